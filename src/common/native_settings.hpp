@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace kiosk {
+
+// The native host's settings. The product binary fills them from the build
+// settings; development tools fill them from their command line.
+struct NativeSettings {
+  std::string strapi_url;      // backend base address, no trailing slash
+  std::string strapi_api_key;  // service key for reads and logins; never logged
+  std::string scale_port;      // port used when no known adapter is found
+  bool development = false;    // adds diagnostic lines
+};
+
+}  // namespace kiosk

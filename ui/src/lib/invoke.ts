@@ -1,0 +1,51 @@
+// The one module that talks to the native host.
+//
+// In the kiosk window the host exposes a script message handler "kiosk": a call
+// is posted as {id, command, args} and the host answers it once by calling
+// window.__kioskResolve(id, ok, value). Outside the window (browser tests and
+// development) the same calls go to the development host as POST /ipc.
+
+type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { kiosk?: { postMessage(message: unknown): void } } };
+    __kioskResolve?: (id: number, ok: boolean, value: unknown) => void;
+  }
+}
+
+const pending = new Map<number, Pending>();
+let nextId = 1;
+
+function nativeChannel() {
+  return window.webkit?.messageHandlers?.kiosk;
+}
+
+if (typeof window !== 'undefined') {
+  window.__kioskResolve = (id, ok, value) => {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (ok) call.resolve(value);
+    else call.reject(value);
+  };
+}
+
+export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const channel = nativeChannel();
+  if (channel) {
+    const id = nextId++;
+    return new Promise<T>((resolve, reject) => {
+      pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+      channel.postMessage({ id, command, args });
+    });
+  }
+  const response = await fetch('/ipc', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ command, args }),
+  });
+  const answer = (await response.json()) as { ok: boolean; value?: unknown; error?: unknown };
+  if (answer.ok) return answer.value as T;
+  throw answer.error;
+}
