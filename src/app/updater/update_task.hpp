@@ -1,4 +1,6 @@
 #pragma once
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,18 @@ struct UpdaterConfig {
   std::string current_version;         // this program's version
 };
 
+// Where the update goes and whom to trust; the defaults are the product's.
+// Tests point these at their own server, CA and stand-in program.
+struct UpdaterOptions {
+  std::filesystem::path ca_bundle;     // empty: the system's trust store
+  std::filesystem::path program;       // file to replace and restart; empty: this executable
+  std::vector<std::string> arguments;  // argv for the restart; empty: this process's own
+  std::function<void()> on_finished;   // called when the task ends without a restart
+};
+
 // The setup hook's work: spawn the one update check of this process on the
 // runtime and return at once. Failures end up as one line on standard error.
 void start_update_task(TaskRuntime& runtime, UpdaterConfig config);
+void start_update_task(TaskRuntime& runtime, UpdaterConfig config, UpdaterOptions options);
 
 }  // namespace kiosk

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace kiosk {
+
+struct FetchOptions {
+  std::filesystem::path ca_bundle;  // empty: the system's trust store
+};
+
+// Called once per received piece of the body, in order, with the server's
+// announced body length when it gave one.
+using ChunkCallback = std::function<void(std::size_t chunk_length, std::optional<std::uint64_t> content_length)>;
+
+// Refuses anything but an https:// address; nothing is sent for a refused one.
+Result<void> require_https(std::string_view url);
+
+// GET over TLS (redirects are followed, to https only). An HTTP error status
+// is a failure and delivers no body.
+Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options,
+                                            const ChunkCallback& on_chunk = {});
+
+}  // namespace kiosk

@@ -1,0 +1,117 @@
+#include "app/updater/update_routine.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/updater/https_fetch.hpp"
+#include "app/updater/minisign.hpp"
+#include "app/updater/release_feed.hpp"
+#include "app/updater/semantic_version.hpp"
+#include "platform/update/program_install.hpp"
+
+namespace kiosk {
+namespace {
+
+// What the check needs before it sends anything.
+struct UpdateFacility {
+  MinisignPublicKey key;
+  SemanticVersion current;
+  std::vector<std::string> endpoints;
+  FetchOptions fetch;
+};
+
+void print_line(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+Result<UpdateFacility> update_facility(const UpdaterConfig& config, const UpdaterOptions& options) {
+  if (config.endpoints.empty()) return fail("no update endpoint is configured");
+  for (const auto& endpoint : config.endpoints) {
+    if (auto ok = require_https(endpoint); !ok) return std::unexpected(ok.error());
+  }
+  auto key = parse_public_key_setting(config.pubkey);
+  if (!key) return std::unexpected(key.error());
+  auto current = parse_semantic_version(config.current_version);
+  if (!current) return fail("this program's " + current.error());
+  return UpdateFacility{*key, std::move(*current), config.endpoints, FetchOptions{options.ca_bundle}};
+}
+
+// The first endpoint that answers with a valid feed wins.
+Result<ReleaseFeed> fetch_feed(const UpdateFacility& facility) {
+  std::string errors;
+  for (const auto& endpoint : facility.endpoints) {
+    auto body = https_get(endpoint, facility.fetch);
+    Result<ReleaseFeed> feed = body ? parse_release_feed(std::string_view(
+                                          reinterpret_cast<const char*>(body->data()), body->size()))
+                                    : std::unexpected(body.error());
+    if (feed) return feed;
+    if (!errors.empty()) errors += "; ";
+    errors += endpoint + ": " + feed.error();
+  }
+  return fail("could not check for updates: " + errors);
+}
+
+Result<std::vector<std::uint8_t>> download(const ReleasePackage& package, const FetchOptions& fetch) {
+  std::uint64_t total = 0;
+  auto on_download_chunk = [&total](std::size_t chunk_length, std::optional<std::uint64_t> content_length) {
+    total += chunk_length;
+    std::string announced = content_length ? "Some(" + std::to_string(*content_length) + ")" : "None";
+    print_line("downloaded " + std::to_string(total) + " from " + announced + "\n");
+  };
+  auto bytes = https_get(package.url, fetch, on_download_chunk);
+  if (!bytes) return fail("could not download the update: " + bytes.error());
+  print_line("download finished\n");
+  return bytes;
+}
+
+Result<void> verify_package(std::span<const std::uint8_t> bytes, const ReleasePackage& package,
+                            const MinisignPublicKey& key) {
+  auto text = decode_base64(package.signature);
+  if (!text) return fail("invalid update signature: not Base64");
+  auto signature = parse_minisign_signature(*text);
+  if (!signature) return std::unexpected(signature.error());
+  return verify_minisign(bytes, *signature, key);
+}
+
+Result<platform::InstalledProgram> install_target(const UpdaterConfig& config, const UpdaterOptions& options) {
+  auto program = platform::running_program();
+  if (!program) return program;
+  if (!options.program.empty()) program->executable = options.program;
+  if (!options.arguments.empty()) program->arguments = options.arguments;
+  program->install_mode = config.install_mode;
+  return program;
+}
+
+}  // namespace
+
+Result<void> check_and_install_update(const UpdaterConfig& config, const UpdaterOptions& options) {
+  auto facility = update_facility(config, options);
+  if (!facility) return std::unexpected(facility.error());
+
+  auto feed = fetch_feed(*facility);
+  if (!feed) return std::unexpected(feed.error());
+  if (compare_versions(feed->version, facility->current) <= 0) return {};
+
+  auto package = package_for_platform(*feed, this_platform());
+  if (!package) return std::unexpected(package.error());
+  if (auto ok = require_https(package->url); !ok) return ok;
+  // Resolved before the file is replaced: afterwards /proc/self/exe names the old, unlinked file.
+  auto target = install_target(config, options);
+  if (!target) return std::unexpected(target.error());
+
+  auto bytes = download(*package, facility->fetch);
+  if (!bytes) return std::unexpected(bytes.error());
+  // Only the bytes that verified are written; nothing downloaded runs before this.
+  if (auto ok = verify_package(*bytes, *package, facility->key); !ok) return ok;
+  if (auto ok = platform::install_update_package(*bytes, *target); !ok) {
+    return fail("could not install the update: " + ok.error());
+  }
+
+  print_line("update installed\n");
+  return platform::restart_program(*target);
+}
+
+}  // namespace kiosk

@@ -1,0 +1,13 @@
+#pragma once
+#include "app/updater/update_task.hpp"
+#include "common/result.hpp"
+
+namespace kiosk {
+
+// One update check: fetch the feed, and when it offers a newer release,
+// download it (progress lines on standard output), verify its signature,
+// install it and restart. Success without a restart means there was nothing
+// newer; a restart does not return.
+Result<void> check_and_install_update(const UpdaterConfig& config, const UpdaterOptions& options);
+
+}  // namespace kiosk
