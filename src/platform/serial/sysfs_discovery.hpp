@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/serial/serial_port.hpp"
+
+namespace kiosk::serial {
+
+// Lists the terminals under SYSFS_ROOT/class/tty that have a device behind
+// them, in natural name order (ttyUSB2 before ttyUSB10). A USB port carries
+// the manufacturer text its USB device reports. The root is a parameter so
+// tests can build a tree of their own.
+Result<std::vector<PortInfo>> list_sysfs_ports(const std::string& sysfs_root);
+
+// Name order with digit runs compared by value.
+bool natural_less(const std::string& a, const std::string& b);
+
+}  // namespace kiosk::serial
