@@ -58,6 +58,9 @@ Result<AuthOutput> read_auth_output(const Json& value);
 // Reading from text (backend replies): a key repeated for one field is refused.
 Result<AuthOutput> read_auth_output_text(std::string_view text);
 
+// A plain text argument (`token`, `filePath`): only a JSON string is taken.
+Result<std::string> read_text_value(const Json& value);
+
 // Writing: field order, absent optionals as null, shortest 32-bit floats.
 Json to_json(const AuthInput& record);
 Json to_json(const FaceAuthInput& record);
