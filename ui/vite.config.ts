@@ -1,10 +1,20 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import path from 'node:path';
+import { faceModels } from './build/faceModels';
+import { secretGuard } from './build/secretGuard';
 
 export default defineConfig({
-  plugins: [react()],
-  resolve: { alias: { '@': path.resolve(__dirname, 'src') } },
+  plugins: [
+    react(),
+    faceModels(path.resolve(import.meta.dirname, 'node_modules/@vladmandic/face-api/model')),
+    secretGuard(process.env.STRAPI_API_KEY),
+  ],
+  // The backend address is the page's only build-time setting; it may come as STRAPI_URL too.
+  define: process.env.STRAPI_URL && !process.env.VITE_STRAPI_URL
+    ? { 'import.meta.env.VITE_STRAPI_URL': JSON.stringify(process.env.STRAPI_URL) }
+    : {},
+  resolve: { alias: { '@': path.resolve(import.meta.dirname, 'src') } },
   server: { port: 1420, strictPort: true },
-  build: { outDir: 'dist', emptyOutDir: true },
+  build: { outDir: 'dist', emptyOutDir: true, chunkSizeWarningLimit: 8000 },
 });

@@ -1,0 +1,12 @@
+export * from './types';
+export { getAuthUser, getToken, storeAuthUser, clearAuthUser, isValidAuthOutput, AUTH_USER_KEY } from './authStore';
+export {
+  defaultKioskSettings,
+  hasKioskSettings,
+  getKioskSettings,
+  getKioskLocation,
+  saveKioskSettings,
+  KIOSK_SETTINGS_KEY,
+} from './kioskSettings';
+export { AuthProvider, useAuth, logout, type AuthContextValue } from './AuthProvider';
+export { BackendConfig, useBackendConfig, type BackendConfigRecord } from './BackendConfig';
