@@ -1,15 +1,46 @@
+#include <exception>
+#include <memory>
+
 #include "app/command_bodies.hpp"
+#include "gateway/logins.hpp"
+#include "gateway/record_operations.hpp"
 
 namespace kiosk {
+namespace {
 
-// Placeholder until the backend gateway lands.
-void install_gateway_bodies(CommandBodies& bodies, const NativeSettings&) {
-  auto unavailable = [](BodyReply reply) { reply(fail("Backend commands are not available")); };
-  bodies.save = [=](FetchDataAsyncInput, std::string, BodyReply r) { unavailable(std::move(r)); };
-  bodies.get = [=](FetchDataAsyncInput, BodyReply r) { unavailable(std::move(r)); };
-  bodies.remove = [=](FetchDataAsyncInput, std::string, BodyReply r) { unavailable(std::move(r)); };
-  bodies.authenticate = [=](AuthInput, BodyReply r) { unavailable(std::move(r)); };
-  bodies.face_authenticate = [=](FaceAuthInput, BodyReply r) { unavailable(std::move(r)); };
+// A body that throws still answers its call instead of leaving it pending.
+template <class Start>
+void guarded(const BodyReply& reply, Start&& start) {
+  try {
+    start();
+  } catch (const std::exception& error) {
+    reply(fail(std::string("Internal error: ") + error.what()));
+  }
+}
+
+}  // namespace
+
+// One loop carries every backend request; the bodies share it through the
+// Backend they capture, and it stops when the last of them is gone.
+void install_gateway_bodies(CommandBodies& bodies, const NativeSettings& settings) {
+  auto backend = std::make_shared<const Backend>(
+      Backend{std::make_shared<CurlLoop>(), settings.strapi_url, settings.strapi_api_key});
+
+  bodies.get = [backend](FetchDataAsyncInput input, BodyReply reply) {
+    guarded(reply, [&] { get_record(*backend, input, reply); });
+  };
+  bodies.save = [backend](FetchDataAsyncInput input, std::string token, BodyReply reply) {
+    guarded(reply, [&] { save_record(*backend, std::move(input), std::move(token), reply); });
+  };
+  bodies.remove = [backend](FetchDataAsyncInput input, std::string token, BodyReply reply) {
+    guarded(reply, [&] { delete_record(*backend, std::move(input), std::move(token), reply); });
+  };
+  bodies.authenticate = [backend](AuthInput input, BodyReply reply) {
+    guarded(reply, [&] { authenticate(*backend, input, reply); });
+  };
+  bodies.face_authenticate = [backend](FaceAuthInput input, BodyReply reply) {
+    guarded(reply, [&] { face_authenticate(*backend, input, reply); });
+  };
 }
 
 }  // namespace kiosk

@@ -1,0 +1,77 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "gateway/curl_loop.hpp"
+
+namespace kiosk {
+
+// Continuation of an asynchronous step; may run on the loop thread.
+template <class T>
+using Then = std::function<void(Result<T>)>;
+
+// What every backend command needs: the loop that carries its requests, the
+// base address and the service key.
+struct Backend {
+  std::shared_ptr<CurlLoop> loop;
+  std::string base_url;
+  std::string service_key;
+};
+
+struct FormPart {
+  std::string name;
+  std::optional<std::string> file_name;     // file parts only
+  std::optional<std::string> content_type;  // file parts only
+  std::string content;
+};
+
+struct HttpRequest {
+  std::string method = "GET";  // GET, POST, PUT or DELETE
+  std::string url;             // plain text; bytes a URL cannot hold are escaped on sending
+  std::optional<std::string> json_body;
+  std::optional<std::vector<FormPart>> form;
+};
+
+struct HttpReply {
+  long status = 0;
+  std::string body;
+
+  bool success() const { return status >= 200 && status <= 299; }
+};
+
+inline constexpr std::string_view kUserAgent = "velmora-kelto/2.1.1";
+
+// One command's client: the user-agent and the Authorization header
+// ("Bearer " + token, or + the service key without a token) on every request.
+// No time-out and no retry of its own.
+class HttpClient {
+ public:
+  // Answers with the reply, or with the client's error text when the request
+  // could not be sent or no reply came. Never calls `done` twice.
+  void send(HttpRequest request, Then<HttpReply> done) const;
+
+  const std::string& base_url() const { return backend_.base_url; }
+
+ private:
+  friend Result<HttpClient> create_http_client(const Backend&, const std::optional<std::string>&);
+  HttpClient(Backend backend, std::string authorization)
+      : backend_(std::move(backend)), authorization_(std::move(authorization)) {}
+
+  Backend backend_;
+  std::string authorization_;
+};
+
+// Refuses a token that cannot form a header value (control characters).
+Result<HttpClient> create_http_client(const Backend& backend, const std::optional<std::string>& token);
+
+// The body as JSON, or the client's decoding error text.
+Result<Json> reply_json(const HttpReply& reply);
+
+// The body as text for an error message (invalid UTF-8 replaced).
+std::string reply_text(const HttpReply& reply);
+
+}  // namespace kiosk

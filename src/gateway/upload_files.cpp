@@ -1,0 +1,94 @@
+#include "gateway/upload_files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "gateway/data_url.hpp"
+#include "gateway/mime_table.hpp"
+#include "gateway/random_text.hpp"
+
+namespace kiosk {
+namespace {
+
+// The key goes into a file name: anything that could make it a path (a
+// separator, "..") or an invalid name is replaced.
+std::string file_name_safe(std::string_view key) {
+  std::string out;
+  for (const char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                      (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
+    out += keep ? c : '_';
+  }
+  return out;
+}
+
+// Creates a new file only readable by this user; never opens an existing one.
+Result<std::pair<int, std::filesystem::path>> create_unique_file(const std::filesystem::path& directory,
+                                                                 const std::string& key,
+                                                                 const std::string& extension) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    auto path = directory / ("temp_" + file_name_safe(key) + "_" + random_alphanumeric(10) + "." + extension);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return std::pair{fd, std::move(path)};
+    if (errno != EEXIST) break;
+  }
+  return fail("Failed to create temp file");
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return fail("Failed to write to temp file");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+Result<std::filesystem::path> store_one(std::string_view data_url, const std::string& key,
+                                        const std::filesystem::path& directory) {
+  auto parts = parse_data_url(data_url);
+  if (!parts) return fail(parts.error());
+  auto bytes = decode_base64(parts->second);
+  if (!bytes) return fail("Failed to decode base64 string: " + bytes.error());
+  auto file = create_unique_file(directory, key, extension_for_mime(parts->first));
+  if (!file) return fail(file.error());
+  auto written = write_all(file->first, *bytes);
+  const bool closed = ::close(file->first) == 0;
+  if (!written) return fail(written.error());
+  if (!closed) return fail("Failed to write to temp file");
+  return file->second;
+}
+
+}  // namespace
+
+Result<StoredFiles> store_data_url_fields(Json& body, const std::filesystem::path& directory) {
+  StoredFiles stored;
+  if (!body.is_object()) return stored;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : body.items()) keys.push_back(key);
+  std::ranges::sort(keys);
+  for (const auto& key : keys) {
+    Json& value = body[key];
+    if (!value.is_string() || !value.get_ref<const std::string&>().starts_with("data:")) continue;
+    auto path = store_one(value.get_ref<const std::string&>(), key, directory);
+    if (!path) return fail(path.error());
+    value = path->string();
+    stored.emplace(key, *path);
+  }
+  return stored;
+}
+
+Result<StoredFiles> store_data_url_fields(Json& body) {
+  std::error_code error;
+  auto directory = std::filesystem::temp_directory_path(error);
+  if (error) return fail("Failed to create temp file");
+  return store_data_url_fields(body, directory);
+}
+
+}  // namespace kiosk
