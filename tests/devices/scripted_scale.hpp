@@ -1,0 +1,91 @@
+#pragma once
+// A scale on a pseudo-terminal that the test scripts reply by reply.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ScriptedScale {
+ public:
+  // Each request gets the next reply; nullopt stays silent. When the script
+  // runs out, REPEAT (if any) answers every further request.
+  explicit ScriptedScale(std::vector<std::optional<std::string>> replies,
+                         std::optional<std::string> repeat = std::nullopt)
+      : replies_(replies.begin(), replies.end()), repeat_(std::move(repeat)) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master_);
+    unlockpt(master_);
+    path_ = ptsname(master_);
+    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    tcgetattr(slave_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slave_, TCSANOW, &tio);
+    worker_ = std::thread([this] { run(); });
+  }
+
+  ~ScriptedScale() {
+    stop_ = true;
+    worker_.join();
+    ::close(slave_);
+    ::close(master_);
+  }
+
+  const std::string& path() const { return path_; }
+
+  // Every 4-byte request received so far, in order.
+  std::vector<std::string> requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void run() {
+    std::string pending;
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
+      char buffer[64];
+      ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      pending.append(buffer, static_cast<std::size_t>(n));
+      while (pending.size() >= 4) {
+        std::string request = pending.substr(0, 4);
+        pending.erase(0, 4);
+        std::optional<std::string> reply;
+        {
+          std::lock_guard lock(mutex_);
+          requests_.push_back(request);
+          if (!replies_.empty()) {
+            reply = replies_.front();
+            replies_.pop_front();
+          } else {
+            reply = repeat_;
+          }
+        }
+        if (reply) (void)!::write(master_, reply->data(), reply->size());
+      }
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::string path_;
+  std::deque<std::optional<std::string>> replies_;
+  std::optional<std::string> repeat_;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::atomic<bool> stop_{false};
+  std::thread worker_;
+};
+
+inline const std::string weight_request_bytes("CC\0\0", 4);
+inline const std::string tare_request_bytes("EB\0\0", 4);
