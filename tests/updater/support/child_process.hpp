@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kiosk::test {
+
+struct ChildResult {
+  int exit_status = -1;  // -1: killed by a signal or by the hang guard
+  std::string out;
+  std::string err;
+};
+
+// Runs argv[0] (looked up on PATH) with the given arguments and no standard input, and collects
+// both output streams. A child that hangs is killed after two minutes, so a
+// broken build fails instead of stalling the suite.
+ChildResult run_child(const std::vector<std::string>& argv);
+
+// Splits captured output into lines without their "\n".
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace kiosk::test

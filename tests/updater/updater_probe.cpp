@@ -1,0 +1,45 @@
+// Stands in for the kiosk in the update tests: starts the update task the way
+// the setup hook does, keeps its main thread free, and exits 0 once the task
+// has ended without a restart.
+#include <cstdio>
+#include <future>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app/updater/update_task.hpp"
+
+namespace {
+
+class DetachedThreadRuntime final : public kiosk::TaskRuntime {
+ public:
+  void spawn(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kiosk::UpdaterConfig config;
+  config.install_mode = "passive";
+  kiosk::UpdaterOptions options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string_view flag = argv[i];
+    std::string value = argv[i + 1];
+    if (flag == "--feed") config.endpoints.push_back(value);
+    else if (flag == "--pubkey") config.pubkey = value;
+    else if (flag == "--version") config.current_version = value;
+    else if (flag == "--ca") options.ca_bundle = value;
+    else if (flag == "--program") options.program = value;
+    else if (flag != "--marker") {
+      std::fprintf(stderr, "updater_probe: unknown flag %s\n", argv[i]);
+      return 2;
+    }
+  }
+
+  std::promise<void> finished;
+  options.on_finished = [&finished] { finished.set_value(); };
+  DetachedThreadRuntime runtime;
+  kiosk::start_update_task(runtime, config, options);
+  finished.get_future().wait();
+  return 0;
+}
