@@ -1,18 +1,17 @@
 #pragma once
 // A scale on a pseudo-terminal that the test scripts reply by reply.
-#include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "pty_pair.hpp"
 
 class ScriptedScale {
  public:
@@ -21,26 +20,15 @@ class ScriptedScale {
   explicit ScriptedScale(std::vector<std::optional<std::string>> replies,
                          std::optional<std::string> repeat = std::nullopt)
       : replies_(replies.begin(), replies.end()), repeat_(std::move(repeat)) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master_);
-    unlockpt(master_);
-    path_ = ptsname(master_);
-    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios tio{};
-    tcgetattr(slave_, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave_, TCSANOW, &tio);
     worker_ = std::thread([this] { run(); });
   }
 
   ~ScriptedScale() {
     stop_ = true;
     worker_.join();
-    ::close(slave_);
-    ::close(master_);
   }
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return pty_.path; }
 
   // Every 4-byte request received so far, in order.
   std::vector<std::string> requests() {
@@ -52,10 +40,10 @@ class ScriptedScale {
   void run() {
     std::string pending;
     while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{pty_.master, POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
       char buffer[64];
-      ssize_t n = ::read(master_, buffer, sizeof buffer);
+      ssize_t n = ::read(pty_.master, buffer, sizeof buffer);
       if (n <= 0) continue;
       pending.append(buffer, static_cast<std::size_t>(n));
       while (pending.size() >= 4) {
@@ -72,13 +60,12 @@ class ScriptedScale {
             reply = repeat_;
           }
         }
-        if (reply) (void)!::write(master_, reply->data(), reply->size());
+        if (reply) (void)!::write(pty_.master, reply->data(), reply->size());
       }
     }
   }
 
-  int master_ = -1, slave_ = -1;
-  std::string path_;
+  PtyPair pty_;
   std::deque<std::optional<std::string>> replies_;
   std::optional<std::string> repeat_;
   std::mutex mutex_;
