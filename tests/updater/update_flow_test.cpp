@@ -1,0 +1,254 @@
+// End to end: the probe process runs the update task against a local HTTPS
+// server, with the release made by the release tool.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <regex>
+
+#include <sys/stat.h>
+
+#include "support/child_process.hpp"
+#include "support/signing_key.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_server.hpp"
+
+namespace kiosk {
+namespace {
+
+using test::ChildResult;
+using test::lines_of;
+using test::read_file;
+
+constexpr const char* kCurrentVersion = "2.1.1";
+constexpr const char* kOldProgram = "#!/bin/sh\necho old program\n";
+
+class UpdateFlow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    suite_dir_ = std::make_unique<test::TempDir>();
+    tls_ = test::make_tls_identity(suite_dir_->path());
+    key_ = test::make_signing_key(suite_dir_->path(), "release");
+    https_ = std::make_unique<test::TestServer>(&tls_);
+    http_ = std::make_unique<test::TestServer>(nullptr);
+  }
+  static void TearDownTestSuite() {
+    https_.reset();
+    http_.reset();
+    suite_dir_.reset();
+  }
+
+  void SetUp() override {
+    prefix_ = "/" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (char& c : prefix_) {
+      if (c == '/' && &c != &prefix_[0]) c = '_';
+    }
+    program_ = dir_ / "program";
+    test::write_file(program_, kOldProgram);
+    ::chmod(program_.c_str(), 0755);
+    marker_ = dir_ / "restarted-with";
+  }
+
+  // Runs the release tool; returns the feed it wrote.
+  std::string make_release(const std::filesystem::path& package, const std::string& version) {
+    auto out = dir_ / ("release-" + version);
+    auto made = test::run_child({MAKE_RELEASE, "-o", out.string(), "-n", "notas", package.string(), version,
+                                 key_.secret_file.string(), https_->url(prefix_)});
+    EXPECT_EQ(made.exit_status, 0) << made.err;
+    return read_file(out / "latest.json");
+  }
+
+  std::string package_path(const std::string& version) const {
+    return prefix_ + "/velmora-kelto-" + version + "-linux-x86_64";
+  }
+
+  std::vector<std::string> probe_argv(const std::vector<std::string>& feeds, bool trust_test_ca = true) const {
+    std::vector<std::string> argv{UPDATER_PROBE};
+    for (const auto& feed : feeds) argv.insert(argv.end(), {"--feed", feed});
+    argv.insert(argv.end(), {"--pubkey", key_.setting, "--version", kCurrentVersion, "--program", program_.string(),
+                             "--marker", marker_.string()});
+    if (trust_test_ca) argv.insert(argv.end(), {"--ca", tls_.cert.string()});
+    return argv;
+  }
+
+  ChildResult run_probe(const std::string& feed_url) { return test::run_child(probe_argv({feed_url})); }
+
+  // The requests this test made; the servers are shared by the suite.
+  std::vector<std::string> requests_here(const test::TestServer& server) const {
+    std::vector<std::string> mine;
+    for (const auto& path : server.requested_paths()) {
+      if (path.starts_with(prefix_ + "/")) mine.push_back(path);
+    }
+    return mine;
+  }
+
+  void expect_untouched(const ChildResult& run) const {
+    EXPECT_EQ(read_file(program_), kOldProgram);
+    EXPECT_FALSE(std::filesystem::exists(marker_));
+    EXPECT_EQ(run.exit_status, 0) << "the probe did not keep running to its normal end";
+  }
+
+  static void expect_one_error_line(const ChildResult& run) {
+    auto lines = lines_of(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_TRUE(lines[0].starts_with("Error during update: ")) << lines[0];
+    EXPECT_GT(lines[0].size(), std::string("Error during update: ").size());
+  }
+
+  // Checks the progress lines at the start of `lines` and returns how many
+  // there were, "download finished" included.
+  static std::size_t expect_progress(const std::vector<std::string>& lines, std::uint64_t size,
+                                     std::optional<std::uint64_t> announced) {
+    std::string expected_from = announced ? "Some(" + std::to_string(*announced) + ")" : "None";
+    static const std::regex line_form("downloaded ([0-9]+) from (.*)");
+    std::uint64_t last = 0;
+    std::size_t i = 0;
+    std::smatch m;
+    for (; i < lines.size() && std::regex_match(lines[i], m, line_form); ++i) {
+      std::uint64_t total = std::stoull(m[1]);
+      EXPECT_GT(total, last) << lines[i];
+      EXPECT_EQ(m[2].str(), expected_from) << lines[i];
+      last = total;
+    }
+    EXPECT_GE(i, 2u) << "expected several chunks";
+    EXPECT_EQ(last, size);
+    EXPECT_LT(i, lines.size());
+    if (i < lines.size()) {
+      EXPECT_EQ(lines[i], "download finished");
+    }
+    return i + 1;
+  }
+
+  static inline std::unique_ptr<test::TempDir> suite_dir_;
+  static inline test::TestServer::Tls tls_;
+  static inline test::SigningKey key_;
+  static inline std::unique_ptr<test::TestServer> https_, http_;
+
+  test::TempDir dir_;
+  std::string prefix_;
+  std::filesystem::path program_, marker_;
+};
+
+TEST_F(UpdateFlow, InstallsANewerSignedReleaseAndRestartsIntoIt) {
+  std::string package = read_file(RESTART_RECORDER);
+  https_->serve(prefix_ + "/latest.json", make_release(RESTART_RECORDER, "2.2.0"));
+  https_->serve(package_path("2.2.0"), package);
+
+  auto argv = probe_argv({https_->url(prefix_ + "/latest.json")});
+  auto run = test::run_child(argv);
+
+  auto out = lines_of(run.out);
+  std::size_t next = expect_progress(out, package.size(), package.size());
+  EXPECT_EQ(std::vector<std::string>(out.begin() + std::min(next, out.size()), out.end()),
+            (std::vector<std::string>{"update installed", "restarted"}));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(program_), package);
+  EXPECT_EQ(lines_of(read_file(marker_)), argv) << "restarted with other arguments";
+  EXPECT_EQ(requests_here(*https_),
+            (std::vector<std::string>{prefix_ + "/latest.json", package_path("2.2.0")}));
+}
+
+TEST_F(UpdateFlow, WithoutAnnouncedLengthEveryProgressLineSaysNone) {
+  std::string package = read_file(RESTART_RECORDER);
+  https_->serve(prefix_ + "/latest.json", make_release(RESTART_RECORDER, "2.1.2"));
+  https_->serve(package_path("2.1.2"), package, /*chunked=*/true);
+
+  auto run = run_probe(https_->url(prefix_ + "/latest.json"));
+
+  auto out = lines_of(run.out);
+  std::size_t next = expect_progress(out, package.size(), std::nullopt);
+  EXPECT_EQ(std::vector<std::string>(out.begin() + std::min(next, out.size()), out.end()),
+            (std::vector<std::string>{"update installed", "restarted"}));
+  EXPECT_EQ(read_file(program_), package);
+}
+
+TEST_F(UpdateFlow, ABadSignatureIsReportedAfterTheDownloadAndNothingIsInstalled) {
+  auto signed_package = dir_ / "signed";
+  test::write_file(signed_package, std::string(60000, 's'));
+  https_->serve(prefix_ + "/latest.json", make_release(signed_package, "3.0.0"));
+  // What the server hands out is not what was signed.
+  std::string served = read_file(RESTART_RECORDER);
+  https_->serve(package_path("3.0.0"), served);
+
+  auto run = run_probe(https_->url(prefix_ + "/latest.json"));
+
+  auto out = lines_of(run.out);
+  EXPECT_EQ(expect_progress(out, served.size(), served.size()), out.size()) << run.out;
+  expect_one_error_line(run);
+  expect_untouched(run);
+}
+
+TEST_F(UpdateFlow, NoNewerReleaseIsSilentOnBothStreams) {
+  for (const char* version : {"2.1.1", "2.1.1-rc.3", "2.1.0", "1.99.99", "2.1.1+rebuilt"}) {
+    SCOPED_TRACE(version);
+    https_->serve(prefix_ + "/latest.json", make_release(RESTART_RECORDER, version));
+    https_->serve(package_path(version), read_file(RESTART_RECORDER));
+
+    auto run = run_probe(https_->url(prefix_ + "/latest.json"));
+
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    expect_untouched(run);
+  }
+  for (const auto& path : requests_here(*https_)) EXPECT_EQ(path, prefix_ + "/latest.json");
+}
+
+TEST_F(UpdateFlow, AFeedThatCannotBeReadGivesExactlyOneErrorLine) {
+  https_->serve(prefix_ + "/broken.json", "{\"version\": ");
+  struct Case {
+    const char* what;
+    std::string url;
+    bool trust_test_ca;
+  };
+  std::vector<Case> cases{
+      {"nothing listens", "https://127.0.0.1:" + std::to_string(test::unused_port()) + "/latest.json", true},
+      {"not found", https_->url(prefix_ + "/missing.json"), true},
+      {"not JSON", https_->url(prefix_ + "/broken.json"), true},
+      {"certificate not trusted", https_->url(prefix_ + "/broken.json"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = test::run_child(probe_argv({c.url}, c.trust_test_ca));
+    EXPECT_EQ(run.out, "");
+    expect_one_error_line(run);
+    expect_untouched(run);
+  }
+}
+
+TEST_F(UpdateFlow, TheNextFeedAddressIsTriedWhenOneFails) {
+  https_->serve(prefix_ + "/latest.json", make_release(RESTART_RECORDER, "2.0.0"));
+  std::string dead = "https://127.0.0.1:" + std::to_string(test::unused_port()) + "/latest.json";
+
+  auto run = test::run_child(probe_argv({dead, https_->url(prefix_ + "/latest.json")}));
+
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  expect_untouched(run);
+}
+
+TEST_F(UpdateFlow, PlainHttpAddressesAreRefusedWithoutARequest) {
+  std::string feed = make_release(RESTART_RECORDER, "2.2.0");
+  http_->serve(prefix_ + "/latest.json", feed);
+  // The same release, but its package address downgraded to http.
+  std::string https_base = https_->url(prefix_);
+  std::string http_base = http_->url(prefix_);
+  std::string downgraded = feed;
+  downgraded.replace(downgraded.find(https_base), https_base.size(), http_base);
+  https_->serve(prefix_ + "/downgraded.json", downgraded);
+  http_->serve(package_path("2.2.0"), read_file(RESTART_RECORDER));
+
+  for (const auto& url : {http_->url(prefix_ + "/latest.json"), https_->url(prefix_ + "/downgraded.json")}) {
+    SCOPED_TRACE(url);
+    auto run = run_probe(url);
+    EXPECT_EQ(run.out, "");
+    expect_one_error_line(run);
+    EXPECT_NE(run.err.find("http://"), std::string::npos) << run.err;
+    expect_untouched(run);
+  }
+  EXPECT_TRUE(requests_here(*http_).empty());
+  EXPECT_EQ(requests_here(*https_), std::vector<std::string>{prefix_ + "/downgraded.json"});
+}
+
+}  // namespace
+}  // namespace kiosk
