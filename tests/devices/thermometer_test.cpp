@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "app/command_bodies.hpp"
+#include "devices/thermometer.hpp"
+#include "temp_dir.hpp"
+
+using kiosk::ThermometerData;
+
+namespace {
+
+std::string reading(const std::string& when, const std::string& temperature, const std::string& humidity) {
+  return when + "," + temperature + "\u2103," + humidity + "%RH";
+}
+
+const std::string header = "No.,Time,Temperature,Humidity";
+
+}  // namespace
+
+struct ThermoCase {
+  const char* name;
+  std::map<std::string, std::string> files;  // a name ending in "/" is a directory
+  // Expected reading, or the start of the expected error text.
+  std::optional<ThermometerData> data;
+  std::string error_prefix;
+};
+
+class ThermometerReader : public testing::TestWithParam<ThermoCase> {};
+
+TEST_P(ThermometerReader, ReadsTheLastValidLineOfTheNewestFile) {
+  const auto& c = GetParam();
+  TempDir dir("thermo");
+  for (const auto& [name, content] : c.files) {
+    if (name.back() == '/') dir.mkdir(name);
+    else dir.write(name, content);
+  }
+
+  auto result = kiosk::get_thermometer_data(dir.str());
+
+  if (c.data) {
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->datetime, c.data->datetime);
+    EXPECT_DOUBLE_EQ(result->temperature, c.data->temperature);
+    EXPECT_DOUBLE_EQ(result->humidity, c.data->humidity);
+  } else {
+    ASSERT_FALSE(result.has_value()) << result->datetime;
+    EXPECT_EQ(result.error().rfind(c.error_prefix, 0), 0u) << result.error();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ThermometerReader,
+    testing::Values(
+        ThermoCase{"NumericNotTextOrder",
+                   {{"1.csv", reading("2026-01-01 00:00:01", "21,0", "30,0")},
+                    {"2.csv", reading("2026-01-02 00:00:02", "22,0", "30,0")},
+                    {"10.csv", reading("2026-01-10 00:00:10", "20,0", "30,0")}},
+                   ThermometerData{"2026-01-10 00:00:10", 20.0, 30.0}},
+        ThermoCase{"OnlyLowerCaseCsvWithNumberStems",
+                   {{"5.CSV", reading("2026-01-01 00:00:00", "1,0", "1,0")},
+                    {"notes.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")},
+                    {"3.txt", reading("2026-01-01 00:00:00", "1,0", "1,0")},
+                    {".csv", reading("2026-01-01 00:00:00", "1,0", "1,0")},
+                    {"-1.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")},
+                    {"4294967296.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")}},
+                   std::nullopt, "No CSV files found in the directory"},
+        ThermoCase{"LargestUnsigned32AndPlusSign",
+                   {{"4294967295.csv", reading("2026-02-02 02:02:02", "2,0", "2,0")},
+                    {"+8.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")}},
+                   ThermometerData{"2026-02-02 02:02:02", 2.0, 2.0}},
+        ThermoCase{"LeadingZerosAreReadUnderTheListedName",
+                   {{"007.csv", reading("2026-03-03 03:03:03", "23,5", "40,1")},
+                    {"6.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")}},
+                   ThermometerData{"2026-03-03 03:03:03", 23.5, 40.1}},
+        ThermoCase{"PlainNameWinsOverZeroPaddedTwin",
+                   {{"007.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")},
+                    {"7.csv", reading("2026-07-07 07:07:07", "7,0", "7,0")}},
+                   ThermometerData{"2026-07-07 07:07:07", 7.0, 7.0}},
+        ThermoCase{"DirectoryNamedLikeAFileIsIgnored",
+                   {{"9.csv/", ""}, {"2.csv", reading("2026-02-02 00:00:00", "22,0", "30,0")}},
+                   ThermometerData{"2026-02-02 00:00:00", 22.0, 30.0}},
+        ThermoCase{"LastValidLineWins",
+                   {{"1.csv", header + "\n" + reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
+                                  reading("2026-12-15 10:01:00", "24,0", "41,0") + "\n"}},
+                   ThermometerData{"2026-12-15 10:01:00", 24.0, 41.0}},
+        ThermoCase{"LastLineCutBeforeItsEnd",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" + header + "\n\n" +
+                                  "2026-12-15 10:01:00,24,0"}},
+                   ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
+        ThermoCase{"LastLineCutInsideTheDegreeSign",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" + "2026-12-15 10:01:00,24,0\xE2\x84"}},
+                   std::nullopt, "Failed to read line: "},
+        ThermoCase{"NonUtf8FileFailsEvenAfterValidLines",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
+                                  "2026-12-15 10:01:00,24,0\xB0" "C,41,0%RH\n"}},
+                   std::nullopt, "Failed to read line: "},
+        ThermoCase{"UnanchoredWithSequenceNumberAndCrLf",
+                   {{"3.csv", header + "\r\n1," + reading("2026-12-15 10:00:00", "23,5", "40,1") + ",extra\r\n"}},
+                   ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
+        ThermoCase{"PointDecimalAndNegativeDoNotMatch",
+                   {{"1.csv", "2026-12-15 10:00:00,23.5\u2103,40,1%RH\n" + reading("2026-12-15 10:00:00", "-1,5", "40,1")}},
+                   std::nullopt, "No valid data found in the CSV file"},
+        ThermoCase{"DecimalsAsWritten",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,05", "40,50")}},
+                   ThermometerData{"2026-12-15 10:00:00", 23.05, 40.5}},
+        ThermoCase{"UnicodeDigitsMatchInTheDateTime",
+                   {{"1.csv", reading("\u0662\u0660\u0662\u0666-12-15 10:00:00", "23,5", "40,1")}},
+                   ThermometerData{"\u0662\u0660\u0662\u0666-12-15 10:00:00", 23.5, 40.1}},
+        ThermoCase{"UnicodeDigitsInTheTemperature",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "\u0662\u0663,5", "40,1")}},
+                   std::nullopt, "Failed to parse temperature: "},
+        ThermoCase{"UnicodeDigitsInTheHumidity",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,\u0661")}},
+                   std::nullopt, "Failed to parse humidity: "},
+        ThermoCase{"EmptyFile", {{"1.csv", ""}}, std::nullopt, "No valid data found in the CSV file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ThermometerDirectory, MissingOrEmptyPathCannotBeListed) {
+  for (const std::string path : {"", "/nonexistent/thermometer"}) {
+    auto result = kiosk::get_thermometer_data(path);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Failed to read directory: No such file or directory") << path;
+  }
+}
+
+TEST(ThermometerDirectory, LongFileAcrossReadBuffers) {
+  TempDir dir("thermo");
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += std::to_string(i) + "," + reading("2026-12-15 10:00:00", "20,0", "30,0") + "\r\n";
+  text += reading("2026-12-15 23:59:59", "19,9", "29,9") + "\r\n";
+  dir.write("1.csv", text);
+  auto result = kiosk::get_thermometer_data(dir.str());
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->datetime, "2026-12-15 23:59:59");
+  EXPECT_DOUBLE_EQ(result->temperature, 19.9);
+}
+
+TEST(ThermometerCommand, AnswersTheReadingAsJsonInFieldOrder) {
+  TempDir dir("thermo");
+  dir.write("1.csv", reading("2026-12-15 10:00:00", "23,05", "40,0"));
+  kiosk::CommandBodies bodies;
+  kiosk::install_device_bodies(bodies, kiosk::NativeSettings{});
+  auto json = bodies.get_thermometer_data(dir.str());
+  ASSERT_TRUE(json.has_value()) << json.error();
+  EXPECT_EQ(json->dump(), R"({"datetime":"2026-12-15 10:00:00","temperature":23.05,"humidity":40.0})");
+
+  auto missing = bodies.get_thermometer_data(dir.str() + "/nope");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "Failed to read directory: No such file or directory");
+}
