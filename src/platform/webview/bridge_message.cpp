@@ -1,0 +1,28 @@
+#include "platform/webview/bridge_message.hpp"
+
+namespace kiosk::webview {
+
+Result<BridgeMessage> parse_bridge_message(std::string_view json_text) {
+  Json message = Json::parse(json_text, nullptr, false);
+  if (message.is_discarded()) return fail("page message is not JSON");
+  if (!message.is_object()) return fail("page message is not an object");
+  const auto id = message.find("id");
+  if (id == message.end() || !id->is_number()) return fail("page message has no numeric id");
+  const auto command = message.find("command");
+  if (command == message.end() || !command->is_string()) return fail("page message has no command name");
+
+  BridgeMessage parsed{*id, command->get<std::string>(), Json::object()};
+  if (const auto args = message.find("args"); args != message.end() && !args->is_null()) {
+    parsed.args = std::move(*args);
+  }
+  return parsed;
+}
+
+std::string answer_script(const Json& id, bool ok, const Json& value) {
+  // ASCII-only JSON is a valid script literal whatever the text holds.
+  const auto literal = [](const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); };
+  return "window.__kioskResolve && window.__kioskResolve(" + literal(id) + ", " + (ok ? "true" : "false") +
+         ", " + literal(value) + ");";
+}
+
+}  // namespace kiosk::webview

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+
+namespace kiosk::webview {
+
+// One page call as the page posts it: {id, command, args}.
+struct BridgeMessage {
+  Json id;  // a JSON number, echoed back unchanged
+  std::string command;
+  Json args;  // the argument object; {} when the page sent none
+};
+
+// Fails (with the reason, for a diagnostic line) unless the text is a JSON
+// object with a numeric id and a string command.
+Result<BridgeMessage> parse_bridge_message(std::string_view json_text);
+
+// The script that hands one answer to the page.
+std::string answer_script(const Json& id, bool ok, const Json& value);
+
+}  // namespace kiosk::webview

@@ -1,0 +1,251 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/webview/app_origin.hpp"
+#include "platform/webview/bridge_message.hpp"
+#include "platform/webview/page_policy.hpp"
+#include "platform/webview/web_shell.hpp"
+
+namespace kiosk::webview {
+namespace {
+
+constexpr const char* bridge_name = "kiosk";
+
+// What answers from any thread need to find the page. Only the main thread
+// reads or writes it; worker threads merely keep it alive.
+struct PageHandle {
+  WebKitWebView* view = nullptr;
+  // Counts page loads: an answer to a call of an earlier load is dropped, so
+  // a reload can't receive an old answer under a reused call id.
+  unsigned load = 0;
+};
+
+struct ShellState {
+  ShellHooks hooks;
+  std::shared_ptr<PageHandle> page = std::make_shared<PageHandle>();
+};
+
+struct PendingAnswer {
+  std::shared_ptr<PageHandle> page;
+  unsigned load;
+  std::string script;
+};
+
+gboolean deliver_answer(gpointer data) {
+  std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
+  if (answer->page->view != nullptr && answer->page->load == answer->load) {
+    webkit_web_view_evaluate_javascript(answer->page->view, answer->script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Answers always go through the main loop's queue, also from the main
+// thread, so the page sees them in the order the commands completed.
+Responder page_responder(const std::shared_ptr<PageHandle>& page, Json id) {
+  const unsigned load = page->load;
+  return [page, load, id = std::move(id)](bool ok, Json value) {
+    auto* answer = new PendingAnswer{page, load, answer_script(id, ok, value)};
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_answer, answer, nullptr);
+  };
+}
+
+std::string page_uri_of(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr ? uri : "";
+}
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* state = static_cast<ShellState*>(data);
+  WebKitWebView* view = state->page->view;
+  if (view == nullptr) return;
+  const std::string page_uri = page_uri_of(view);
+  if (!is_app_origin_uri(page_uri)) {
+    std::fprintf(stderr, "page message from %s dropped\n", page_uri.c_str());
+    return;
+  }
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = jsc_value_to_json(value, 0);
+  auto message = parse_bridge_message(text != nullptr ? text : "");
+  g_free(text);
+  if (!message) {
+    std::fprintf(stderr, "%s; dropped\n", message.error().c_str());
+    return;
+  }
+  PageCall call{message->command, std::move(message->args), page_responder(state->page, std::move(message->id))};
+  state->hooks.on_call(std::move(call));
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* state = static_cast<ShellState*>(data);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const char* host_uri = webkit_uri_scheme_request_get_uri(request);
+  if (view == nullptr || host_uri == nullptr || !is_app_origin_uri(host_uri)) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not an application page");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = std::make_unique<SchemeResponse>(state->hooks.serve(path != nullptr ? path : "/"));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      served->body.data(), served->body.size(), [](gpointer p) { delete static_cast<SchemeResponse*>(p); },
+      served.get());
+  const std::string content_type = served->content_type;
+  served.release();
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+PermissionKind kind_of(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) return PermissionKind::screen;
+    if (webkit_user_media_permission_is_for_audio_device(media)) return PermissionKind::microphone;
+    if (webkit_user_media_permission_is_for_video_device(media)) return PermissionKind::camera;
+    return PermissionKind::other;
+  }
+  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return PermissionKind::device_list;
+  return PermissionKind::other;
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (allow_permission(kind_of(request), page_uri_of(view))) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = target != nullptr ? target : "";
+  // The kiosk has one window: new windows are never opened.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && allow_navigation(uri)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    std::fprintf(stderr, "navigation to %s refused\n", uri.c_str());
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<ShellState*>(data)->page->load;
+}
+
+void on_view_destroyed(GtkWidget*, gpointer data) { static_cast<ShellState*>(data)->page->view = nullptr; }
+
+WebKitWebContext* make_context(const WindowOptions& options, ShellState* state) {
+  const std::string data_dir = options.data_directory.empty()
+                                   ? std::string(g_get_user_data_dir()) + "/" + options.storage_name
+                                   : options.data_directory;
+  const std::string cache_dir = data_dir + "/cache";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(context, std::string(app_scheme).c_str(), on_scheme_request, state,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
+  return context;
+}
+
+void apply_settings(WebKitWebView* view) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_enable_html5_local_storage(settings, TRUE);
+  webkit_settings_set_enable_html5_database(settings, TRUE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+}
+
+void set_icon(GtkWindow* window, const WindowOptions& options) {
+  const auto size = static_cast<std::size_t>(options.icon_size);
+  if (size == 0 || options.icon_rgba.size() != size * size * 4) return;
+  GBytes* pixels = g_bytes_new(options.icon_rgba.data(), options.icon_rgba.size());
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, options.icon_size,
+                                              options.icon_size, options.icon_size * 4);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+  g_bytes_unref(pixels);
+}
+
+class GtkWebShell final : public WebShell {
+ public:
+  Result<void> run(const WindowOptions& options, ShellHooks hooks) override {
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+    ShellState state;
+    state.hooks = std::move(hooks);
+
+    WebKitWebContext* context = make_context(options, &state);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_signal_connect(content, (std::string("script-message-received::") + bridge_name).c_str(),
+                     G_CALLBACK(on_script_message), &state);
+    if (!webkit_user_content_manager_register_script_message_handler(content, bridge_name)) {
+      return fail("cannot register the page's message handler");
+    }
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    g_object_unref(context);
+    state.page->view = view;
+    apply_settings(view);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+    g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), &state);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(window, options.label.c_str());
+    gtk_window_set_role(GTK_WINDOW(window), options.label.c_str());
+    gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+    set_icon(GTK_WINDOW(window), options);
+    if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    webkit_web_view_load_uri(view, app_uri(options.page).c_str());
+    gtk_widget_show_all(window);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+          auto* s = static_cast<ShellState*>(data);
+          if (s->hooks.on_ready) s->hooks.on_ready();
+          return G_SOURCE_REMOVE;
+        },
+        &state, nullptr);
+    gtk_main();
+    // Answers still queued hold the page handle, not the state.
+    state.page->view = nullptr;
+    return {};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<WebShell> make_gtk_web_shell() { return std::make_unique<GtkWebShell>(); }
+
+}  // namespace kiosk::webview
