@@ -1,6 +1,3 @@
-// Placeholder until the sign-in screens land.
-import { createElement } from 'react';
-
-export function LoginScreen() {
-  return createElement('div', { 'data-testid': 'login-placeholder' }, 'Login');
-}
+export { LoginScreen } from './LoginScreen';
+export { FaceCapture } from './FaceCapture';
+export { useFaceCapture } from './useFaceCapture';

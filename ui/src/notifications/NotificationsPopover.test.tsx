@@ -3,16 +3,11 @@ import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { stubResizeObserver } from '@/login/stubResizeObserver';
 import { notificationDb, type StoredNotification } from './NotificationDatabase';
 import { NotificationsPopover } from './NotificationsPopover';
 
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-});
+beforeAll(stubResizeObserver);
 
 const hoursAgo = (hours: number) => new Date(Date.now() - hours * 3600_000);
 const records: StoredNotification[] = [

@@ -1,0 +1,45 @@
+import { useState } from 'react';
+import Webcam from 'react-webcam';
+import { LoaderCircle } from 'lucide-react';
+import { getKioskSettings } from '@/session/kioskSettings';
+import { cn } from '@/lib/cn';
+import type { FaceHandOver } from './loginRequests';
+import { useFaceCapture } from './useFaceCapture';
+
+// Device, size and facing are preferences: a missing camera falls back to whatever the browser picks.
+function loginCameraConstraints(): MediaTrackConstraints {
+  const deviceId = getKioskSettings().login_camera;
+  return { width: 768, aspectRatio: 1, facingMode: 'user', ...(deviceId ? { deviceId } : {}) };
+}
+
+export function FaceCapture({ onFaceDetected }: { onFaceDetected: (face: FaceHandOver) => void }) {
+  const { webcamRef, canvasRef, isReady, isFaceDetected, markReady } = useFaceCapture(onFaceDetected);
+  const [constraints] = useState(loginCameraConstraints);
+  return (
+    <div
+      data-testid="face-capture"
+      data-face-detected={isFaceDetected ? 'true' : 'false'}
+      className={cn(
+        'relative mx-auto aspect-square w-[576px] max-w-full overflow-hidden rounded-full border-8 bg-black',
+        isFaceDetected ? 'border-green-500' : 'border-gray-400',
+      )}
+    >
+      <Webcam
+        ref={webcamRef}
+        audio={false}
+        videoConstraints={constraints}
+        screenshotFormat="image/webp"
+        screenshotQuality={0.92}
+        forceScreenshotSourceSize
+        onPlaying={markReady}
+        className="h-full w-full object-cover"
+      />
+      <canvas ref={canvasRef} className="pointer-events-none absolute inset-0 h-full w-full" />
+      {!isReady && (
+        <div className="absolute inset-0 flex items-center justify-center bg-black">
+          <LoaderCircle aria-label="Carregando câmera" className="h-12 w-12 animate-spin text-white" />
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,65 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type Webcam from 'react-webcam';
+import type { FaceHandOver } from './loginRequests';
+import { detectFace } from './detectFace';
+import { isAcceptedScore } from './faceScore';
+
+const LOCK_RELEASE_MS = 1000;
+const HAVE_FUTURE_DATA = 3;
+
+// One detection at a time: the next pass is scheduled only after the previous one has finished,
+// so a slow detector lowers the rate instead of piling passes up. An accepted face ends the loop,
+// so each opening of a capture hands over at most one face.
+export function useFaceCapture(onFaceDetected: (face: FaceHandOver) => void) {
+  const webcamRef = useRef<Webcam>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const [isReady, setIsReady] = useState(false);
+  const [isFaceDetected, setIsFaceDetected] = useState(false);
+  const callbackRef = useRef(onFaceDetected);
+  callbackRef.current = onFaceDetected;
+
+  useEffect(() => {
+    let closed = false;
+    let locked = false;
+    let frame = 0;
+    let unlockTimer: ReturnType<typeof setTimeout> | undefined;
+    const schedule = () => {
+      if (!closed) frame = requestAnimationFrame(() => void pass());
+    };
+
+    const pass = async () => {
+      if (closed || locked) return;
+      const video = webcamRef.current?.video;
+      if (!video || video.readyState < HAVE_FUTURE_DATA) return schedule();
+      let face;
+      try {
+        face = await detectFace(video);
+      } catch {
+        face = undefined; // networks not loaded: no face is ever found
+      }
+      if (closed) return;
+      if (face && isAcceptedScore(face.score) && !locked) {
+        locked = true;
+        setIsFaceDetected(true);
+        const still = webcamRef.current?.getScreenshot();
+        if (still) callbackRef.current({ descriptor: face.descriptor, imageBase64: still });
+        unlockTimer = setTimeout(() => {
+          locked = false;
+        }, LOCK_RELEASE_MS);
+        return;
+      }
+      setIsFaceDetected(false);
+      schedule();
+    };
+
+    schedule();
+    return () => {
+      closed = true;
+      cancelAnimationFrame(frame);
+      clearTimeout(unlockTimer);
+    };
+  }, []);
+
+  const markReady = useCallback(() => setIsReady(true), []);
+  return { webcamRef, canvasRef, isReady, isFaceDetected, markReady };
+}
