@@ -1,0 +1,51 @@
+import { useEffect, useState } from 'react';
+import { Clock, Thermometer } from 'lucide-react';
+import { invoke } from '@/lib/invoke';
+import { formatDate } from '@/lib/formatDate';
+import { getKioskSettings } from '@/session/kioskSettings';
+
+export type ThermometerData = { datetime?: string; temperature: number; humidity: number };
+
+export const NO_THERMOMETER_TEXT = 'Dados do termômetro não disponíveis';
+
+export function readThermometer(): Promise<ThermometerData> {
+  return invoke<ThermometerData>('get_thermometer_data', { filePath: getKioskSettings().thermometer_dir_path ?? '' });
+}
+
+export function ClockBar() {
+  const [now, setNow] = useState(() => new Date());
+  const [reading, setReading] = useState<ThermometerData>();
+
+  useEffect(() => {
+    const tick = setInterval(() => setNow(new Date()), 1000);
+    // A failed read keeps whatever is on screen.
+    const read = () => readThermometer().then(setReading, () => undefined);
+    read();
+    const poll = setInterval(read, 60_000);
+    return () => {
+      clearInterval(tick);
+      clearInterval(poll);
+    };
+  }, []);
+
+  return (
+    <div data-testid="clock-bar" className="flex w-full items-center justify-evenly bg-gray-100 py-1 text-sm">
+      <div className="flex items-center gap-2">
+        <Clock size={16} />
+        <b className="inline-block w-16">{formatDate(now, 'HH:mm:ss')}</b>
+        <span>-</span>
+        <span>{formatDate(now, 'P')}</span>
+      </div>
+      {reading ? (
+        <div className="flex items-center gap-2">
+          <Thermometer size={16} />
+          <b>{String(reading.temperature)} ºC</b>
+          <span>-</span>
+          <span>{String(reading.humidity)}%</span>
+        </div>
+      ) : (
+        <div>{NO_THERMOMETER_TEXT}</div>
+      )}
+    </div>
+  );
+}

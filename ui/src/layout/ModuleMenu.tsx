@@ -1,0 +1,69 @@
+import { useState } from 'react';
+import { Link, useLocation, useNavigate } from 'react-router';
+import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
+import { cn } from '@/lib/cn';
+import { useAuth } from '@/session/AuthProvider';
+import type { MenuModule } from '@/session/types';
+import { ModuleIcon } from './moduleIcon';
+
+// "/stock" is active on /stock/kits; "/" only on / itself.
+export function isModuleActive(moduleUrl: string, pathname: string): boolean {
+  const firstSegment = pathname.split('/')[1] ?? '';
+  return firstSegment === moduleUrl.slice(1);
+}
+
+const cell = 'flex h-32 w-full flex-col items-center justify-center gap-2 text-lg font-semibold transition-colors';
+
+export function ModuleMenu() {
+  const { authUser } = useAuth();
+  const { pathname } = useLocation();
+  const navigate = useNavigate();
+  const [openName, setOpenName] = useState<string | null>(null);
+  const modules: MenuModule[] = authUser?.user.location.module_role?.modules ?? [];
+
+  return (
+    <nav aria-label="Módulos" className="grid grid-cols-5 divide-x divide-y divide-blue-200 bg-blue-100">
+      {modules.map((module) => {
+        const active = isModuleActive(module.url, pathname);
+        const look = cn(cell, active ? 'bg-blue-900 text-white' : 'hover:bg-blue-200', openName === module.name && !active && 'bg-blue-200');
+        const submodules = module.submodules ?? [];
+        if (submodules.length === 0) {
+          return (
+            <button key={module.name} type="button" className={look} onClick={() => navigate(module.url)}>
+              <ModuleIcon icon={module.icon} className="h-10 w-10" />
+              {module.name}
+            </button>
+          );
+        }
+        return (
+          <Popover key={module.name} open={openName === module.name} onOpenChange={(open) => setOpenName(open ? module.name : null)}>
+            <PopoverTrigger className={look}>
+              <ModuleIcon icon={module.icon} className="h-10 w-10" />
+              {module.name}
+            </PopoverTrigger>
+            <PopoverContent
+              align="start"
+              sideOffset={0}
+              className="w-[20vw] divide-y divide-blue-200 rounded-none border-0 bg-blue-50 p-0"
+            >
+              {submodules.map((sub) => {
+                const path = module.url + sub.url;
+                return (
+                  <Link
+                    key={sub.name}
+                    to={path}
+                    onClick={() => setOpenName(null)}
+                    className={cn(cell, pathname === path ? 'bg-blue-200' : 'hover:bg-blue-100')}
+                  >
+                    <ModuleIcon icon={sub.icon} className="h-10 w-10" />
+                    {sub.name}
+                  </Link>
+                );
+              })}
+            </PopoverContent>
+          </Popover>
+        );
+      })}
+    </nav>
+  );
+}

@@ -1,0 +1,9 @@
+export { MainLayout } from './MainLayout';
+export { GuestLayout } from './GuestLayout';
+export { UserHeader, initialsAvatarUrl } from './UserHeader';
+export { ClockBar, readThermometer, NO_THERMOMETER_TEXT, type ThermometerData } from './ClockBar';
+export { ModuleMenu, isModuleActive } from './ModuleMenu';
+export { PageTitle, DEFAULT_TITLE, DEFAULT_DESCRIPTION } from './PageTitle';
+export { Logo } from './Logo';
+export { getAppVersion, useAppVersion } from './useAppVersion';
+export { iconByName, iconComponentName } from './moduleIcon';

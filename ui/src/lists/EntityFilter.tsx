@@ -1,0 +1,43 @@
+import { useSearchParams } from 'react-router';
+import { Badge } from '@/kit/Badge';
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
+import { withParams } from './listParams';
+import { useEntityOptions } from './useEntityOptions';
+
+export type EntityFilterProps = {
+  fieldName: string;
+  entity: string;
+  fieldLabel?: string;
+  params?: Record<string, string>;
+  disabled?: boolean;
+  placeholder?: string;
+  className?: string;
+};
+
+export function EntityFilter({ fieldName, entity, fieldLabel = 'label', params, disabled, placeholder, className }: EntityFilterProps) {
+  const [searchParams, setSearchParams] = useSearchParams();
+  // Created anew by the caller when its params change, so one read per mount.
+  const options = useEntityOptions(entity, fieldLabel, params, []);
+  const value = searchParams.get(fieldName) || undefined;
+  return (
+    <Select
+      value={value}
+      disabled={disabled}
+      onValueChange={(id) => setSearchParams(withParams(searchParams, { [fieldName]: id, page: 1 }))}
+    >
+      <SelectTrigger className={className} aria-label={fieldName}>
+        <SelectValue placeholder={placeholder} />
+      </SelectTrigger>
+      <SelectContent>
+        {options.map((option) => {
+          const label = String(option[fieldLabel] ?? '');
+          return (
+            <SelectItem key={option.id} value={String(option.id)}>
+              {option.variant ? <Badge variant={option.variant}>{label}</Badge> : label}
+            </SelectItem>
+          );
+        })}
+      </SelectContent>
+    </Select>
+  );
+}

@@ -1,0 +1,69 @@
+import type { ComponentType } from 'react';
+import type { UseFormReturn } from 'react-hook-form';
+import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/kit/Form';
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
+import { useEntityOptions, type EntityOption } from './useEntityOptions';
+
+export type EntitySelectProps = {
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  form: UseFormReturn<any, any, any>;
+  fieldName: string;
+  fieldLabel?: string;
+  entity: string;
+  entityField?: string;
+  params?: Record<string, string>;
+  prefix?: ComponentType<{ option: EntityOption }>;
+  defaultValue?: string;
+  disabled?: boolean;
+  keepStorage?: boolean;
+  className?: string;
+};
+
+export function EntitySelect({
+  form,
+  fieldName,
+  fieldLabel,
+  entity,
+  entityField = 'label',
+  params,
+  prefix: Prefix,
+  defaultValue,
+  disabled,
+  keepStorage,
+  className,
+}: EntitySelectProps) {
+  const options = useEntityOptions(entity, entityField, params, [fieldName, keepStorage], (records) => {
+    // The reservation screens read these copies back to show the chosen names.
+    if (keepStorage) sessionStorage.setItem(fieldName, JSON.stringify(records));
+  });
+  return (
+    <FormField
+      control={form.control}
+      name={fieldName}
+      defaultValue={defaultValue ?? ''}
+      render={({ field }) => (
+        <FormItem className={className}>
+          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
+          <Select value={field.value ? String(field.value) : undefined} onValueChange={field.onChange} disabled={disabled}>
+            <FormControl>
+              <SelectTrigger>
+                <SelectValue placeholder="Selecione uma opção" />
+              </SelectTrigger>
+            </FormControl>
+            <SelectContent>
+              {options.map((option) => (
+                <SelectItem key={option.id} value={String(option.id)}>
+                  <span className="flex items-center gap-2">
+                    {Prefix ? <Prefix option={option} /> : null}
+                    {String(option[entityField] ?? '')}
+                  </span>
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+          <FormMessage />
+        </FormItem>
+      )}
+    />
+  );
+}

@@ -1,0 +1,11 @@
+export { usePagedList, type PagedList } from './usePagedList';
+export { ListPagination, pageWindow, shownRange } from './ListPagination';
+export { PageSizeMenu } from './PageSizeMenu';
+export { SearchBox } from './SearchBox';
+export { SortMenu } from './SortMenu';
+export { fetchAllPages } from './fetchAllPages';
+export { EntityFilter, type EntityFilterProps } from './EntityFilter';
+export { EntitySelect, type EntitySelectProps } from './EntitySelect';
+export { AutocompleteField, searchDescriptions, SEARCH_FAILED } from './AutocompleteField';
+export { readListParams, withParams, DEFAULT_PAGE_SIZE, DEFAULT_SORT } from './listParams';
+export type { EntityOption } from './useEntityOptions';

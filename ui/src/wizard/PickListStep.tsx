@@ -1,0 +1,105 @@
+import { useEffect, useState } from 'react';
+import { useNavigate } from 'react-router';
+import { PickList } from 'primereact/picklist';
+import { Button } from '@/kit/Button';
+import { ZoomableImage } from '@/kit/ZoomableImage';
+import { mediaUrl } from '@/lib/mediaUrl';
+import type { Media } from '@/session/types';
+
+export type PickRecord = { id: number | string; name?: string; photo?: Media | null; [key: string]: unknown };
+
+export type PickListStepProps<T extends PickRecord> = {
+  data: T[];
+  nextstep: number;
+  onSubmit?: (selected: T[]) => void;
+  targetInitData?: T[];
+  requiredAll?: boolean;
+  canGoBack?: boolean;
+};
+
+// Ids arrive as numbers from some reads and as text from others.
+export function withoutIds<T extends PickRecord>(records: T[], taken: PickRecord[]): T[] {
+  const ids = new Set(taken.map((record) => String(record.id)));
+  return records.filter((record) => !ids.has(String(record.id)));
+}
+
+export function canContinue(selectedCount: number, availableCount: number, requiredAll = false): boolean {
+  if (selectedCount === 0) return false;
+  return !requiredAll || availableCount === 0;
+}
+
+function RecordRow({ record }: { record: PickRecord }) {
+  return (
+    <div className="flex items-center gap-4">
+      <ZoomableImage src={mediaUrl(record.photo)?.url} alt={record.name ?? ''} className="aspect-[1.25] h-24 rounded-md" />
+      <span className="font-semibold uppercase">{record.name}</span>
+    </div>
+  );
+}
+
+export function PickListStep<T extends PickRecord>({
+  data,
+  nextstep,
+  onSubmit,
+  targetInitData,
+  requiredAll = false,
+  canGoBack = false,
+}: PickListStepProps<T>) {
+  const navigate = useNavigate();
+  const [source, setSource] = useState<T[]>(data);
+  const [target, setTarget] = useState<T[]>([]);
+
+  useEffect(() => {
+    if (!targetInitData) return;
+    setTarget(targetInitData);
+    setSource(withoutIds(data, targetInitData));
+    // data is read at the moment the chosen records change, as the step was given it
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [targetInitData]);
+
+  return (
+    <div className="flex flex-col gap-4">
+      <PickList
+        dataKey="id"
+        source={source}
+        target={target}
+        onChange={(event) => {
+          setSource(event.source);
+          setTarget(event.target);
+        }}
+        itemTemplate={(record: T) => <RecordRow record={record} />}
+        sourceHeader={`Kits disponíveis: ${source.length}`}
+        targetHeader={`Kits selecionados: ${target.length}`}
+        filter
+        filterBy="name"
+        sourceFilterPlaceholder="Pesquisar por nome"
+        targetFilterPlaceholder="Pesquisar por nome"
+        showSourceControls={false}
+        showTargetControls={false}
+        sourceStyle={{ height: '60rem' }}
+        targetStyle={{ height: '60rem' }}
+      />
+      <div className="flex justify-between">
+        {canGoBack ? (
+          <Button
+            variant="secondary"
+            onClick={() => navigate(`../step-${nextstep - 2}/?back`, { relative: 'path' })}
+          >
+            Voltar
+          </Button>
+        ) : (
+          <span />
+        )}
+        <Button
+          disabled={!canContinue(target.length, source.length, requiredAll)}
+          onClick={() => {
+            onSubmit?.(target);
+            navigate(`../step-${nextstep}`, { relative: 'path' });
+          }}
+        >
+          Continuar
+        </Button>
+      </div>
+    </div>
+  );
+}
