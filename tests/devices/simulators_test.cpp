@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.hpp"
+#include "devices/scale.hpp"
+#include "devices/thermometer.hpp"
+#include "platform/serial/port_system.hpp"
+#include "temp_dir.hpp"
+
+namespace fs = std::filesystem;
+using kiosk::scale::Scale;
+
+namespace {
+
+struct SimulatedScale {
+  explicit SimulatedScale(std::vector<std::string> extra)
+      : dir("scale-sim"), link((dir.path() / "scale").string()), process([&] {
+          std::vector<std::string> argv{SCALE_SIM_PATH, "--link", (dir.path() / "scale").string()};
+          argv.insert(argv.end(), extra.begin(), extra.end());
+          return argv;
+        }()) {
+    ready = process.first_line();
+  }
+
+  Scale scale(int max_attempts = 10) {
+    return Scale(*ports, {.port_setting = link, .max_weight_attempts = max_attempts}, out);
+  }
+
+  TempDir dir;
+  std::string link;
+  ChildProcess process;
+  std::string ready;
+  std::ostringstream out;
+  std::unique_ptr<kiosk::serial::PortSystem> ports = kiosk::serial::make_port_system("/nonexistent-sysfs");
+};
+
+}  // namespace
+
+TEST(ScaleSim, AnswersTheWeightFromItsControlFileAndTares) {
+  TempDir control_dir("scale-control");
+  const fs::path control = control_dir.path() / "weight";
+  std::ofstream(control) << "12.5\n";
+  SimulatedScale sim({"--weight", "1", "--control", control.string()});
+  ASSERT_EQ(sim.ready, "scale-sim ready on " + sim.link);
+
+  auto first = sim.scale().get_scale_weight();
+  ASSERT_TRUE(first.has_value()) << first.error();
+  EXPECT_FLOAT_EQ(*first, 12.5f);
+
+  std::ofstream(control) << "1250.75\n";
+  auto changed = sim.scale().get_scale_weight();
+  ASSERT_TRUE(changed.has_value()) << changed.error();
+  EXPECT_FLOAT_EQ(*changed, 1250.75f);
+
+  auto tared = sim.scale().tare_scale();
+  ASSERT_TRUE(tared.has_value()) << tared.error();
+  EXPECT_FLOAT_EQ(*tared, 0.0f);
+
+  std::ofstream(control) << "1300.75\n";
+  auto net = sim.scale().get_scale_weight();
+  ASSERT_TRUE(net.has_value()) << net.error();
+  EXPECT_FLOAT_EQ(*net, 50.0f);
+}
+
+TEST(ScaleSim, FaultModesGiveTheirErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    bool tare;
+    std::string error_prefix;
+  } cases[] = {
+      {{"--silent"}, false, "Failed to read from serial port: Operation timed out"},
+      {{"--non-utf8"}, false, "Failed to convert serial data to string: "},
+      {{"--malformed"}, false, kiosk::scale::too_many_attempts_text(2)},
+      {{"--tare-reply", "OK\\r\\n"}, true, "Failed to tare scale, response: OK\r\n"},
+  };
+  for (const auto& c : cases) {
+    SimulatedScale sim(c.args);
+    ASSERT_FALSE(sim.ready.empty()) << c.args[0];
+    auto scale = sim.scale(2);
+    auto result = c.tare ? scale.tare_scale() : scale.get_scale_weight();
+    ASSERT_FALSE(result.has_value()) << c.args[0];
+    EXPECT_EQ(result.error().rfind(c.error_prefix, 0), 0u) << result.error();
+  }
+}
+
+TEST(ScaleSim, RemovesItsLinkWhenStopped) {
+  SimulatedScale sim({"--weight", "2"});
+  ASSERT_FALSE(sim.ready.empty());
+  ASSERT_TRUE(fs::is_symlink(sim.link));
+  EXPECT_EQ(sim.process.stop(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(sim.link)));
+}
+
+TEST(ThermoSim, WritesLinesTheReaderAccepts) {
+  TempDir dir("thermo-sim");
+  const std::string logs = (dir.path() / "logs").string();
+  ChildProcess sim({THERMO_SIM_PATH, "--dir", logs, "--interval", "0", "--count", "5", "--lines-per-file", "3"});
+  EXPECT_EQ(sim.first_line(), "thermo-sim writing " + logs);
+  EXPECT_EQ(sim.wait(), 0);
+
+  // Five lines at three a file: 1.csv full, 2.csv with two.
+  ASSERT_TRUE(fs::exists(fs::path(logs) / "1.csv"));
+  std::ifstream second(fs::path(logs) / "2.csv");
+  std::string text((std::istreambuf_iterator<char>(second)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;  // header and two readings
+
+  auto reading = kiosk::get_thermometer_data(logs);
+  ASSERT_TRUE(reading.has_value()) << reading.error();
+  EXPECT_EQ(reading->datetime.size(), 19u);
+  EXPECT_GT(reading->temperature, 10.0);
+  EXPECT_LT(reading->humidity, 100.0);
+}
