@@ -1,0 +1,55 @@
+import { useCallback, useEffect, useState } from 'react';
+
+async function listVideoInputs(): Promise<MediaDeviceInfo[]> {
+  const devices = await navigator.mediaDevices.enumerateDevices();
+  return devices.filter((device) => device.kind === 'videoinput');
+}
+
+// Without the permission the browser lists cameras without ids, so ask for it first.
+async function askForCameraAccess(): Promise<void> {
+  const stream = await navigator.mediaDevices.getUserMedia({ video: true, audio: false });
+  stream.getTracks().forEach((track) => track.stop());
+}
+
+async function cameraPermission(): Promise<PermissionStatus | undefined> {
+  try {
+    return await navigator.permissions.query({ name: 'camera' as PermissionName });
+  } catch {
+    return undefined;
+  }
+}
+
+export function useCameras() {
+  const [devices, setDevices] = useState<MediaDeviceInfo[]>([]);
+
+  useEffect(() => {
+    let live = true;
+    let permission: PermissionStatus | undefined;
+    const refresh = () =>
+      listVideoInputs().then(
+        (list) => live && setDevices(list),
+        (error) => console.error('Could not list the cameras:', error),
+      );
+    const onPermissionChange = () => {
+      if (permission?.state === 'granted') void refresh();
+    };
+
+    void (async () => {
+      permission = await cameraPermission();
+      if (!live) return;
+      if (permission?.state !== 'granted') {
+        await askForCameraAccess().catch((error) => console.error('Camera access refused:', error));
+      }
+      permission?.addEventListener('change', onPermissionChange);
+      if (live) await refresh();
+    })();
+
+    return () => {
+      live = false;
+      permission?.removeEventListener('change', onPermissionChange);
+    };
+  }, []);
+
+  const invertDevices = useCallback(() => setDevices((list) => [...list].reverse()), []);
+  return { devices, invertDevices };
+}
