@@ -1,0 +1,111 @@
+#include "devhost_server.hpp"
+
+#include <future>
+#include <utility>
+
+#include <httplib.h>
+
+#include "app/assets/asset_server.hpp"
+#include "app/startup_page_calls.hpp"
+#include "app/thread_pool_runtime.hpp"
+#include "request_guard.hpp"
+
+namespace kiosk::devhost {
+
+namespace {
+
+// Enough handler threads that page calls waiting on the backend or the scale
+// do not queue behind each other.
+constexpr std::size_t kHandlerThreads = 96;
+
+std::string reply_text(bool ok, const Json& value) {
+  Json reply = Json::object();
+  reply["ok"] = ok;
+  reply[ok ? "value" : "error"] = value;
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The path part of the raw request target, still percent-encoded: the asset
+// rule decodes it once itself.
+std::string raw_path(const httplib::Request& request) {
+  std::string target = request.target.empty() ? request.path : request.target;
+  if (auto query = target.find_first_of("?#"); query != std::string::npos) target.erase(query);
+  return target;
+}
+
+}  // namespace
+
+IpcReply answer_ipc(std::string_view request_body, const CommandBodies& bodies, TaskRuntime& runtime) {
+  Json request = Json::parse(request_body, nullptr, /*allow_exceptions=*/false);
+  if (request.is_discarded() || !request.is_object() || !request.contains("command") ||
+      !request["command"].is_string()) {
+    return {400, reply_text(false, Json("the request body must be a JSON object with a text `command`"))};
+  }
+  std::optional<Json> args = Json::object();
+  if (auto found = request.find("args"); found != request.end()) args = std::move(*found);
+
+  auto answered = std::make_shared<std::promise<std::pair<bool, Json>>>();
+  auto answer = answered->get_future();
+  route_page_call(PageCall{request["command"].get<std::string>(), std::move(args),
+                           [answered](bool ok, Json value) {
+                             answered->set_value({ok, std::move(value)});
+                           }},
+                  bodies, runtime);
+  auto [ok, value] = answer.get();
+  return {200, reply_text(ok, value)};
+}
+
+struct Server::State {
+  State(CommandBodies b, unsigned workers) : bodies(std::move(b)), runtime(workers) {}
+  CommandBodies bodies;
+  ThreadPoolRuntime runtime;
+  httplib::Server http;
+  int port = 0;
+};
+
+Server::Server(CommandBodies bodies, unsigned workers)
+    : state_(std::make_unique<State>(std::move(bodies), workers)) {
+  auto& http = state_->http;
+  State* state = state_.get();
+  http.new_task_queue = [] { return new httplib::ThreadPool(kHandlerThreads); };
+
+  http.set_pre_routing_handler([state](const httplib::Request& request, httplib::Response& response) {
+    const bool host_ok = host_allowed(request.get_header_value("Host"), state->port);
+    const bool origin_ok =
+        request.method != "POST" || !request.has_header("Origin") ||
+        origin_allowed(request.get_header_value("Origin"), state->port);
+    if (host_ok && origin_ok) return httplib::Server::HandlerResponse::Unhandled;
+    response.status = 403;
+    response.set_content("forbidden", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  http.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+    ServedAsset asset = serve_asset(raw_path(request));
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(std::move(asset.body), asset.content_type.c_str());
+  });
+
+  http.Post("/ipc", [state](const httplib::Request& request, httplib::Response& response) {
+    IpcReply reply = answer_ipc(request.body, state->bodies, state->runtime);
+    response.status = reply.status;
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(std::move(reply.body), "application/json");
+  });
+}
+
+Server::~Server() { stop(); }
+
+Result<int> Server::bind(int port) {
+  int bound = port == 0 ? state_->http.bind_to_any_port("127.0.0.1")
+                        : (state_->http.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+  state_->port = bound;
+  return bound;
+}
+
+bool Server::run() { return state_->http.listen_after_bind(); }
+
+void Server::stop() { state_->http.stop(); }
+
+}  // namespace kiosk::devhost
