@@ -1,0 +1,373 @@
+#include "content_service.hpp"
+
+#include <charconv>
+#include <filesystem>
+
+#include "datetime.hpp"
+#include "face_match.hpp"
+#include "migrate.hpp"
+#include "query_plan.hpp"
+#include "seed_loader.hpp"
+#include "text_fold.hpp"
+
+namespace content {
+namespace {
+
+Reply ok(kiosk::Json data, kiosk::Json meta = kiosk::Json::object()) {
+  return Reply{200, kiosk::Json{{"data", std::move(data)}, {"meta", std::move(meta)}}};
+}
+
+Reply not_found() { return error_reply(ApiError{404, "NotFoundError", "Not Found"}); }
+
+std::optional<std::int64_t> parse_id(const std::string& text) {
+  std::int64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || p != text.data() + text.size() || v < 1) return std::nullopt;
+  return v;
+}
+
+// The populate part of a query; a single-record read ignores the list keys.
+ApiResult<PopulateTree> populate_of(const std::string& query) {
+  auto params = parse_query(query);
+  if (!params) return invalid_parameter(params.error().substr(std::string("Invalid parameter ").size()));
+  const ParamNode* populate = params->child("populate");
+  return populate ? parse_populate(*populate) : PopulateTree{};
+}
+
+std::string seed_path(const ServiceOptions& o) {
+  if (o.seed.ends_with(".json")) return o.seed;
+  return (std::filesystem::path(o.seed_dir) / (o.seed + ".json")).string();
+}
+
+const std::string kUserPopulate =
+    "user_media,user_media.photo,locations,locations.department,locations.module_role,"
+    "locations.module_role.modules,locations.module_role.modules.submodules";
+
+}  // namespace
+
+Reply error_reply(const ApiError& e) {
+  return Reply{e.status, kiosk::Json{{"data", nullptr},
+                                     {"error", {{"status", e.status}, {"name", e.name}, {"message", e.message}}}}};
+}
+
+std::string Caller::label() const {
+  switch (kind) {
+    case Kind::None: return "none";
+    case Kind::ServiceKey: return "service-key";
+    case Kind::User: return "user:" + std::to_string(user_id);
+    case Kind::Expired: return "expired-token";
+    default: return "invalid";
+  }
+}
+
+ContentService::ContentService(ServiceOptions options, Database db)
+    : options_(std::move(options)),
+      db_(std::move(db)),
+      schema_(Schema::instance()),
+      media_(options_.media_dir),
+      signer_(options_.jwt_secret, options_.token_lifetime_seconds) {}
+
+kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const ServiceOptions& options) {
+  auto db = Database::open(options.db_path);
+  if (!db) return kiosk::fail(db.error());
+  auto fresh = migrate(*db, Schema::instance());
+  if (!fresh) return kiosk::fail("cannot create the schema: " + fresh.error());
+  std::error_code ec;
+  std::filesystem::create_directories(options.media_dir, ec);
+  if (ec) return kiosk::fail("cannot create the media directory " + options.media_dir + ": " + ec.message());
+  std::unique_ptr<ContentService> service(new ContentService(options, std::move(*db)));
+  if (*fresh && !options.seed.empty())
+    if (auto seeded = service->apply_seed(); !seeded) return kiosk::fail(seeded.error());
+  // The single configuration record always exists.
+  std::string now = format_instant(now_millis());
+  if (auto made = service->db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)",
+                                   {now, now});
+      !made)
+    return kiosk::fail(made.error());
+  return service;
+}
+
+kiosk::Result<void> ContentService::apply_seed() {
+  std::string now = format_instant(now_millis());
+  if (auto made = db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
+      !made)
+    return kiosk::fail(made.error());
+  return load_seed(db_, schema_, media_, seed_path(options_), [this](const std::string& password) {
+    auto found = password_hashes_.find(password);
+    if (found != password_hashes_.end()) return kiosk::Result<std::string>(found->second);
+    auto hash = hash_password(password);
+    if (hash) password_hashes_[password] = *hash;
+    return hash;
+  });
+}
+
+kiosk::Result<void> ContentService::reset() {
+  std::lock_guard lock(mutex_);
+  auto files = db_.query("SELECT url, formats FROM files");
+  if (files)
+    for (const auto& row : *files) {
+      kiosk::Json file{{"url", sql_to_json(FieldKind::String, row[0])}, {"formats", sql_to_json(FieldKind::Json, row[1])}};
+      media_.discard(file);
+    }
+  if (auto dropped = drop_all(db_, schema_); !dropped) return dropped;
+  if (auto made = migrate(db_, schema_); !made) return kiosk::fail(made.error());
+  clock_offset_seconds_ = 0;
+  if (!options_.seed.empty())
+    if (auto seeded = apply_seed(); !seeded) return seeded;
+  std::string now = format_instant(now_millis());
+  return db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
+}
+
+void ContentService::advance_clock(std::int64_t seconds) {
+  std::lock_guard lock(mutex_);
+  clock_offset_seconds_ += seconds;
+}
+
+std::int64_t ContentService::now_seconds() const { return now_millis() / 1000 + clock_offset_seconds_; }
+
+Caller ContentService::identify(const std::string& header) {
+  Caller caller;
+  if (header.empty()) return caller;
+  const std::string prefix = "Bearer ";
+  if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) {
+    caller.kind = Caller::Kind::Invalid;
+    return caller;
+  }
+  std::string credential = header.substr(prefix.size());
+  if (secrets_equal(credential, options_.service_key)) {
+    caller.kind = Caller::Kind::ServiceKey;
+    return caller;
+  }
+  std::lock_guard lock(mutex_);
+  std::int64_t user_id = 0;
+  auto check = signer_.verify(credential, now_seconds(), user_id);
+  if (check == TokenSigner::Check::Expired) {
+    caller.kind = Caller::Kind::Expired;
+    return caller;
+  }
+  if (check != TokenSigner::Check::Valid) {
+    caller.kind = Caller::Kind::Invalid;
+    return caller;
+  }
+  auto rows = db_.query("SELECT 1 FROM users WHERE id = ?", {user_id});
+  if (!rows || rows->empty()) {
+    caller.kind = Caller::Kind::Invalid;
+    return caller;
+  }
+  caller.kind = Caller::Kind::User;
+  caller.user_id = user_id;
+  return caller;
+}
+
+Reply ContentService::list(const std::string& name, const std::string& query) {
+  const Collection* c = schema_.find(name);
+  if (!c || !c->exposed) return not_found();
+  if (c->single_record) return read_config(query);
+  auto params = parse_query(query);
+  if (!params) return error_reply(ApiError{400, "ValidationError", params.error()});
+  auto plan = plan_list(schema_, *c, *params);
+  if (!plan) return error_reply(plan.error());
+  std::lock_guard lock(mutex_);
+  RecordReader reader(db_, schema_);
+  auto page = reader.list(*c, *plan);
+  if (!page) return error_reply(page.error());
+  std::int64_t page_count =
+      plan->page_size == 0 ? 0 : (page->total + plan->page_size - 1) / plan->page_size;
+  kiosk::Json meta{{"pagination",
+                    {{"page", plan->page}, {"pageSize", plan->page_size}, {"pageCount", page_count},
+                     {"total", page->total}}}};
+  return ok(std::move(page->data), std::move(meta));
+}
+
+Reply ContentService::read(const std::string& name, const std::string& id_text, const std::string& query) {
+  const Collection* c = schema_.find(name);
+  if (!c || !c->exposed || c->single_record) return not_found();
+  auto id = parse_id(id_text);
+  if (!id) return not_found();
+  auto populate = populate_of(query);
+  if (!populate) return error_reply(populate.error());
+  std::lock_guard lock(mutex_);
+  RecordReader reader(db_, schema_);
+  auto record = reader.one(*c, *id, *populate);
+  if (!record) return error_reply(record.error());
+  if (!*record) return not_found();
+  return ok(std::move(**record));
+}
+
+Reply ContentService::saved(const Collection& c, std::int64_t id, const std::string& query) {
+  auto populate = populate_of(query);
+  if (!populate) return error_reply(populate.error());
+  RecordReader reader(db_, schema_);
+  auto record = reader.one(c, id, *populate);
+  if (!record) return error_reply(record.error());
+  if (!*record) return not_found();
+  return ok(std::move(**record));
+}
+
+Reply ContentService::write(const std::string& name, std::optional<std::string> id_text, const std::string& query,
+                            const kiosk::Json& data, const std::vector<UploadPart>& files) {
+  const Collection* c = schema_.find(name);
+  if (!c || !c->exposed || c->single_record) return not_found();
+  if (!c->writable) return error_reply(ApiError{403, "ForbiddenError", "Forbidden"});
+  std::optional<std::int64_t> id;
+  if (id_text) {
+    id = parse_id(*id_text);
+    if (!id) return not_found();
+  }
+  if (auto populate = populate_of(query); !populate) return error_reply(populate.error());
+  for (const auto& f : files) {
+    if (f.content.size() > kMaxUploadBytes)
+      return error_reply(ApiError{413, "PayloadTooLargeError", "File " + f.field + " is larger than 20 MiB"});
+    const Field* field = c->field(f.field);
+    if (!field || field->kind != FieldKind::Media)
+      return error_reply(ApiError{400, "ValidationError", "Invalid file field " + f.field});
+  }
+  std::vector<StoredUpload> uploads;
+  for (const auto& f : files) {
+    auto stored = media_.store(f.filename, f.content, f.content_type);
+    if (!stored) {
+      for (const auto& u : uploads) media_.discard(u.file);
+      return error_reply(storage_error(stored.error()));
+    }
+    uploads.push_back({f.field, std::move(*stored)});
+  }
+  std::lock_guard lock(mutex_);
+  RecordWriter writer(db_, schema_);
+  auto saved_id = writer.save(*c, id, data, uploads);
+  if (!saved_id) {
+    for (const auto& u : uploads) media_.discard(u.file);
+    return error_reply(saved_id.error());
+  }
+  return saved(*c, *saved_id, query);
+}
+
+Reply ContentService::create(const std::string& name, const std::string& query, const kiosk::Json& data,
+                             const std::vector<UploadPart>& files) {
+  return write(name, std::nullopt, query, data, files);
+}
+
+Reply ContentService::update(const std::string& name, const std::string& id, const std::string& query,
+                             const kiosk::Json& data, const std::vector<UploadPart>& files) {
+  return write(name, id, query, data, files);
+}
+
+Reply ContentService::remove(const std::string& name, const std::string& id_text, const std::string& query) {
+  const Collection* c = schema_.find(name);
+  if (!c || !c->exposed || c->single_record) return not_found();
+  if (!c->writable) return error_reply(ApiError{403, "ForbiddenError", "Forbidden"});
+  auto id = parse_id(id_text);
+  if (!id) return not_found();
+  auto populate = populate_of(query);
+  if (!populate) return error_reply(populate.error());
+  std::lock_guard lock(mutex_);
+  RecordReader reader(db_, schema_);
+  auto record = reader.one(*c, *id, *populate);
+  if (!record) return error_reply(record.error());
+  if (!*record) return not_found();
+  RecordWriter writer(db_, schema_);
+  if (auto removed = writer.remove(*c, *id); !removed) return error_reply(removed.error());
+  return ok(std::move(**record));
+}
+
+Reply ContentService::read_config(const std::string& query) {
+  const Collection* c = schema_.find("config");
+  std::lock_guard lock(mutex_);
+  return saved(*c, 1, query);
+}
+
+Reply ContentService::update_config(const std::string& query, const kiosk::Json& data) {
+  const Collection* c = schema_.find("config");
+  std::lock_guard lock(mutex_);
+  RecordWriter writer(db_, schema_);
+  auto id = writer.save(*c, 1, data, {});
+  if (!id) return error_reply(id.error());
+  return saved(*c, 1, query);
+}
+
+ApiResult<kiosk::Json> ContentService::user_record(std::int64_t id, const PopulateTree& populate) {
+  RecordReader reader(db_, schema_);
+  auto record = reader.one(*schema_.find("users"), id, populate);
+  if (!record) return std::unexpected(record.error());
+  if (!*record) return std::unexpected(ApiError{401, "UnauthorizedError", "Missing or invalid credentials"});
+  return std::move(**record);
+}
+
+Reply ContentService::login(const kiosk::Json& body) {
+  auto refused = [] { return error_reply(ApiError{400, "ValidationError", "Invalid identifier or password"}); };
+  if (!body.is_object() || !body.contains("identifier") || !body["identifier"].is_string() ||
+      !body.contains("password") || !body["password"].is_string())
+    return error_reply(ApiError{400, "ValidationError", "identifier and password are required"});
+  std::string identifier = body["identifier"];
+  std::string password = body["password"];
+  std::int64_t user_id = 0;
+  std::string hash;
+  {
+    std::lock_guard lock(mutex_);
+    auto rows = db_.query("SELECT id, password FROM users WHERE username = ? OR fold(email) = ? ORDER BY id LIMIT 1",
+                          {identifier, fold_case(identifier)});
+    if (!rows) return error_reply(storage_error(rows.error()));
+    if (rows->empty()) return refused();
+    user_id = std::get<std::int64_t>((*rows)[0][0]);
+    if (auto p = std::get_if<std::string>(&(*rows)[0][1])) hash = *p;
+  }
+  // Hashing is slow on purpose: done outside the lock.
+  if (!verify_password(hash, password)) return refused();
+  std::lock_guard lock(mutex_);
+  auto user = user_record(user_id, {});
+  if (!user) return error_reply(user.error());
+  return Reply{200, kiosk::Json{{"jwt", signer_.issue(user_id, now_seconds())}, {"user", std::move(*user)}}};
+}
+
+Reply ContentService::me(std::int64_t user_id, const std::string& query) {
+  auto populate = populate_of(query);
+  if (!populate) return error_reply(populate.error());
+  std::lock_guard lock(mutex_);
+  auto user = user_record(user_id, *populate);
+  if (!user) return error_reply(user.error());
+  return Reply{200, std::move(*user)};
+}
+
+Reply ContentService::face_login(const kiosk::Json& body) {
+  if (!body.is_object()) return error_reply(ApiError{400, "ValidationError", "descriptor and location are required"});
+  auto probe = read_descriptor(body.value("descriptor", kiosk::Json()));
+  if (!probe) return error_reply(ApiError{400, "ValidationError", "descriptor must be 128 finite numbers"});
+  const kiosk::Json location = body.value("location", kiosk::Json());
+  if (!location.is_number_integer())
+    return error_reply(ApiError{400, "ValidationError", "location must be a location id"});
+  std::int64_t location_id = location.get<std::int64_t>();
+
+  std::lock_guard lock(mutex_);
+  auto rows = db_.query(
+      "SELECT m.user_id, m.descriptor FROM user_medias m JOIN link_users_locations l ON l.owner_id = m.user_id "
+      "WHERE l.target_id = ? AND m.descriptor IS NOT NULL",
+      {location_id});
+  if (!rows) return error_reply(storage_error(rows.error()));
+  std::vector<FaceCandidate> candidates;
+  for (const auto& row : *rows) {
+    auto id = std::get_if<std::int64_t>(&row[0]);
+    auto text = std::get_if<std::string>(&row[1]);
+    if (!id || !text) continue;
+    if (auto descriptor = read_descriptor(kiosk::Json::parse(*text, nullptr, false)))
+      candidates.push_back({*id, std::move(*descriptor)});
+  }
+  auto match = best_match(*probe, candidates, options_.face_threshold);
+  if (!match) return error_reply(ApiError{401, "UnauthorizedError", "No registered face matches"});
+
+  auto populate = populate_of("populate=" + kUserPopulate);
+  auto user = user_record(*match, *populate);
+  if (!user) return error_reply(user.error());
+  kiosk::Json matched = nullptr;
+  for (const auto& l : (*user)["locations"])
+    if (l["id"] == location_id) {
+      matched = l;
+      break;
+    }
+  kiosk::Json auth_user{{"id", (*user)["id"]},
+                        {"name", (*user)["name"]},
+                        {"email", (*user)["email"]},
+                        {"user_media", (*user)["user_media"]},
+                        {"location", matched}};
+  return Reply{200, kiosk::Json{{"jwt", signer_.issue(*match, now_seconds())}, {"user", std::move(auth_user)}}};
+}
+
+}  // namespace content

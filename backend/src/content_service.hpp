@@ -1,0 +1,88 @@
+#pragma once
+// The service's operations, independent of the HTTP transport: every call
+// takes the parsed request and answers a status with a JSON body.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api_error.hpp"
+#include "auth_tokens.hpp"
+#include "media_store.hpp"
+#include "record_reader.hpp"
+#include "record_writer.hpp"
+#include "schema.hpp"
+#include "service_options.hpp"
+#include "sqlite_db.hpp"
+
+namespace content {
+
+struct Reply {
+  int status = 200;
+  kiosk::Json body;
+};
+
+Reply error_reply(const ApiError& error);
+
+struct UploadPart {
+  std::string field;  // after "files."
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
+// Who sent a request, from its Authorization header.
+struct Caller {
+  enum class Kind { None, ServiceKey, User, Invalid, Expired } kind = Kind::None;
+  std::int64_t user_id = 0;
+  std::string label() const;
+};
+
+class ContentService {
+ public:
+  static kiosk::Result<std::unique_ptr<ContentService>> open(const ServiceOptions& options);
+
+  Caller identify(const std::string& authorization_header);
+
+  Reply list(const std::string& collection, const std::string& query);
+  Reply read(const std::string& collection, const std::string& id, const std::string& query);
+  Reply create(const std::string& collection, const std::string& query, const kiosk::Json& data,
+               const std::vector<UploadPart>& files);
+  Reply update(const std::string& collection, const std::string& id, const std::string& query,
+               const kiosk::Json& data, const std::vector<UploadPart>& files);
+  Reply remove(const std::string& collection, const std::string& id, const std::string& query);
+  Reply read_config(const std::string& query);
+  Reply update_config(const std::string& query, const kiosk::Json& data);
+
+  Reply login(const kiosk::Json& body);
+  Reply me(std::int64_t user_id, const std::string& query);
+  Reply face_login(const kiosk::Json& body);
+
+  // Test hooks.
+  kiosk::Result<void> reset();
+  void advance_clock(std::int64_t seconds);
+
+  MediaStore& media() { return media_; }
+  const ServiceOptions& options() const { return options_; }
+
+ private:
+  ContentService(ServiceOptions options, Database db);
+  kiosk::Result<void> apply_seed();
+  std::int64_t now_seconds() const;
+  Reply saved(const Collection& c, std::int64_t id, const std::string& query);
+  Reply write(const std::string& collection, std::optional<std::string> id, const std::string& query,
+              const kiosk::Json& data, const std::vector<UploadPart>& files);
+  ApiResult<kiosk::Json> user_record(std::int64_t id, const PopulateTree& populate);
+
+  ServiceOptions options_;
+  Database db_;
+  const Schema& schema_;
+  MediaStore media_;
+  TokenSigner signer_;
+  std::mutex mutex_;  // one connection: every operation holds it
+  std::int64_t clock_offset_seconds_ = 0;
+  std::map<std::string, std::string> password_hashes_;  // seed passwords hashed once per process
+};
+
+}  // namespace content

@@ -1,0 +1,208 @@
+#include "http_routes.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace content {
+namespace {
+
+std::string status_name(int status) {
+  switch (status) {
+    case 400: return "ValidationError";
+    case 401: return "UnauthorizedError";
+    case 403: return "ForbiddenError";
+    case 404: return "NotFoundError";
+    case 405: return "MethodNotAllowedError";
+    case 413: return "PayloadTooLargeError";
+    default: return status >= 500 ? "InternalServerError" : "ApplicationError";
+  }
+}
+
+void send(httplib::Response& res, const Reply& reply) {
+  res.status = reply.status;
+  res.set_content(reply.body.dump(), "application/json; charset=utf-8");
+}
+
+void send_error(httplib::Response& res, int status, const std::string& message) {
+  send(res, error_reply(ApiError{status, status_name(status), message}));
+}
+
+std::string query_of(const httplib::Request& req) {
+  auto q = req.target.find('?');
+  return q == std::string::npos ? std::string() : req.target.substr(q + 1);
+}
+
+// Refuses a caller without the right credential: 401 for a bad one, 403 for
+// none or one that may not do this.
+bool admit(const Caller& caller, bool key_allowed, httplib::Response& res) {
+  using K = Caller::Kind;
+  if (caller.kind == K::User || (key_allowed && caller.kind == K::ServiceKey)) return true;
+  if (caller.kind == K::Invalid || caller.kind == K::Expired)
+    send_error(res, 401, "Missing or invalid credentials");
+  else
+    send_error(res, 403, "Forbidden");
+  return false;
+}
+
+struct WriteBody {
+  kiosk::Json data = kiosk::Json::object();
+  std::vector<UploadPart> files;
+};
+
+std::optional<WriteBody> read_write_body(const httplib::Request& req, httplib::Response& res) {
+  WriteBody body;
+  if (req.is_multipart_form_data()) {
+    for (const auto& [name, part] : req.files) {
+      if (name == "data") {
+        if (part.content.empty()) continue;
+        auto parsed = kiosk::Json::parse(part.content, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object()) {
+          send_error(res, 400, "The data part is not a JSON object");
+          return std::nullopt;
+        }
+        body.data = std::move(parsed);
+      } else if (name.starts_with("files.")) {
+        if (part.content.size() > kMaxUploadBytes) {
+          send_error(res, 413, "File " + name + " is larger than 20 MiB");
+          return std::nullopt;
+        }
+        body.files.push_back({name.substr(6), part.filename, part.content_type, part.content});
+      }
+    }
+    return body;
+  }
+  auto parsed = kiosk::Json::parse(req.body, nullptr, false);
+  if (parsed.is_discarded()) {
+    send_error(res, 400, "The body is not valid JSON");
+    return std::nullopt;
+  }
+  if (!parsed.is_object() || !parsed.contains("data") || !parsed["data"].is_object()) {
+    send_error(res, 400, "Missing \"data\" payload in the request body");
+    return std::nullopt;
+  }
+  body.data = std::move(parsed["data"]);
+  return body;
+}
+
+std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Response& res) {
+  auto parsed = kiosk::Json::parse(req.body, nullptr, false);
+  if (parsed.is_discarded()) {
+    send_error(res, 400, "The body is not valid JSON");
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+}  // namespace
+
+void install_routes(httplib::Server& server, ContentService& service, TestHooks* hooks) {
+  server.set_payload_max_length(kMaxUploadBytes + 1024 * 1024);
+  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    send_error(res, res.status, res.status == 404 ? "Not Found" : "Request refused");
+  });
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    send_error(res, 500, "Internal Server Error");
+  });
+  server.set_pre_routing_handler([&service, hooks](const httplib::Request& req, httplib::Response& res) {
+    if (!hooks || req.path.starts_with("/__test/")) return httplib::Server::HandlerResponse::Unhandled;
+    Caller caller = service.identify(req.get_header_value("Authorization"));
+    hooks->record({req.method, req.path, query_of(req), caller.label()});
+    if (auto status = hooks->take_failure(req.method, req.path)) {
+      send(res, error_reply(ApiError{*status, status_name(*status), "Injected failure"}));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  auto caller_of = [&service](const httplib::Request& req) {
+    return service.identify(req.get_header_value("Authorization"));
+  };
+
+  server.Post("/api/auth/local", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(caller_of(req), true, res)) return;
+    auto body = read_json(req, res);
+    if (body) send(res, service.login(*body));
+  });
+  server.Post("/api/face-auth", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(caller_of(req), true, res)) return;
+    auto body = read_json(req, res);
+    if (body) send(res, service.face_login(*body));
+  });
+  server.Get("/api/users/me", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    Caller caller = caller_of(req);
+    if (!admit(caller, false, res)) return;
+    send(res, service.me(caller.user_id, query_of(req)));
+  });
+  server.Put("/api/config", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(caller_of(req), false, res)) return;
+    auto body = read_write_body(req, res);
+    if (body) send(res, service.update_config(query_of(req), body->data));
+  });
+  server.Get(R"(/api/([A-Za-z0-9_\-]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(caller_of(req), true, res)) return;
+    send(res, service.list(req.matches[1], query_of(req)));
+  });
+  server.Get(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(caller_of(req), true, res)) return;
+    send(res, service.read(req.matches[1], req.matches[2], query_of(req)));
+  });
+  server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(caller_of(req), false, res)) return;
+    auto body = read_write_body(req, res);
+    if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files));
+  });
+  server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(caller_of(req), false, res)) return;
+    auto body = read_write_body(req, res);
+    if (body) send(res, service.update(req.matches[1], req.matches[2], query_of(req), body->data, body->files));
+  });
+  server.Delete(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))",
+                [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+                  if (!admit(caller_of(req), false, res)) return;
+                  send(res, service.remove(req.matches[1], req.matches[2], query_of(req)));
+                });
+  server.Get(R"(/uploads/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+    auto path = service.media().resolve(req.matches[1]);
+    if (!path) return send_error(res, 400, "Invalid media path");
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return send_error(res, 404, "Not Found");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    res.set_content(bytes.str(), mime_for_extension(path->extension().string()));
+  });
+
+  if (!hooks) return;
+  server.Post("/__test/reset", [&, hooks](const httplib::Request&, httplib::Response& res) {
+    hooks->clear_failures();
+    hooks->clear_requests();
+    if (auto done = service.reset(); !done) return send_error(res, 500, done.error());
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+  server.Get("/__test/requests", [hooks](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kiosk::Json{{"data", hooks->requests()}}.dump(), "application/json");
+  });
+  server.Delete("/__test/requests", [hooks](const httplib::Request&, httplib::Response& res) {
+    hooks->clear_requests();
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+  server.Post("/__test/fail", [hooks](const httplib::Request& req, httplib::Response& res) {
+    auto rule = kiosk::Json::parse(req.body, nullptr, false);
+    if (auto added = hooks->add_failure(rule); !added) return send_error(res, 400, added.error());
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+  server.Delete("/__test/fail", [hooks](const httplib::Request&, httplib::Response& res) {
+    hooks->clear_failures();
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+  server.Post("/__test/clock", [&](const httplib::Request& req, httplib::Response& res) {
+    auto body = kiosk::Json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("advanceSeconds") || !body["advanceSeconds"].is_number_integer())
+      return send_error(res, 400, "advanceSeconds must be a whole number");
+    service.advance_clock(body["advanceSeconds"].get<std::int64_t>());
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+}
+
+}  // namespace content

@@ -1,0 +1,110 @@
+// kiosk-content-service: the local content service the kiosk talks to.
+#include <sodium.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "auth_tokens.hpp"
+#include "content_service.hpp"
+#include "http_routes.hpp"
+#include "media_store.hpp"
+#include "migrate.hpp"
+#include "record_writer.hpp"
+#include "service_options.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kiosk-content-service [--host H] [--port P] --db FILE --media-dir DIR [--seed demo|test|FILE.json]\n"
+    "                             [--test-hooks] [--token-lifetime SECONDS] [--face-threshold X]\n"
+    "       kiosk-content-service create-user --db FILE --username U --email E --name N --locations 1,2\n"
+    "secrets come from CONTENT_SERVICE_KEY and CONTENT_JWT_SECRET; create-user reads the password from stdin\n";
+
+int create_user(const std::vector<std::string>& args) {
+  auto options = content::read_create_user_options(args);
+  if (!options) {
+    std::cerr << options.error() << "\n" << kUsage;
+    return 2;
+  }
+  std::string password;
+  std::getline(std::cin, password);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (password.empty()) {
+    std::cerr << "create-user: no password on standard input\n";
+    return 2;
+  }
+  auto db = content::Database::open(options->db_path);
+  if (!db) {
+    std::cerr << db.error() << "\n";
+    return 1;
+  }
+  const auto& schema = content::Schema::instance();
+  if (auto made = content::migrate(*db, schema); !made) {
+    std::cerr << made.error() << "\n";
+    return 1;
+  }
+  auto hash = content::hash_password(password);
+  if (!hash) {
+    std::cerr << hash.error() << "\n";
+    return 1;
+  }
+  kiosk::Json data{{"username", options->username}, {"email", options->email}, {"name", options->name},
+                   {"password", *hash}, {"locations", options->locations}};
+  content::RecordWriter writer(*db, schema);
+  auto id = writer.save(*schema.find("users"), std::nullopt, data, {}, content::WriteOptions{true});
+  if (!id) {
+    std::cerr << "create-user: " << id.error().message << "\n";
+    return 1;
+  }
+  std::cout << "created user " << *id << " (" << options->username << ")\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (sodium_init() < 0) {
+    std::cerr << "cannot initialise libsodium\n";
+    return 1;
+  }
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!args.empty() && args[0] == "create-user") return create_user({args.begin() + 1, args.end()});
+
+  auto options = content::read_service_options(args);
+  if (!options) {
+    std::cerr << "kiosk-content-service: " << options.error() << "\n" << kUsage;
+    return 2;
+  }
+  if (auto images = content::init_images(argv[0]); !images) {
+    std::cerr << images.error() << "\n";
+    return 1;
+  }
+  auto service = content::ContentService::open(*options);
+  if (!service) {
+    std::cerr << "kiosk-content-service: " << service.error() << "\n";
+    return 1;
+  }
+  httplib::Server server;
+  content::TestHooks hooks;
+  content::install_routes(server, **service, options->test_hooks ? &hooks : nullptr);
+  int port = options->port;
+  if (port == 0) {
+    port = server.bind_to_any_port(options->host);
+    if (port < 0) {
+      std::cerr << "kiosk-content-service: cannot listen on " << options->host << "\n";
+      return 1;
+    }
+  } else if (!server.bind_to_port(options->host, port)) {
+    std::cerr << "kiosk-content-service: cannot listen on " << options->host << ":" << port << "\n";
+    return 1;
+  }
+  std::printf("kiosk-content-service listening on http://%s:%d\n", options->host.c_str(), port);
+  std::fflush(stdout);
+  return server.listen_after_bind() ? 0 : 1;
+}

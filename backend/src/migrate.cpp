@@ -1,0 +1,93 @@
+#include "migrate.hpp"
+
+#include <set>
+
+namespace content {
+namespace {
+
+std::string sql_type(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Integer: case FieldKind::Boolean: case FieldKind::ToOne: case FieldKind::Media:
+      return "INTEGER";
+    case FieldKind::Decimal:
+      return "REAL";
+    default:
+      return "TEXT";
+  }
+}
+
+bool has_column(FieldKind kind) {
+  return Schema::is_stored_scalar(kind) || kind == FieldKind::ToOne || kind == FieldKind::Media;
+}
+
+kiosk::Result<std::set<std::string>> existing_columns(Database& db, const std::string& table) {
+  auto rows = db.query("SELECT name FROM pragma_table_info(?)", {table});
+  if (!rows) return kiosk::fail(rows.error());
+  std::set<std::string> out;
+  for (const auto& row : *rows) out.insert(std::get<std::string>(row[0]));
+  return out;
+}
+
+}  // namespace
+
+kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
+  auto count = db.query("SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+  if (!count) return kiosk::fail(count.error());
+  bool fresh = std::get<std::int64_t>((*count)[0][0]) == 0;
+
+  std::string sql = "CREATE TABLE IF NOT EXISTS service_meta (key TEXT PRIMARY KEY, value TEXT);";
+  for (const auto& c : schema.collections()) {
+    sql += "CREATE TABLE IF NOT EXISTS " + c.table +
+           " (id INTEGER PRIMARY KEY AUTOINCREMENT, createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL);";
+    for (const auto& f : c.fields) {
+      if ((f.kind == FieldKind::ToOne || f.kind == FieldKind::Media))
+        sql += "CREATE INDEX IF NOT EXISTS ix_" + c.table + "_" + f.name + " ON " + c.table + "(" + f.name + "_id);";
+      if (f.kind == FieldKind::ToMany) {
+        auto link = Schema::link_table(c, f);
+        sql += "CREATE TABLE IF NOT EXISTS " + link +
+               " (pos INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, target_id INTEGER NOT NULL);"
+               "CREATE INDEX IF NOT EXISTS ix_" + link + "_owner ON " + link + "(owner_id);"
+               "CREATE INDEX IF NOT EXISTS ix_" + link + "_target ON " + link + "(target_id);";
+      }
+    }
+  }
+  // Columns first: the indexes above need them, so create tables, then add
+  // columns, then indexes.
+  std::string tables, indexes;
+  {
+    std::size_t start = 0;
+    while (start < sql.size()) {
+      auto end = sql.find(';', start);
+      std::string statement = sql.substr(start, end - start + 1);
+      (statement.rfind("CREATE INDEX", 0) == 0 ? indexes : tables) += statement;
+      start = end + 1;
+    }
+  }
+  if (auto ok = db.exec(tables); !ok) return kiosk::fail(ok.error());
+  for (const auto& c : schema.collections()) {
+    auto columns = existing_columns(db, c.table);
+    if (!columns) return kiosk::fail(columns.error());
+    for (const auto& f : c.fields) {
+      if (!has_column(f.kind)) continue;
+      auto name = Schema::column(f);
+      if (columns->contains(name)) continue;
+      if (auto ok = db.exec("ALTER TABLE " + c.table + " ADD COLUMN " + name + " " + sql_type(f.kind)); !ok)
+        return kiosk::fail(ok.error());
+    }
+  }
+  if (auto ok = db.exec(indexes); !ok) return kiosk::fail(ok.error());
+  return fresh;
+}
+
+kiosk::Result<void> drop_all(Database& db, const Schema& schema) {
+  std::string sql = "DROP TABLE IF EXISTS service_meta;";
+  for (const auto& c : schema.collections()) {
+    sql += "DROP TABLE IF EXISTS " + c.table + ";";
+    for (const auto& f : c.fields)
+      if (f.kind == FieldKind::ToMany) sql += "DROP TABLE IF EXISTS " + Schema::link_table(c, f) + ";";
+  }
+  sql += "DELETE FROM sqlite_sequence;";
+  return db.exec(sql);
+}
+
+}  // namespace content

@@ -1,0 +1,228 @@
+#include "record_reader.hpp"
+
+#include <cmath>
+#include <map>
+
+#include "relation_sql.hpp"
+
+namespace content {
+namespace {
+
+std::string placeholders(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += i ? ",?" : "?";
+  return out;
+}
+
+std::optional<std::int64_t> as_id(const SqlValue& v) {
+  if (auto p = std::get_if<std::int64_t>(&v)) return *p;
+  return std::nullopt;
+}
+
+// Position of a field's value in a row made by select_list.
+std::size_t column_index(const Collection& c, const std::string& name) {
+  std::size_t index = 3;
+  for (const auto& f : c.fields) {
+    bool selected = Schema::is_stored_scalar(f.kind) || f.kind == FieldKind::ToOne || f.kind == FieldKind::Media ||
+                    f.kind == FieldKind::Count;
+    if (f.name == name) return index;
+    if (selected) ++index;
+  }
+  return index;
+}
+
+}  // namespace
+
+ApiError storage_error(const std::string& message) { return ApiError{500, "InternalServerError", message}; }
+
+kiosk::Json sql_to_json(FieldKind kind, const SqlValue& v) {
+  if (std::holds_alternative<std::nullptr_t>(v)) return nullptr;
+  switch (kind) {
+    case FieldKind::Boolean:
+      if (auto p = std::get_if<std::int64_t>(&v)) return *p != 0;
+      return nullptr;
+    case FieldKind::Json:
+      if (auto p = std::get_if<std::string>(&v)) {
+        auto parsed = kiosk::Json::parse(*p, nullptr, false);
+        return parsed.is_discarded() ? kiosk::Json(nullptr) : parsed;
+      }
+      return nullptr;
+    case FieldKind::Decimal:
+      if (auto p = std::get_if<double>(&v)) {
+        // A whole number reads back as one: 12, not 12.0.
+        if (std::trunc(*p) == *p && std::fabs(*p) < 9e15) return static_cast<std::int64_t>(*p);
+        return *p;
+      }
+      if (auto p = std::get_if<std::int64_t>(&v)) return *p;
+      return nullptr;
+    default:
+      if (auto p = std::get_if<std::int64_t>(&v)) return *p;
+      if (auto p = std::get_if<double>(&v)) return *p;
+      return std::get<std::string>(v);
+  }
+}
+
+kiosk::Json RecordReader::decode(const Collection& c, const SqlRow& row) const {
+  kiosk::Json out = kiosk::Json::object();
+  out["id"] = std::get<std::int64_t>(row[0]);
+  std::size_t index = 3;
+  for (const auto& f : c.fields) {
+    bool selected = Schema::is_stored_scalar(f.kind) || f.kind == FieldKind::ToOne || f.kind == FieldKind::Media ||
+                    f.kind == FieldKind::Count;
+    if (!selected) continue;
+    const SqlValue& v = row[index++];
+    if (f.kind == FieldKind::Secret || f.kind == FieldKind::ToOne || f.kind == FieldKind::Media) continue;
+    out[f.name] = sql_to_json(f.kind, v);
+  }
+  out["createdAt"] = sql_to_json(FieldKind::String, row[1]);
+  out["updatedAt"] = sql_to_json(FieldKind::String, row[2]);
+  if (c.name == "files") {
+    // Uploads answer as media objects: the stored columns plus nothing else.
+    out.erase("createdAt");
+    out.erase("updatedAt");
+    if (out["formats"].is_null()) out["formats"] = kiosk::Json::object();
+  }
+  return out;
+}
+
+ApiResult<std::vector<RecordReader::Loaded>> RecordReader::load(const Collection& c, const std::string& sql,
+                                                               const std::vector<SqlValue>& params,
+                                                               std::size_t leading) {
+  auto rows = db_.query(sql, params);
+  if (!rows) return std::unexpected(storage_error(rows.error()));
+  std::vector<Loaded> out;
+  out.reserve(rows->size());
+  for (auto& row : *rows) {
+    SqlRow own(row.begin() + static_cast<long>(leading), row.end());
+    Loaded loaded{decode(c, own), std::move(row)};
+    out.push_back(std::move(loaded));
+  }
+  return out;
+}
+
+ApiResult<ListPage> RecordReader::list(const Collection& c, const ListPlan& plan) {
+  ListPage page;
+  std::string where = plan.where.sql.empty() ? "" : " WHERE " + plan.where.sql;
+  auto count = db_.query("SELECT count(*) FROM " + c.table + " t0" + where, plan.where.params);
+  if (!count) return std::unexpected(storage_error(count.error()));
+  page.total = std::get<std::int64_t>((*count)[0][0]);
+  if (plan.page_size == 0) return page;
+
+  std::vector<SqlValue> params = plan.where.params;
+  params.emplace_back(static_cast<std::int64_t>(plan.page_size));
+  params.emplace_back(static_cast<std::int64_t>(plan.page - 1) * plan.page_size);
+  auto records = load(c,
+                      "SELECT " + select_list(schema_, c, "t0") + " FROM " + c.table + " t0" + where + " ORDER BY " +
+                          plan.order_by + " LIMIT ? OFFSET ?",
+                      params, 0);
+  if (!records) return std::unexpected(records.error());
+  std::vector<Loaded*> pointers;
+  for (auto& r : *records) pointers.push_back(&r);
+  if (auto ok = populate(c, pointers, plan.populate); !ok) return std::unexpected(ok.error());
+  for (auto& r : *records) page.data.push_back(std::move(r.json));
+  return page;
+}
+
+ApiResult<std::optional<kiosk::Json>> RecordReader::one(const Collection& c, std::int64_t id,
+                                                        const PopulateTree& tree) {
+  auto records = load(c, "SELECT " + select_list(schema_, c, "t0") + " FROM " + c.table + " t0 WHERE t0.id = ?",
+                      {id}, 0);
+  if (!records) return std::unexpected(records.error());
+  if (records->empty()) return std::optional<kiosk::Json>{};
+  std::vector<Loaded*> pointers{&records->front()};
+  if (auto ok = populate(c, pointers, tree); !ok) return std::unexpected(ok.error());
+  return std::optional<kiosk::Json>{std::move(records->front().json)};
+}
+
+ApiResult<std::optional<std::int64_t>> RecordReader::exists(const Collection& c, std::int64_t id) {
+  auto rows = db_.query("SELECT id FROM " + c.table + " WHERE id = ?", {id});
+  if (!rows) return std::unexpected(storage_error(rows.error()));
+  if (rows->empty()) return std::optional<std::int64_t>{};
+  return std::optional<std::int64_t>{id};
+}
+
+ApiResult<void> RecordReader::populate(const Collection& c, std::vector<Loaded*>& records, const PopulateTree& tree) {
+  if (records.empty()) return {};
+  for (const auto& f : c.fields) {
+    if (!Schema::is_relation(f.kind)) continue;
+    const PopulateTree* sub = tree.child(f.name);
+    if (!sub && !tree.all) continue;  // an unknown populate name is simply never looked up
+    static const PopulateTree none;
+    if (auto ok = populate_field(c, f, records, sub ? *sub : none); !ok) return ok;
+  }
+  return {};
+}
+
+ApiResult<void> RecordReader::populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
+                                             const PopulateTree& sub) {
+  const Collection* target = schema_.find(f.target);
+  std::vector<SqlValue> keys;
+  std::map<std::int64_t, std::vector<Loaded*>> by_key;
+  bool to_one = f.kind == FieldKind::ToOne || f.kind == FieldKind::Media;
+  std::size_t fk_index = to_one ? column_index(c, f.name) : 0;
+  for (Loaded* r : records) {
+    std::optional<std::int64_t> key = as_id(r->row[to_one ? fk_index : 0]);
+    bool single = to_one || (f.kind == FieldKind::Inverse && f.single);
+    r->json[f.name] = single ? kiosk::Json(nullptr) : kiosk::Json::array();
+    if (!key) continue;
+    if (!by_key.contains(*key)) keys.emplace_back(*key);
+    by_key[*key].push_back(r);
+  }
+  if (keys.empty()) return {};
+
+  std::string columns = select_list(schema_, *target, "t");
+  std::string sql;
+  std::size_t leading = 1;
+  switch (f.kind) {
+    case FieldKind::ToOne:
+    case FieldKind::Media:
+      sql = "SELECT t.id AS owner_key, " + columns + " FROM " + target->table + " t WHERE t.id IN (" +
+            placeholders(keys.size()) + ")";
+      break;
+    case FieldKind::ToMany: {
+      auto link = Schema::link_table(c, f);
+      sql = "SELECT l.owner_id, " + columns + " FROM " + target->table + " t JOIN " + link +
+            " l ON l.target_id = t.id WHERE l.owner_id IN (" + placeholders(keys.size()) + ") ORDER BY l.pos";
+      break;
+    }
+    case FieldKind::Inverse: {
+      const Field* owning = schema_.owning_side(f);
+      if (owning->kind == FieldKind::ToMany) {
+        auto link = Schema::link_table(*target, *owning);
+        sql = "SELECT l.target_id, " + columns + " FROM " + target->table + " t JOIN " + link +
+              " l ON l.owner_id = t.id WHERE l.target_id IN (" + placeholders(keys.size()) + ") ORDER BY l.pos";
+      } else {
+        sql = "SELECT t." + owning->name + "_id, " + columns + " FROM " + target->table + " t WHERE t." +
+              owning->name + "_id IN (" + placeholders(keys.size()) + ") ORDER BY t.id" + (f.single ? " DESC" : "");
+      }
+      break;
+    }
+    default:
+      return {};
+  }
+  auto related = load(*target, sql, keys, leading);
+  if (!related) return std::unexpected(related.error());
+  // Strip the owner column so the nested level sees its own row layout.
+  std::vector<std::int64_t> owners;
+  for (auto& r : *related) {
+    owners.push_back(std::get<std::int64_t>(r.row[0]));
+    r.row.erase(r.row.begin());
+  }
+  std::vector<Loaded*> pointers;
+  for (auto& r : *related) pointers.push_back(&r);
+  if (auto ok = populate(*target, pointers, sub); !ok) return ok;
+
+  bool single = to_one || (f.kind == FieldKind::Inverse && f.single);
+  for (std::size_t i = 0; i < related->size(); ++i) {
+    for (Loaded* owner : by_key[owners[i]]) {
+      if (single) {
+        if (owner->json[f.name].is_null()) owner->json[f.name] = (*related)[i].json;
+      } else {
+        owner->json[f.name].push_back((*related)[i].json);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace content

@@ -1,0 +1,48 @@
+#pragma once
+// Reads records as the REST interface answers them: flat fields, relations
+// only where populated, uploads as media objects.
+#include <optional>
+
+#include "api_error.hpp"
+#include "common/result.hpp"
+#include "query_plan.hpp"
+#include "schema.hpp"
+#include "sqlite_db.hpp"
+
+namespace content {
+
+struct ListPage {
+  kiosk::Json data = kiosk::Json::array();
+  std::int64_t total = 0;
+};
+
+class RecordReader {
+ public:
+  RecordReader(Database& db, const Schema& schema) : db_(db), schema_(schema) {}
+
+  ApiResult<ListPage> list(const Collection& c, const ListPlan& plan);
+  // Nothing when the record does not exist.
+  ApiResult<std::optional<kiosk::Json>> one(const Collection& c, std::int64_t id, const PopulateTree& populate);
+  // Raw stored value of a to-one column (for access checks and tests).
+  ApiResult<std::optional<std::int64_t>> exists(const Collection& c, std::int64_t id);
+
+ private:
+  struct Loaded {
+    kiosk::Json json;
+    SqlRow row;
+  };
+  kiosk::Json decode(const Collection& c, const SqlRow& row) const;
+  ApiResult<void> populate(const Collection& c, std::vector<Loaded*>& records, const PopulateTree& tree);
+  ApiResult<void> populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
+                                 const PopulateTree& sub);
+  ApiResult<std::vector<Loaded>> load(const Collection& c, const std::string& sql, const std::vector<SqlValue>& params,
+                                      std::size_t leading_columns);
+
+  Database& db_;
+  const Schema& schema_;
+};
+
+kiosk::Json sql_to_json(FieldKind kind, const SqlValue& v);
+ApiError storage_error(const std::string& message);
+
+}  // namespace content

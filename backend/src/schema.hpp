@@ -1,0 +1,69 @@
+#pragma once
+// The collections the service stores, their fields and relations. Every SQL
+// identifier the service writes comes from here, never from a request.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace content {
+
+enum class FieldKind {
+  String,
+  Integer,
+  Decimal,
+  Boolean,
+  DateTime,
+  Json,
+  Secret,    // stored, never answered, never filtered (password hashes)
+  Media,     // to-one link to an uploaded file
+  ToOne,     // column <field>_id on this table
+  ToMany,    // link table owned by this side
+  Inverse,   // the other side of a ToOne or ToMany of the target
+  Count,     // read-only number of records behind a to-many field
+};
+
+struct Field {
+  std::string name;
+  FieldKind kind;
+  std::string target;      // related collection (ToOne, ToMany, Inverse, Media)
+  std::string mapped_by;   // Inverse: the target's field that owns the relation
+  std::string counted;     // Count: the to-many field that is counted
+  bool single = false;     // Inverse of a ToOne read as one record (user_media)
+};
+
+struct Collection {
+  std::string name;        // as in the address: kit-items
+  std::string table;       // SQL table: kit_items
+  std::vector<Field> fields;
+  bool single_record = false;  // config
+  bool writable = true;        // through the REST interface
+  bool exposed = true;         // reachable under /api at all
+
+  const Field* field(std::string_view name) const;
+};
+
+class Schema {
+ public:
+  static const Schema& instance();
+
+  const Collection* find(std::string_view name) const;
+  const std::vector<Collection>& collections() const { return collections_; }
+
+  // Link table of a ToMany field; for an Inverse of a ToMany, of its owner.
+  static std::string link_table(const Collection& owner, const Field& field);
+  static std::string column(const Field& field);  // <field>_id or <field>
+
+  // Resolves an Inverse field to the owning side.
+  const Field* owning_side(const Field& inverse) const;
+
+  static bool is_relation(FieldKind kind);
+  static bool is_stored_scalar(FieldKind kind);
+  static bool is_to_many(const Schema& schema, const Field& field);
+
+ private:
+  Schema();
+  std::vector<Collection> collections_;
+};
+
+}  // namespace content

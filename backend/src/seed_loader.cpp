@@ -1,0 +1,90 @@
+#include "seed_loader.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "datetime.hpp"
+#include "record_writer.hpp"
+
+namespace content {
+namespace {
+
+kiosk::Result<kiosk::Json> relative_date(const kiosk::Json& spec) {
+  if (!spec.is_object()) return kiosk::fail("$date needs an object");
+  Millis now = now_millis();
+  Millis base = now;
+  if (spec.contains("days") || spec.contains("time")) {
+    Millis day = 86'400'000;
+    base = (now / day) * day + spec.value("days", 0) * day;
+    std::string time = spec.value("time", "00:00");
+    int h = 0, m = 0;
+    if (std::sscanf(time.c_str(), "%d:%d", &h, &m) != 2) return kiosk::fail("$date time must be HH:MM");
+    base += (h * 60 + m) * 60'000LL;
+  }
+  base += spec.value("minutes", 0) * 60'000LL;
+  return kiosk::Json(format_instant(base));
+}
+
+kiosk::Result<kiosk::Json> generated_image(MediaStore& media, const kiosk::Json& spec, const std::string& label) {
+  int width = spec.value("width", 640), height = spec.value("height", 480);
+  std::string color = spec.value("color", "#5b7db1");
+  unsigned rgb = 0x5b7db1;
+  if (color.size() == 7 && color[0] == '#') rgb = static_cast<unsigned>(std::stoul(color.substr(1), nullptr, 16));
+  auto png = make_png(width, height, rgb);
+  if (!png) return kiosk::fail(png.error());
+  return media.store(label + ".png", *png, "image/png");
+}
+
+}  // namespace
+
+kiosk::Result<void> load_seed(Database& db, const Schema& schema, MediaStore& media, const std::string& path,
+                              const PasswordHasher& hasher) {
+  std::ifstream in(path);
+  if (!in) return kiosk::fail("cannot read seed file " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto seed = kiosk::Json::parse(text.str(), nullptr, false);
+  if (seed.is_discarded() || !seed.is_object()) return kiosk::fail("seed file " + path + " is not a JSON object");
+
+  RecordWriter writer(db, schema);
+  auto records = seed.value("records", kiosk::Json::object());
+  for (const auto& [name, list] : records.items()) {
+    const Collection* c = schema.find(name);
+    if (!c) return kiosk::fail("seed names an unknown collection " + name);
+    for (const auto& original : list) {
+      kiosk::Json data = kiosk::Json::object();
+      std::vector<StoredUpload> uploads;
+      for (const auto& [key, value] : original.items()) {
+        if (value.is_object() && value.contains("$date")) {
+          auto v = relative_date(value["$date"]);
+          if (!v) return kiosk::fail(v.error());
+          data[key] = *v;
+        } else if (value.is_object() && value.contains("$image")) {
+          auto file = generated_image(media, value["$image"], name + "_" + key);
+          if (!file) return kiosk::fail(file.error());
+          uploads.push_back({key, *file});
+        } else if (key == "password" && name == "users") {
+          auto hash = hasher(value.get<std::string>());
+          if (!hash) return kiosk::fail(hash.error());
+          data[key] = *hash;
+        } else {
+          data[key] = value;
+        }
+      }
+      auto saved = writer.save(*c, std::nullopt, data, uploads, WriteOptions{true});
+      if (!saved) {
+        for (const auto& u : uploads) media.discard(u.file);
+        return kiosk::fail("seed record of " + name + ": " + saved.error().message);
+      }
+    }
+  }
+  if (seed.contains("config")) {
+    const Collection* config = schema.find("config");
+    auto saved = writer.save(*config, 1, seed["config"], {}, WriteOptions{true});
+    if (!saved) return kiosk::fail("seed config: " + saved.error().message);
+  }
+  return {};
+}
+
+}  // namespace content
