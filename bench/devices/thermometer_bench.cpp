@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "devices/line_reader.hpp"
 #include "devices/thermometer.hpp"
 
 namespace fs = std::filesystem;
@@ -39,8 +40,21 @@ int main(int argc, char** argv) {
   for (int i = 0; i < calls; ++i) (void)kiosk::get_thermometer_data(dir.string());
   auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
+  // The floor: reading and checking the same lines without matching them.
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) {
+    auto reader = kiosk::LineReader::open((dir / "1.csv").string());
+    while (reader) {
+      auto line = reader->next();
+      if (!line || !*line) break;
+    }
+  }
+  auto floor = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
   std::printf("get_thermometer_data: %d lines (%.1f MiB), %.2f ms per call over %d calls (%.0f lines/ms)\n", lines,
               size / 1048576.0, elapsed / calls, calls, lines / (elapsed / calls));
+  std::printf("  reading the lines alone: %.2f ms per pass; a whole call takes %.1fx that\n", floor / calls,
+              elapsed / floor);
   fs::remove_all(dir);
   return 0;
 }

@@ -38,7 +38,7 @@ const PcrePattern* weight_char_pattern() {
 
 bool is_noise_utf8(std::string_view code_point) {
   const PcrePattern* pattern = weight_char_pattern();
-  return !(pattern && pattern->search(code_point, true));
+  return !(pattern && pattern->matches(code_point, true));
 }
 
 }  // namespace

@@ -95,19 +95,22 @@ Result<ThermometerData> get_thermometer_data(const std::string& directory) {
   auto pattern = PcrePattern::compile(reading_pattern);
   if (!pattern) return fail("Failed to compile regex: " + pattern.error());
 
+  PcrePattern::Matcher matcher(*pattern);
+  const int datetime = pattern->group_number("datetime");
+  const int temp_int = pattern->group_number("temp_int"), temp_dec = pattern->group_number("temp_dec");
+  const int hum_int = pattern->group_number("hum_int"), hum_dec = pattern->group_number("hum_dec");
+
   std::optional<ThermometerData> latest;
   for (;;) {
     auto line = reader->next();
     if (!line) return fail("Failed to read line: " + line.error());
     if (!*line) break;
-    if ((*line)->empty()) continue;
-    auto match = pattern->search(**line);
-    if (!match) continue;
-    auto temperature = decimal_value(match->group("temp_int"), match->group("temp_dec"));
+    if ((*line)->empty() || !matcher.search(**line)) continue;
+    auto temperature = decimal_value(matcher.group(temp_int), matcher.group(temp_dec));
     if (!temperature) return fail("Failed to parse temperature: invalid float literal");
-    auto humidity = decimal_value(match->group("hum_int"), match->group("hum_dec"));
+    auto humidity = decimal_value(matcher.group(hum_int), matcher.group(hum_dec));
     if (!humidity) return fail("Failed to parse humidity: invalid float literal");
-    latest = ThermometerData{std::string(match->group("datetime")), *temperature, *humidity};
+    latest = ThermometerData{std::string(matcher.group(datetime)), *temperature, *humidity};
   }
   if (!latest) return fail("No valid data found in the CSV file");
   return *latest;
