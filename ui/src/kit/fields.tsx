@@ -5,7 +5,7 @@ import { InputTextarea } from 'primereact/inputtextarea';
 import { Chips } from 'primereact/chips';
 import { Calendar as DatePicker } from 'primereact/calendar';
 import { cn } from '@/lib/cn';
-import { FormControl, FormField, FormItem, FormLabel, FormMessage } from './Form';
+import { FormControl, FormField, FormItem, FormLabel, FormMessage, useFormField } from './Form';
 import { Input } from './Input';
 import { Switch } from './Switch';
 import { Button } from './Button';
@@ -130,6 +130,19 @@ export function SwitchField({ form, fieldName, fieldLabel, className }: FieldBas
   );
 }
 
+// The chips widget puts the id on its frame; the label and messages belong on its text box.
+function ChipsControl(props: ComponentProps<typeof Chips>) {
+  const { formItemId, formDescriptionId, formMessageId, error } = useFormField();
+  return (
+    <Chips
+      {...props}
+      inputId={formItemId}
+      aria-describedby={error ? `${formDescriptionId} ${formMessageId}` : formDescriptionId}
+      invalid={!!error}
+    />
+  );
+}
+
 export function ChipsField({
   form,
   fieldName,
@@ -146,16 +159,14 @@ export function ChipsField({
       render={({ field }) => (
         <FormItem className={className}>
           {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
-          <FormControl>
-            <Chips
-              {...rest}
-              name={field.name}
-              value={field.value ?? []}
-              onChange={(event) => field.onChange(event.value ?? [])}
-              allowDuplicate={false}
-              className="w-full"
-            />
-          </FormControl>
+          <ChipsControl
+            {...rest}
+            name={field.name}
+            value={field.value ?? []}
+            onChange={(event) => field.onChange(event.value ?? [])}
+            allowDuplicate={false}
+            className="w-full"
+          />
           <FormMessage />
         </FormItem>
       )}

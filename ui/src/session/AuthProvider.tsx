@@ -3,6 +3,7 @@ import { useIdleTimer, type EventsType } from 'react-idle-timer';
 import type { AuthOutput } from './types';
 import { clearAuthUser, getAuthUser, isValidAuthOutput, storeAuthUser } from './authStore';
 import { getKioskSettings } from './kioskSettings';
+import { reloadAt } from '@/lib/reloadAt';
 
 export type AuthContextValue = {
   authUser: AuthOutput | undefined;
@@ -26,10 +27,9 @@ const ACTIVITY_EVENTS: EventsType[] = [
   'visibilitychange',
 ];
 
-// Reloading at /login ends every timer and poller of the page with it.
 export function logout(): void {
   clearAuthUser();
-  window.location.replace('/login');
+  reloadAt('/login');
 }
 
 export function AuthProvider({ children }: { children: ReactNode }) {
