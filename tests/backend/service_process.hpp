@@ -1,0 +1,64 @@
+#pragma once
+// Starts kiosk-content-service on a free port with a fresh database and media
+// directory, and stops it again; with helpers for the requests tests make.
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace content_test {
+
+inline const std::string kServiceKey = "test-service-key-0123456789abcdef";
+inline const std::string kJwtSecret = "test-jwt-secret-for-the-suite";
+
+struct StartResult {
+  int exit_status = -1;  // when the process ended before listening
+  std::string output;
+};
+
+class ServiceProcess {
+ public:
+  // extra: further command-line flags; env: replaces the two secrets when given.
+  explicit ServiceProcess(std::vector<std::string> extra = {"--seed", "test", "--test-hooks"},
+                          std::map<std::string, std::string> env = {},
+                          std::filesystem::path dir = {});
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+
+  bool ready() const { return port_ > 0; }
+  int port() const { return port_; }
+  const StartResult& start() const { return start_; }
+  const std::filesystem::path& dir() const { return dir_; }
+  void stop();
+
+  httplib::Client client() const;
+  // Bearer with the service key, or the token given.
+  httplib::Headers key() const { return {{"Authorization", "Bearer " + kServiceKey}}; }
+  static httplib::Headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+
+  std::string login(const std::string& identifier, const std::string& password) const;
+  // GET with the service key; the parsed JSON and the status.
+  std::pair<int, kiosk::Json> get(const std::string& path_and_query) const;
+  std::pair<int, kiosk::Json> send_json(const std::string& method, const std::string& path, const kiosk::Json& body,
+                                        const httplib::Headers& headers) const;
+  void reset() const;
+
+ private:
+  std::filesystem::path dir_;
+  bool own_dir_ = false;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  StartResult start_;
+};
+
+std::vector<std::int64_t> ids_of(const kiosk::Json& list);
+
+}  // namespace content_test
