@@ -81,14 +81,6 @@ TEST(ScaleWeight, InvalidUtf8EndsTheCommandWithoutRetry) {
   EXPECT_EQ(device.requests().size(), 1u);
 }
 
-TEST(ScaleWeight, SilentScaleTimesOut) {
-  ScriptedScale device({std::nullopt});
-  ScaleOnPort kiosk(device.path());
-  auto weight = kiosk.scale.get_scale_weight();
-  ASSERT_FALSE(weight.has_value());
-  EXPECT_EQ(weight.error(), "Failed to read from serial port: Operation timed out");
-}
-
 TEST(ScaleWeight, GivesUpAfterTheAttemptBound) {
   ScriptedScale device({}, std::string("S ?"));
   ScaleOnPort kiosk(device.path(), false, 3);
@@ -116,12 +108,14 @@ TEST(ScaleTare, OkWithLineEndIsRefusedWithTheReplyText) {
   EXPECT_EQ(device.requests().size(), 1u);
 }
 
-TEST(ScaleTare, SilentScaleTimesOut) {
-  ScriptedScale device({std::nullopt});
-  ScaleOnPort kiosk(device.path());
-  auto weight = kiosk.scale.tare_scale();
-  ASSERT_FALSE(weight.has_value());
-  EXPECT_EQ(weight.error(), "Failed to read from serial port: Operation timed out");
+TEST(ScaleCommands, SilentScaleTimesOut) {
+  for (bool tare : {false, true}) {
+    ScriptedScale device({std::nullopt});
+    ScaleOnPort kiosk(device.path());
+    auto weight = tare ? kiosk.scale.tare_scale() : kiosk.scale.get_scale_weight();
+    ASSERT_FALSE(weight.has_value()) << "tare " << tare;
+    EXPECT_EQ(weight.error(), "Failed to read from serial port: Operation timed out");
+  }
 }
 
 TEST(ScalePort, SecondCommandWhileTheFirstHoldsThePortFailsToOpen) {

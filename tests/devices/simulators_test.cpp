@@ -46,23 +46,19 @@ TEST(ScaleSim, AnswersTheWeightFromItsControlFileAndTares) {
   SimulatedScale sim({"--weight", "1", "--control", control.string()});
   ASSERT_EQ(sim.ready, "scale-sim ready on " + sim.link);
 
-  auto first = sim.scale().get_scale_weight();
-  ASSERT_TRUE(first.has_value()) << first.error();
-  EXPECT_FLOAT_EQ(*first, 12.5f);
-
-  std::ofstream(control) << "1250.75\n";
-  auto changed = sim.scale().get_scale_weight();
-  ASSERT_TRUE(changed.has_value()) << changed.error();
-  EXPECT_FLOAT_EQ(*changed, 1250.75f);
-
-  auto tared = sim.scale().tare_scale();
-  ASSERT_TRUE(tared.has_value()) << tared.error();
-  EXPECT_FLOAT_EQ(*tared, 0.0f);
-
-  std::ofstream(control) << "1300.75\n";
-  auto net = sim.scale().get_scale_weight();
-  ASSERT_TRUE(net.has_value()) << net.error();
-  EXPECT_FLOAT_EQ(*net, 50.0f);
+  // Each step: what the control file says, whether to tare first, and the
+  // weight the kiosk then reads (net of the tare).
+  struct Step {
+    const char* control;
+    bool tare;
+    float weight;
+  } steps[] = {{nullptr, false, 12.5f}, {"1250.75", false, 1250.75f}, {nullptr, true, 0.0f}, {"1300.75", false, 50.0f}};
+  for (const auto& step : steps) {
+    if (step.control) std::ofstream(control) << step.control << "\n";
+    auto weight = step.tare ? sim.scale().tare_scale() : sim.scale().get_scale_weight();
+    ASSERT_TRUE(weight.has_value()) << weight.error();
+    EXPECT_FLOAT_EQ(*weight, step.weight) << (step.control ? step.control : "-");
+  }
 }
 
 TEST(ScaleSim, FaultModesGiveTheirErrors) {

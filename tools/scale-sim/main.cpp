@@ -72,6 +72,10 @@ void write_all(int fd, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   auto options = scale_sim::parse_options(argc, argv);
+  if (options && options->help) {
+    std::cout << scale_sim::usage_text;
+    return 0;
+  }
   if (!options) {
     std::cerr << "scale-sim: " << options.error() << "\n" << scale_sim::usage_text;
     return 2;

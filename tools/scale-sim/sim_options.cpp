@@ -7,7 +7,18 @@ namespace scale_sim {
 
 const char* usage_text =
     "usage: scale-sim [--link PATH] [--weight W] [--control FILE] [--noise [AMPLITUDE]]\n"
-    "                 [--delay MS] [--malformed] [--non-utf8] [--silent] [--tare-reply TEXT]\n";
+    "                 [--delay MS] [--malformed] [--non-utf8] [--silent] [--tare-reply TEXT]\n"
+    "  --link PATH        make PATH a symbolic link to the terminal (removed on SIGTERM)\n"
+    "  --weight W         gross weight on the plate (default 0)\n"
+    "  --control FILE     re-read the gross weight from FILE on every request; replace the\n"
+    "                     file by a rename so a request never sees it half written\n"
+    "  --noise [A]        add random jitter of up to +-A to each reading (default A 0.05)\n"
+    "  --delay MS         wait MS milliseconds before each reply\n"
+    "  --malformed        weight replies that never parse\n"
+    "  --non-utf8         weight replies holding 0xFF bytes\n"
+    "  --silent           never answer\n"
+    "  --tare-reply TEXT  answer tare requests with TEXT (escapes \\r \\n \\0 \\xHH; default OK);\n"
+    "                     an OK reply zeroes the scale at the current gross weight\n";
 
 namespace {
 
@@ -59,7 +70,9 @@ kiosk::Result<Options> parse_options(int argc, char** argv) {
       auto text = value();
       return text ? to_number(*text) : std::nullopt;
     };
-    if (arg == "--link") {
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--link") {
       auto v = value();
       if (!v) return kiosk::fail("--link needs a path");
       options.link = *v;

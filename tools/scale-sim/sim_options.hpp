@@ -16,6 +16,7 @@ struct Options {
   bool non_utf8 = false;            // weight replies with 0xFF bytes
   bool silent = false;              // read requests, answer nothing
   std::string tare_reply = "OK";    // after escape decoding
+  bool help = false;
 };
 
 // Parses the command line; an error text names the bad argument.
