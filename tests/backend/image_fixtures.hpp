@@ -1,0 +1,27 @@
+#pragma once
+// Small generated pictures in the three formats the service reduces.
+#include <vips/vips.h>
+
+#include <string>
+
+#include "media_store.hpp"
+
+namespace content_test {
+
+inline std::string picture(int width, int height, const std::string& format) {
+  static const bool started = static_cast<bool>(content::init_images(nullptr));
+  (void)started;
+  auto png = content::make_png(width, height, 0x3366aa);
+  if (!png || format == "png") return png.value_or("");
+  VipsImage* image = vips_image_new_from_buffer(png->data(), png->size(), "", nullptr);
+  void* buffer = nullptr;
+  size_t length = 0;
+  if (format == "jpeg") vips_jpegsave_buffer(image, &buffer, &length, nullptr);
+  else vips_webpsave_buffer(image, &buffer, &length, nullptr);
+  g_object_unref(image);
+  std::string out(static_cast<const char*>(buffer), length);
+  g_free(buffer);
+  return out;
+}
+
+}  // namespace content_test
