@@ -7,7 +7,7 @@
 #include "support/signing_key.hpp"
 #include "support/temp_dir.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 using test::base64;
@@ -179,4 +179,4 @@ TEST_F(Minisign, RejectsMalformedPublicKeySettings) {
 }
 
 }  // namespace
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -2,7 +2,7 @@
 
 #include "app/updater/release_feed.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 constexpr const char* kFeed = R"({
@@ -68,4 +68,4 @@ TEST(ReleaseFeed, RejectsPlatformEntriesWithoutUrlOrSignature) {
 }
 
 }  // namespace
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -2,7 +2,7 @@
 
 #include "app/updater/semantic_version.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 struct Ordered {
@@ -62,4 +62,4 @@ TEST(VersionParse, ReadsTheParts) {
 }
 
 }  // namespace
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -6,7 +6,7 @@
 
 #include <curl/curl.h>
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 struct Transfer {
@@ -79,4 +79,4 @@ Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOpt
   return std::move(transfer.body);
 }
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -9,7 +9,7 @@
 
 #include "common/result.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 
 struct FetchOptions {
   std::filesystem::path ca_bundle;  // empty: the system's trust store
@@ -27,4 +27,4 @@ Result<void> require_https(std::string_view url);
 Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options,
                                             const ChunkCallback& on_chunk = {});
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

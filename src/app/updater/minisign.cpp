@@ -7,7 +7,7 @@
 
 #include <sodium.h>
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 constexpr std::string_view kUntrustedPrefix = "untrusted comment:";
@@ -132,4 +132,4 @@ Result<void> verify_minisign(std::span<const std::uint8_t> message, const Minisi
   return {};
 }
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -7,7 +7,7 @@
 
 #include "common/result.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 
 // Ed25519 keys and signatures in the minisign text formats.
 struct MinisignPublicKey {
@@ -42,4 +42,4 @@ std::string key_id_text(const std::array<std::uint8_t, 8>& key_id);
 // Standard Base64 (with padding) to bytes; an error for anything else.
 Result<std::string> decode_base64(std::string_view text);
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -1,6 +1,6 @@
 #include "app/updater/release_feed.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 Result<std::string> optional_text(const Json& object, const char* key) {
@@ -72,4 +72,4 @@ std::string_view this_platform() {
 #endif
 }
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -5,7 +5,7 @@
 #include "app/updater/semantic_version.hpp"
 #include "common/result.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 
 // One platform's package in the feed: where to get it and its minisign
 // signature (Base64 of the .minisig file).
@@ -30,4 +30,4 @@ Result<ReleasePackage> package_for_platform(const ReleaseFeed& feed, std::string
 // The feed key of the platform this program was built for.
 std::string_view this_platform();
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 bool all_digits(std::string_view s) {
@@ -97,4 +97,4 @@ std::strong_ordering compare_versions(const SemanticVersion& a, const SemanticVe
   return a.pre_release.size() <=> b.pre_release.size();
 }
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -7,7 +7,7 @@
 
 #include "common/result.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 
 // major.minor.patch with optional pre-release identifiers; build metadata is
 // accepted and ignored, as it carries no precedence.
@@ -24,4 +24,4 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text);
 // Precedence: numbers first, then a pre-release sorts below the release itself.
 std::strong_ordering compare_versions(const SemanticVersion& a, const SemanticVersion& b);
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -11,7 +11,7 @@
 #include "app/updater/semantic_version.hpp"
 #include "platform/update/program_install.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 namespace {
 
 // What the check needs before it sends anything.
@@ -114,4 +114,4 @@ Result<void> check_and_install_update(const UpdaterConfig& config, const Updater
   return platform::restart_program(*target);
 }
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -2,7 +2,7 @@
 #include "app/updater/update_task.hpp"
 #include "common/result.hpp"
 
-namespace kiosk {
+namespace kiosk::updater {
 
 // One update check: fetch the feed, and when it offers a newer release,
 // download it (progress lines on standard output), verify its signature,
@@ -10,4 +10,4 @@ namespace kiosk {
 // newer; a restart does not return.
 Result<void> check_and_install_update(const UpdaterConfig& config, const UpdaterOptions& options);
 
-}  // namespace kiosk
+}  // namespace kiosk::updater

@@ -9,7 +9,7 @@ namespace kiosk {
 namespace {
 
 void update_task(const UpdaterConfig& config, const UpdaterOptions& options) {
-  if (auto done = check_and_install_update(config, options); !done) {
+  if (auto done = updater::check_and_install_update(config, options); !done) {
     std::string message = done.error();
     // One line, whatever the cause's text holds.
     for (char& c : message) {
