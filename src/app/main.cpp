@@ -22,7 +22,7 @@ using namespace kiosk;
 
 constexpr int fatal_status = 101;
 
-webview::WindowOptions window_options(const AppContext& context) {
+webview::WindowOptions window_options(const AppContext& context, bool development) {
   const WindowConfig& window = context.config.windows.front();
   return {.label = window.label,
           .title = window.title,
@@ -33,7 +33,8 @@ webview::WindowOptions window_options(const AppContext& context) {
           .icon_rgba = context.icon.rgba,
           .icon_size = context.icon.width,
           .storage_name = context.config.product_name,
-          .data_directory = {}};
+          .data_directory = {},
+          .page_console_to_stdout = development};
 }
 
 void report_panic(std::exception_ptr panic) {
@@ -52,7 +53,8 @@ void report_panic(std::exception_ptr panic) {
 int main() {
   // 1. The application's defaults: the task runtime and the command bodies.
   ThreadPoolRuntime runtime;
-  const CommandBodies bodies = make_command_bodies(native_settings_from_build());
+  const NativeSettings settings = native_settings_from_build();
+  const CommandBodies bodies = make_command_bodies(settings);
   webview::ShellHooks hooks;
   std::optional<AppContext> context;
 
@@ -86,7 +88,7 @@ int main() {
   }
 
   // 7. The event loop owns the main thread until the window closes.
-  auto ran = webview::make_gtk_web_shell()->run(window_options(*context), std::move(hooks));
+  auto ran = webview::make_gtk_web_shell()->run(window_options(*context, settings.development), std::move(hooks));
   if (!ran) {
     std::fprintf(stderr, "error while building the application: %s\n", ran.error().c_str());
     std::fflush(nullptr);

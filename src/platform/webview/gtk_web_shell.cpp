@@ -4,6 +4,9 @@
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "platform/webview/app_origin.hpp"
 #include "platform/webview/bridge_message.hpp"
@@ -169,7 +172,7 @@ WebKitWebContext* make_context(const WindowOptions& options, ShellState* state) 
   return context;
 }
 
-void apply_settings(WebKitWebView* view) {
+void apply_settings(WebKitWebView* view, const WindowOptions& options) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
@@ -179,6 +182,7 @@ void apply_settings(WebKitWebView* view) {
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.page_console_to_stdout);
 }
 
 void set_icon(GtkWindow* window, const WindowOptions& options) {
@@ -190,6 +194,26 @@ void set_icon(GtkWindow* window, const WindowOptions& options) {
   gtk_window_set_icon(window, icon);
   g_object_unref(icon);
   g_bytes_unref(pixels);
+}
+
+// Without a window manager (a bare X server) nobody honours the full-screen
+// request, so the window then covers the monitor by itself.
+void cover_monitor_without_window_manager(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (!GDK_IS_X11_DISPLAY(display)) return;
+  GdkScreen* screen = gdk_display_get_default_screen(display);
+  if (gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"))) return;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  gtk_window_move(window, area.x, area.y);
+  gtk_window_set_default_size(window, area.width, area.height);
+#else
+  (void)window;
+#endif
 }
 
 class GtkWebShell final : public WebShell {
@@ -211,7 +235,7 @@ class GtkWebShell final : public WebShell {
     g_object_unref(content);
     g_object_unref(context);
     state.page->view = view;
-    apply_settings(view);
+    apply_settings(view, options);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
@@ -223,7 +247,10 @@ class GtkWebShell final : public WebShell {
     gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
     set_icon(GTK_WINDOW(window), options);
-    if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+    if (options.fullscreen) {
+      gtk_window_fullscreen(GTK_WINDOW(window));
+      cover_monitor_without_window_manager(GTK_WINDOW(window));
+    }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 

@@ -23,6 +23,7 @@ struct WindowOptions {
   // this name, unless data_directory names another place.
   std::string storage_name;
   std::string data_directory;
+  bool page_console_to_stdout = false;  // the page's console lines, for development
 };
 
 struct SchemeResponse {
