@@ -39,10 +39,8 @@ class UpdateFlow : public testing::Test {
   }
 
   void SetUp() override {
+    // Each test serves under its own folder of the shared servers.
     prefix_ = "/" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (char& c : prefix_) {
-      if (c == '/' && &c != &prefix_[0]) c = '_';
-    }
     program_ = dir_ / "program";
     test::write_file(program_, kOldProgram);
     ::chmod(program_.c_str(), 0755);
