@@ -1,0 +1,201 @@
+// Password and face logins, session tokens, users/me and the access rules.
+#include <gtest/gtest.h>
+
+#include "service_process.hpp"
+
+using content_test::ServiceProcess;
+
+namespace {
+
+class SignIn : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    service = new ServiceProcess();
+    ASSERT_TRUE(service->ready()) << service->start().output;
+  }
+  static void TearDownTestSuite() {
+    delete service;
+    service = nullptr;
+  }
+  void SetUp() override { service->reset(); }
+  static kiosk::Json descriptor(double value, std::size_t n = 128) { return kiosk::Json(std::vector<double>(n, value)); }
+  static ServiceProcess* service;
+};
+ServiceProcess* SignIn::service = nullptr;
+
+const std::string kMePopulate =
+    "populate=user_media%2Cuser_media.photo%2Clocations%2Clocations.department%2Clocations.module_role%2C"
+    "locations.module_role.modules%2Clocations.module_role.modules.submodules";
+
+TEST_F(SignIn, PasswordLoginByNameOrEmail) {
+  struct Case {
+    std::string identifier, password;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"estoque", "estoque-senha", 200},
+      {"ESTOQUE@hospital.test", "estoque-senha", 200},
+      {"estoque", "wrong", 400},
+      {"estoque", "", 400},
+      {"nobody", "estoque-senha", 400},
+      {"sala", "estoque-senha", 400},
+  };
+  for (const auto& c : cases) {
+    auto [status, body] = service->send_json(
+        "POST", "/api/auth/local", {{"identifier", c.identifier}, {"password", c.password}, {"location", 3}},
+        service->key());
+    EXPECT_EQ(status, c.status) << c.identifier << "/" << c.password;
+    if (c.status == 200) {
+      EXPECT_EQ(body["user"]["id"], 1);
+      EXPECT_EQ(body["user"]["email"], "estoque@hospital.test");
+      EXPECT_EQ(body["user"]["name"], "Ana Estoque");
+      EXPECT_FALSE(body["user"].contains("password"));
+      EXPECT_EQ(body["jwt"].get<std::string>().size() > 20, true);
+    } else {
+      EXPECT_EQ(body["error"]["status"], 400);
+      EXPECT_FALSE(body.contains("jwt"));
+    }
+  }
+}
+
+TEST_F(SignIn, UsersMeGivesTheLocationsWithTheirMenus) {
+  auto token = service->login("estoque", "estoque-senha");
+  auto [status, me] = service->send_json("GET", "/api/users/me?" + kMePopulate, nullptr, ServiceProcess::bearer(token));
+  ASSERT_EQ(status, 200) << me.dump();
+  EXPECT_EQ(me["id"], 1);
+  EXPECT_FALSE(me.contains("password"));
+  EXPECT_TRUE(me["user_media"].is_null());
+  ASSERT_EQ(me["locations"].size(), 1u);
+  const auto& location = me["locations"][0];
+  EXPECT_EQ(location["id"], 3);
+  EXPECT_EQ(location["department"]["name"], "Central de Material Esterilizado");
+  EXPECT_EQ(location["module_role"]["always_connected"], true);
+  bool stock_found = false;
+  for (const auto& module : location["module_role"]["modules"]) {
+    if (module["url"] != "/stock") continue;
+    stock_found = true;
+    ASSERT_EQ(module["submodules"].size(), 2u);
+    EXPECT_EQ(module["submodules"][0]["url"], "/kits");
+    EXPECT_EQ(module["submodules"][1]["url"], "/items");
+  }
+  EXPECT_TRUE(stock_found);
+
+  auto face_user = service->login("rosto", "rosto-senha");
+  auto [s2, me2] = service->send_json("GET", "/api/users/me?" + kMePopulate, nullptr, ServiceProcess::bearer(face_user));
+  ASSERT_EQ(s2, 200);
+  EXPECT_EQ(me2["user_media"]["photo"]["mime"], "image/png");
+  EXPECT_EQ(me2["user_media"]["descriptor"].size(), 128u);
+}
+
+TEST_F(SignIn, TokensAreCheckedForSignatureAndExpiry) {
+  auto token = service->login("estoque", "estoque-senha");
+  ASSERT_FALSE(token.empty());
+  std::string tampered = token;
+  tampered[tampered.find('.') + 3] ^= 1;  // change the claims, keep the signature
+  std::string foreign_signature = token.substr(0, token.rfind('.') + 1) + "AAAA";
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"valid", ServiceProcess::bearer(token), 200},
+      {"none", {}, 403},
+      {"service key", service->key(), 403},
+      {"garbage", ServiceProcess::bearer("not-a-token"), 401},
+      {"tampered claims", ServiceProcess::bearer(tampered), 401},
+      {"other signature", ServiceProcess::bearer(foreign_signature), 401},
+      {"not bearer", {{"Authorization", "Basic abc"}}, 401},
+  };
+  for (const auto& c : cases) {
+    auto [status, body] = service->send_json("GET", "/api/users/me", nullptr, c.headers);
+    EXPECT_EQ(status, c.status) << c.what;
+  }
+  auto c = service->client();
+  c.Post("/__test/clock", R"({"advanceSeconds": 43199})", "application/json");
+  EXPECT_EQ(service->send_json("GET", "/api/users/me", nullptr, ServiceProcess::bearer(token)).first, 200);
+  c.Post("/__test/clock", R"({"advanceSeconds": 2})", "application/json");
+  EXPECT_EQ(service->send_json("GET", "/api/users/me", nullptr, ServiceProcess::bearer(token)).first, 401);
+  EXPECT_EQ(service->send_json("PUT", "/api/kits/1", {{"data", {{"name", "x"}}}}, ServiceProcess::bearer(token)).first,
+            401);
+}
+
+TEST_F(SignIn, AccessRulesRefuseAndChangeNothing) {
+  auto token = service->login("estoque", "estoque-senha");
+  struct Case {
+    const char* what;
+    std::string method, path;
+    kiosk::Json body;
+    int key_status, none_status, bad_status;
+  };
+  const kiosk::Json change = {{"data", {{"name", "changed"}}}};
+  const std::vector<Case> cases = {
+      {"read a list", "GET", "/api/kits", nullptr, 200, 403, 401},
+      {"read one", "GET", "/api/kits/1", nullptr, 200, 403, 401},
+      {"read config", "GET", "/api/config", nullptr, 200, 403, 401},
+      {"create", "POST", "/api/kits", change, 403, 403, 401},
+      {"update", "PUT", "/api/kits/1", change, 403, 403, 401},
+      {"delete", "DELETE", "/api/kits/2", nullptr, 403, 403, 401},
+      {"update config", "PUT", "/api/config", {{"data", {{"kit_hours_availability", 9}}}}, 403, 403, 401},
+      {"password login", "POST", "/api/auth/local", {{"identifier", "estoque"}, {"password", "estoque-senha"}}, 200,
+       403, 401},
+  };
+  auto kits_before = service->get("/api/kits").second["data"];
+  auto config_before = service->get("/api/config").second["data"];
+  for (const auto& c : cases) {
+    EXPECT_EQ(service->send_json(c.method, c.path, c.body, service->key()).first, c.key_status) << c.what;
+    EXPECT_EQ(service->send_json(c.method, c.path, c.body, {}).first, c.none_status) << c.what;
+    EXPECT_EQ(service->send_json(c.method, c.path, c.body, ServiceProcess::bearer(token + "x")).first, c.bad_status)
+        << c.what;
+  }
+  EXPECT_EQ(service->get("/api/kits").second["data"], kits_before);
+  EXPECT_EQ(service->get("/api/config").second["data"], config_before);
+  // The user's own token may write.
+  EXPECT_EQ(service->send_json("PUT", "/api/kits/1", change, ServiceProcess::bearer(token)).first, 200);
+}
+
+TEST_F(SignIn, FaceLoginMatchesTheNearestFaceOfTheLocation) {
+  struct Case {
+    const char* what;
+    kiosk::Json body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"close face, user's location", {{"descriptor", descriptor(0.11)}, {"location", 3}}, 200},
+      {"close face, other location of the user", {{"descriptor", descriptor(0.12)}, {"location", 2}}, 200},
+      {"close face, location the user lacks", {{"descriptor", descriptor(0.11)}, {"location", 5}}, 401},
+      {"far face", {{"descriptor", descriptor(0.2)}, {"location", 3}}, 401},
+      {"127 numbers", {{"descriptor", descriptor(0.1, 127)}, {"location", 3}}, 400},
+      {"texts", {{"descriptor", std::vector<std::string>(128, "0.1")}, {"location", 3}}, 400},
+      {"no location", {{"descriptor", descriptor(0.1)}}, 400},
+  };
+  for (const auto& c : cases) {
+    auto [status, body] = service->send_json("POST", "/api/face-auth", c.body, service->key());
+    EXPECT_EQ(status, c.status) << c.what << ": " << body.dump();
+    if (status != 200) continue;
+    const auto& user = body["user"];
+    EXPECT_EQ(user["id"], 3) << c.what;
+    EXPECT_EQ(user["email"], "rosto@hospital.test");
+    EXPECT_EQ(user["location"]["id"], c.body["location"]);
+    EXPECT_TRUE(user["location"]["department"].is_object());
+    EXPECT_TRUE(user["location"]["module_role"]["modules"].is_array());
+    EXPECT_TRUE(user["user_media"]["photo"]["url"].is_string());
+    auto token = body["jwt"].get<std::string>();
+    EXPECT_EQ(service->send_json("GET", "/api/users/me", nullptr, ServiceProcess::bearer(token)).second["id"], 3);
+  }
+}
+
+TEST_F(SignIn, NewestFaceRegistrationIsUsed) {
+  auto token = service->login("estoque", "estoque-senha");
+  auto [status, body] = service->send_json(
+      "POST", "/api/user-medias?populate=photo", {{"data", {{"user", 1}, {"descriptor", descriptor(-0.3)}}}},
+      ServiceProcess::bearer(token));
+  ASSERT_EQ(status, 200) << body.dump();
+  auto [s2, face] = service->send_json("POST", "/api/face-auth", {{"descriptor", descriptor(-0.31)}, {"location", 3}},
+                                       service->key());
+  ASSERT_EQ(s2, 200);
+  EXPECT_EQ(face["user"]["id"], 1);
+  EXPECT_EQ(face["user"]["user_media"]["id"], body["data"]["id"]);
+}
+
+}  // namespace
