@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <new>
 
 #include <curl/curl.h>
 
@@ -18,7 +19,12 @@ struct Transfer {
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   std::size_t length = size * count;
-  transfer.body.insert(transfer.body.end(), data, data + length);
+  try {
+    transfer.body.insert(transfer.body.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    // No exception may cross curl's C frames; a short count aborts the transfer.
+    return 0;
+  }
   if (transfer.on_chunk && *transfer.on_chunk) {
     curl_off_t announced = -1;
     curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);

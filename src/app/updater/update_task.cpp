@@ -1,6 +1,7 @@
 #include "app/updater/update_task.hpp"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/updater/update_routine.hpp"
@@ -8,8 +9,17 @@
 namespace kiosk {
 namespace {
 
+Result<void> checked(const UpdaterConfig& config, const UpdaterOptions& options) {
+  try {
+    return updater::check_and_install_update(config, options);
+  } catch (const std::exception& e) {
+    // Out of memory for a huge package, say: still one error line, not a dead worker.
+    return fail(e.what());
+  }
+}
+
 void update_task(const UpdaterConfig& config, const UpdaterOptions& options) {
-  if (auto done = updater::check_and_install_update(config, options); !done) {
+  if (auto done = checked(config, options); !done) {
     std::string message = done.error();
     // One line, whatever the cause's text holds.
     for (char& c : message) {
