@@ -3,7 +3,6 @@
 #ifdef _WIN32
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include <windows.h>
@@ -61,7 +60,7 @@ Result<void> install_update_package(std::span<const std::uint8_t> package, const
 
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(0);
+  ExitProcess(0);  // at once: no static destructors racing the other threads
 }
 
 Result<void> restart_program(const InstalledProgram& program) {
@@ -75,7 +74,7 @@ Result<void> restart_program(const InstalledProgram& program) {
   info.lpFile = file.c_str();
   info.nShow = SW_SHOW;
   if (!ShellExecuteExW(&info)) return windows_error("could not restart " + program.executable.string());
-  std::exit(0);
+  ExitProcess(0);  // at once: no static destructors racing the other threads
 }
 
 }  // namespace kiosk::platform
