@@ -126,8 +126,6 @@ PageCall call(std::string command, std::optional<Json> args, Answers& answers) {
   return PageCall{std::move(command), std::move(args), answers.responder()};
 }
 
-const char* kFetch = R"({"entity":"kits","id":"3"})";
-
 TEST(Dispatcher, LeavesNamesItDoesNotKnowUnhandledAndRunsNothing) {
   for (const char* name : {"Get", "get ", " get", "GET", "save\n", "tare", "get_thermometer_data ",
                            "", "plugin:app|version", "remove"}) {

@@ -8,6 +8,7 @@
 #include "app/assets/asset_server.hpp"
 #include "app/startup_page_calls.hpp"
 #include "app/thread_pool_runtime.hpp"
+#include "loopback_listener.hpp"
 #include "request_guard.hpp"
 
 namespace kiosk::devhost {
@@ -97,10 +98,8 @@ Server::Server(CommandBodies bodies, unsigned workers)
 Server::~Server() { stop(); }
 
 Result<int> Server::bind(int port) {
-  int bound = port == 0 ? state_->http.bind_to_any_port("127.0.0.1")
-                        : (state_->http.bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound <= 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
-  state_->port = bound;
+  auto bound = bind_loopback(state_->http, port);
+  if (bound) state_->port = *bound;
   return bound;
 }
 

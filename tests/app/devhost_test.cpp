@@ -1,0 +1,230 @@
+// devhost end to end: a spawned process, spoken to over loopback HTTP.
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/assets/asset_server.hpp"
+#include "common/result.hpp"
+#include "devhost_process.hpp"
+#include "loopback_listener.hpp"
+
+namespace kiosk {
+namespace {
+
+using testing::DevhostProcess;
+
+httplib::Client client_for(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30, 0);
+  return client;
+}
+
+TEST(Devhost, ServesTheIndexPageForTheRootAndForRoutes) {
+  DevhostProcess devhost({});
+  const std::string index = serve_asset("/").body;
+  ASSERT_FALSE(index.empty());
+  auto client = client_for(devhost.port());
+  for (const char* path : {"/", "/index.html", "/login", "/kits/registration/step-2?x=1", "/login/"}) {
+    auto response = client.Get(path);
+    ASSERT_TRUE(response) << path;
+    EXPECT_EQ(response->status, 200) << path;
+    EXPECT_EQ(response->body, index) << path;
+    EXPECT_TRUE(response->get_header_value("Content-Type").starts_with("text/html")) << path;
+    EXPECT_EQ(response->get_header_value("Cache-Control"), "no-store") << path;
+  }
+}
+
+struct IpcCase {
+  const char* body;
+  int status;
+  const char* reply;  // "" for no check of the body
+};
+
+TEST(Devhost, AnswersPageCallsOverIpc) {
+  DevhostProcess devhost({"--backend", "http://127.0.0.1:9"});
+  auto client = client_for(devhost.port());
+  const std::vector<IpcCase> cases{
+      {R"({"command":"plugin:app|version","args":{}})", 200, R"({"ok":true,"value":"2.1.1"})"},
+      {R"({"command":"plugin:app|version"})", 200, R"({"ok":true,"value":"2.1.1"})"},
+      {R"({"command":"nope","args":{}})", 200, R"({"ok":false,"error":"Command nope not found"})"},
+      {R"({"command":"Get","args":{"input":{"entity":"kits"}}})", 200,
+       R"({"ok":false,"error":"Command Get not found"})"},
+      {R"({"command":"plugin:shell|open","args":{}})", 200,
+       R"({"ok":false,"error":"Command plugin:shell|open not found"})"},
+      {R"({"command":"save","args":{"input":{"entity":"kits"}}})", 200,
+       R"({"ok":false,"error":"invalid args `token` for command `save`: command save missing required key token"})"},
+      {R"({"command":"get_thermometer_data","args":{"filePath":5}})", 200,
+       R"({"ok":false,"error":"invalid args `filePath` for command `get_thermometer_data`: invalid type: integer `5`, expected a string"})"},
+      {"not json", 400, ""},
+      {R"([{"command":"get"}])", 400, ""},
+      {R"({"args":{}})", 400, ""},
+      {R"({"command":5})", 400, ""},
+  };
+  for (const auto& c : cases) {
+    auto response = client.Post("/ipc", c.body, "application/json");
+    ASSERT_TRUE(response) << c.body;
+    EXPECT_EQ(response->status, c.status) << c.body;
+    if (*c.reply) {
+      EXPECT_EQ(response->body, c.reply) << c.body;
+    }
+  }
+}
+
+TEST(Devhost, RefusesForeignHostsAndOrigins) {
+  DevhostProcess devhost({});
+  const std::string port = std::to_string(devhost.port());
+  auto client = client_for(devhost.port());
+  const std::string version = R"({"command":"plugin:app|version","args":{}})";
+  struct Case {
+    std::string host;
+    std::string origin;  // "" sends none
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"127.0.0.1:" + port, "", 200},
+      {"localhost:" + port, "http://localhost:" + port, 200},
+      {"127.0.0.1:" + port, "http://127.0.0.1:" + port, 200},
+      {"evil.example:" + port, "", 403},
+      {"127.0.0.1.evil.example:" + port, "", 403},
+      {"127.0.0.1:" + std::to_string(devhost.port() + 1), "", 403},
+      {"127.0.0.1:" + port, "http://evil.example", 403},
+      {"127.0.0.1:" + port, "http://127.0.0.1:" + port + ".evil.example", 403},
+      {"127.0.0.1:" + port, "https://127.0.0.1:" + port, 403},
+      {"127.0.0.1:" + port, "null", 403},
+  };
+  for (const auto& c : cases) {
+    httplib::Headers headers{{"Host", c.host}};
+    if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+    auto call = client.Post("/ipc", headers, version, "application/json");
+    ASSERT_TRUE(call) << c.host << " " << c.origin;
+    EXPECT_EQ(call->status, c.status) << c.host << " " << c.origin;
+    if (c.status == 403) {
+      EXPECT_EQ(call->body.find("2.1.1"), std::string::npos);
+    }
+  }
+  auto page = client.Get("/", httplib::Headers{{"Host", "evil.example:" + port}});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 403);
+  EXPECT_EQ(page->body.find("<html"), std::string::npos);
+}
+
+// A stand-in for the backend content service on a free loopback port.
+class FakeBackend {
+ public:
+  explicit FakeBackend(httplib::Server::Handler handler) {
+    server_.new_task_queue = [] { return new httplib::ThreadPool(80); };
+    server_.Get(".*", std::move(handler));
+    port_ = devhost::bind_loopback(server_, 0).value_or(0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~FakeBackend() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::filesystem::path write_key_file(const std::string& key) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("devhost-key-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::ofstream(path) << key << "\n";
+  return path;
+}
+
+TEST(Devhost, ReadsThroughTheBackendWithTheServiceKeyFromItsFileAndNeverPrintsIt) {
+  const std::string key = "k3y-0f-the-s3rvice-7781";
+  std::mutex mutex;
+  std::string seen_path, seen_authorization;
+  FakeBackend backend([&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    seen_path = request.path;
+    seen_authorization = request.get_header_value("Authorization");
+    response.set_content(R"({"data":{"id":3,"name":"Caixa 3"},"meta":{}})", "application/json");
+  });
+  const auto key_file = write_key_file(key);
+  {
+    DevhostProcess devhost({"--backend", backend.url() + "/", "--service-key-file", key_file.string(), "--env",
+                            "development"});
+    auto client = client_for(devhost.port());
+    auto response = client.Post("/ipc", R"({"command":"get","args":{"input":{"entity":"kits","id":"3"}}})",
+                                "application/json");
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, R"({"ok":true,"value":{"data":{"id":3,"name":"Caixa 3"},"meta":{}}})");
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(seen_path, "/api/kits/3");
+      EXPECT_EQ(seen_authorization, "Bearer " + key);
+    }
+    for (const char* path : {"/", "/ipc", "/service-key", "/../" }) {
+      auto page = client.Get(path);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(page->body.find(key), std::string::npos) << path;
+    }
+    EXPECT_EQ(devhost.output().find(key), std::string::npos);
+  }
+  std::filesystem::remove(key_file);
+}
+
+// Page calls that wait on the backend must not queue behind each other: the
+// fake backend answers only once all of them are in flight at the same time.
+TEST(Devhost, KeepsFiftyWaitingCallsInFlightAtOnce) {
+  constexpr int kCalls = 50;
+  std::mutex mutex;
+  std::condition_variable all_in;
+  int in_flight = 0;
+  int peak = 0;
+  bool gave_up = false;
+  FakeBackend backend([&](const httplib::Request&, httplib::Response& response) {
+    std::unique_lock lock(mutex);
+    peak = std::max(peak, ++in_flight);
+    all_in.notify_all();
+    // Bounded so that a host that serializes fails quickly instead of hanging.
+    if (!gave_up && !all_in.wait_for(lock, std::chrono::seconds(10), [&] { return peak >= kCalls; })) {
+      gave_up = true;
+    }
+    --in_flight;
+    response.set_content(R"({"data":[]})", "application/json");
+  });
+  DevhostProcess devhost({"--backend", backend.url()});
+  std::vector<std::future<int>> calls;
+  for (int i = 0; i < kCalls; ++i) {
+    calls.push_back(std::async(std::launch::async, [port = devhost.port()] {
+      auto client = client_for(port);
+      auto response = client.Post("/ipc", R"({"command":"get","args":{"input":{"entity":"kits"}}})",
+                                  "application/json");
+      return response && response->body == R"({"ok":true,"value":{"data":[]}})" ? 1 : 0;
+    }));
+  }
+  int answered = 0;
+  for (auto& call : calls) answered += call.get();
+  EXPECT_EQ(answered, kCalls);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(peak, kCalls);
+}
+
+TEST(Devhost, RefusesABadCommandLine) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--env", "staging"},
+                                        std::vector<std::string>{"--service-key-file", "/nonexistent/key"},
+                                        std::vector<std::string>{"--frobnicate", "1"}}) {
+    EXPECT_THROW(DevhostProcess devhost(args), std::runtime_error) << args[0];
+  }
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -1,0 +1,24 @@
+#include "loopback_listener.hpp"
+
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+
+namespace kiosk::devhost {
+
+Result<int> bind_loopback(httplib::Server& server, int port) {
+  auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+  server.set_socket_options([listening](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    *listening = socket;
+  });
+  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
+                              : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+  if (*listening != INVALID_SOCKET) ::listen(*listening, SOMAXCONN);
+  return bound;
+}
+
+}  // namespace kiosk::devhost
