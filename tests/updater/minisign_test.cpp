@@ -73,6 +73,19 @@ TEST_F(Minisign, PublicKeySettingYieldsMinisignsKeyId) {
   EXPECT_EQ(from_file->key, key->key);
 }
 
+TEST(MinisignKeyId, ReadsLittleEndianAndDropsLeadingZerosAsMinisignDoes) {
+  struct Case {
+    std::array<std::uint8_t, 8> bytes;
+    const char* text;
+  };
+  for (const auto& c : {Case{{0xE0, 0x63, 0x28, 0x12, 0x39, 0x53, 0xFF, 0x0B}, "BFF5339122863E0"},
+                        Case{{0xD2, 0x7C, 0x32, 0xFA, 0x32, 0xE4, 0xFF, 0xF0}, "F0FFE432FA327CD2"},
+                        Case{{0x01, 0, 0, 0, 0, 0, 0, 0x10}, "1000000000000001"},
+                        Case{{0, 0, 0, 0, 0, 0, 0, 0}, "0"}}) {
+    EXPECT_EQ(key_id_text(c.bytes), c.text);
+  }
+}
+
 TEST_F(Minisign, AcceptsPrehashedAndLegacySignatures) {
   auto prehashed = parse_minisign_signature(prehashed_);
   auto legacy = parse_minisign_signature(legacy_);

@@ -143,6 +143,7 @@ TEST_F(UpdateFlow, InstallsANewerSignedReleaseAndRestartsIntoIt) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(read_file(program_), package);
   EXPECT_EQ(lines_of(read_file(marker_)), argv) << "restarted with other arguments";
+  EXPECT_EQ(read_file(marker_.string() + ".fds"), "") << "descriptors leaked into the new program";
   EXPECT_EQ(requests_here(*https_),
             (std::vector<std::string>{prefix_ + "/latest.json", package_path("2.2.0")}));
 }

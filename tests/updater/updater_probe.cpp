@@ -1,6 +1,8 @@
 // Stands in for the kiosk in the update tests: starts the update task the way
 // the setup hook does, keeps its main thread free, and exits 0 once the task
 // has ended without a restart.
+#include <fcntl.h>
+
 #include <cstdio>
 #include <future>
 #include <string>
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  // Held like a device handle would be, and not marked close-on-exec.
+  int held = ::open("/dev/null", O_RDONLY);
+  (void)held;
 
   std::promise<void> finished;
   options.on_finished = [&finished] { finished.set_value(); };

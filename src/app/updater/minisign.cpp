@@ -60,7 +60,9 @@ std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
     std::snprintf(digits, sizeof digits, "%02X", *it);
     text += digits;
   }
-  return text;
+  // minisign prints the number without leading zeros.
+  auto first = text.find_first_not_of('0');
+  return first == std::string::npos ? "0" : text.substr(first);
 }
 
 Result<MinisignPublicKey> parse_minisign_public_key(std::string_view file_text) {

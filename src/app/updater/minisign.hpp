@@ -36,7 +36,8 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file_text);
 Result<void> verify_minisign(std::span<const std::uint8_t> message, const MinisignSignature& signature,
                              const MinisignPublicKey& key);
 
-// Key id as minisign prints it (the 8 bytes read as a little-endian number, in hex).
+// Key id as minisign prints it: the 8 bytes as a little-endian number, in
+// hex without leading zeros.
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id);
 
 // Standard Base64 (with padding) to bytes; an error for anything else.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,9 @@ Result<void> restart_program(const InstalledProgram& program) {
   argv.push_back(nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
+  // The new program starts as a fresh start would: no device handles or
+  // sockets of this one. Close-on-exec, so a failed exec keeps them.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execv(program.executable.c_str(), argv.data());
   return os_error("could not restart " + program.executable.string());
 }
