@@ -5,6 +5,7 @@ import { getAuthUser } from '@/session';
 import { GuestLayout } from '@/layout/GuestLayout';
 import { MainLayout } from '@/layout/MainLayout';
 import { ScreenPlaceholder, WizardPlaceholder } from '@/screens/ScreenPlaceholder';
+import { ListPreview } from '@/screens/ListPreview';
 import { RouteGuard } from './RouteGuard';
 import { stepRoutes, type RouteHandle } from './handles';
 
@@ -83,14 +84,22 @@ export function buildRoutes(): RouteObject[] {
         }),
         wizard('stock/inspection', 'Inspeção', INSPECTION, INSPECTION_STEPS),
         wizard('stock/inspection-light', 'Inspeção', INSPECTION, INSPECTION_LIGHT_STEPS),
-        screen('stock/kits', 'Estoque de Kits', {
-          title: 'Estoque de Kits',
-          description: 'Selecione um kit para ver detalhes. Clique no botão editar para alterar as informações.',
-        }),
-        screen('stock/items', 'Estoque de Itens', {
-          title: 'Estoque de Itens',
-          description: 'Selecione um item para ver detalhes. Clique no botão editar para alterar as informações.',
-        }),
+        {
+          path: 'stock/kits',
+          element: <ListPreview entity="kits" populate="photo,status" filterEntity="sterilization-types" filterName="sterilizationType" />,
+          handle: {
+            title: 'Estoque de Kits',
+            description: 'Selecione um kit para ver detalhes. Clique no botão editar para alterar as informações.',
+          },
+        },
+        {
+          path: 'stock/items',
+          element: <ListPreview entity="items" populate="photo,status" filterEntity="item-types" filterName="itemType" />,
+          handle: {
+            title: 'Estoque de Itens',
+            description: 'Selecione um item para ver detalhes. Clique no botão editar para alterar as informações.',
+          },
+        },
         wizard('stock/edit/kit/:id/step-1', 'Editar Kit', EDIT_KIT, ['Editar Kit']),
         wizard('stock/edit/kit/:id/step-2', 'Editar Kit', EDIT_KIT, ['Editar Kit']),
         wizard('stock/edit/kit/:id/step-3', 'Editar Kit', EDIT_KIT, ['Cadastro de Itens', 'Conferência Final do Kit']),
