@@ -35,7 +35,8 @@ webview::WindowOptions probe_window(const std::string& data_dir) {
           .icon_size = assets::window_icon_size,
           .storage_name = "velmora-kelto",
           .data_directory = data_dir,
-          .page_console_to_stdout = true};
+          .page_console_to_stdout = true,
+          .stand_in_cameras = true};
 }
 
 std::string read_file(const char* path) {
@@ -57,7 +58,9 @@ int check_report(const Json& report, int runs_before) {
       {"indexedDbRuns", runs_before},
       {"secure", true},
       {"origin", "kiosk://localhost"},
-      {"media", true},
+      {"camera", 1},
+      {"microphone", "NotAllowedError"},
+      {"camerasListed", true},
   };
   int failures = 0;
   for (const auto& [key, value] : expected.items()) {

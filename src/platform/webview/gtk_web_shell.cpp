@@ -183,6 +183,7 @@ void apply_settings(WebKitWebView* view, const WindowOptions& options) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.page_console_to_stdout);
+  webkit_settings_set_enable_mock_capture_devices(settings, options.stand_in_cameras);
 }
 
 void set_icon(GtkWindow* window, const WindowOptions& options) {

@@ -24,6 +24,7 @@ struct WindowOptions {
   std::string storage_name;
   std::string data_directory;
   bool page_console_to_stdout = false;  // the page's console lines, for development
+  bool stand_in_cameras = false;        // test hosts: the web engine's built-in fake capture devices
 };
 
 struct SchemeResponse {
