@@ -1,16 +1,16 @@
 #include <iostream>
 #include <memory>
 
-#include "app/command_bodies.hpp"
+#include "devices/device_bodies.hpp"
 #include "devices/scale.hpp"
 #include "devices/thermometer.hpp"
 #include "platform/serial/port_system.hpp"
 
 namespace kiosk {
 
-void install_device_bodies(CommandBodies& bodies, const NativeSettings& settings) {
+void install_device_bodies(CommandBodies& bodies, const NativeSettings& settings,
+                           std::shared_ptr<serial::PortSystem> ports) {
   // The port system holds no open port; each command opens and closes its own.
-  std::shared_ptr<serial::PortSystem> ports = serial::make_port_system();
   scale::ScaleOptions options{.port_setting = settings.scale_port, .development = settings.development};
   auto make_scale = [ports, options] { return scale::Scale(*ports, options, std::cout); };
 
@@ -21,6 +21,10 @@ void install_device_bodies(CommandBodies& bodies, const NativeSettings& settings
     if (!data) return fail(data.error());
     return to_json(*data);
   };
+}
+
+void install_device_bodies(CommandBodies& bodies, const NativeSettings& settings) {
+  install_device_bodies(bodies, settings, serial::make_port_system());
 }
 
 }  // namespace kiosk

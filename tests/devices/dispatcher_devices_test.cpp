@@ -8,6 +8,8 @@
 
 #include "app/dispatcher.hpp"
 #include "app/thread_pool_runtime.hpp"
+#include "devices/device_bodies.hpp"
+#include "platform/serial/port_system.hpp"
 #include "scripted_scale.hpp"
 #include "temp_dir.hpp"
 
@@ -50,9 +52,11 @@ class Answers {
   std::promise<void> done_;
 };
 
+// No ports listed (no sysfs tree), so the scale port setting is opened.
 kiosk::CommandBodies device_bodies(const std::string& scale_port) {
   kiosk::CommandBodies bodies;
-  kiosk::install_device_bodies(bodies, kiosk::NativeSettings{.scale_port = scale_port});
+  kiosk::install_device_bodies(bodies, kiosk::NativeSettings{.scale_port = scale_port},
+                               kiosk::serial::make_port_system("/nonexistent-sysfs"));
   return bodies;
 }
 
