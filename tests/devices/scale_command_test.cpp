@@ -125,9 +125,11 @@ TEST(ScalePort, SecondCommandWhileTheFirstHoldsThePortFailsToOpen) {
   std::thread holder([&] { first_weight = first.scale.get_scale_weight(); });
   // The first command holds the port for at least its read second; wait until
   // its request has arrived, so it surely has the port open.
-  while (device.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  auto second_weight = second.scale.get_scale_weight();
+  for (int i = 0; i < 1000 && device.requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool first_sent = !device.requests().empty();
+  auto second_weight = first_sent ? second.scale.get_scale_weight() : kiosk::fail("not tried");
   holder.join();
+  ASSERT_TRUE(first_sent) << "the first command never sent its request";
   ASSERT_FALSE(second_weight.has_value());
   EXPECT_EQ(second_weight.error(), "Failed to open port.");
   ASSERT_TRUE(first_weight.has_value()) << first_weight.error();
