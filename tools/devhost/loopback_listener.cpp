@@ -8,6 +8,8 @@
 namespace kiosk::devhost {
 
 Result<int> bind_loopback(httplib::Server& server, int port) {
+  // Answers are small; waiting to coalesce them only adds latency.
+  server.set_tcp_nodelay(true);
   auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
   server.set_socket_options([listening](socket_t socket) {
     int yes = 1;
