@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "support/base64_text.hpp"
 #include "support/gateway_fixture.hpp"
 
 namespace kiosk {
@@ -262,18 +263,7 @@ TEST_F(RecordOperations, ConcurrentSavesUnderOneKeyKeepTheirOwnPhotos) {
   for (int i = 0; i < kSaves; ++i) {
     threads.emplace_back([&, i] {
       const std::string photo = "photo number " + std::to_string(i);
-      // Base64 of the text, padded.
-      static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-      std::string encoded;
-      for (std::size_t at = 0; at < photo.size(); at += 3) {
-        std::uint32_t chunk = static_cast<unsigned char>(photo[at]) << 16;
-        if (at + 1 < photo.size()) chunk |= static_cast<unsigned char>(photo[at + 1]) << 8;
-        if (at + 2 < photo.size()) chunk |= static_cast<unsigned char>(photo[at + 2]);
-        encoded += alphabet[(chunk >> 18) & 63];
-        encoded += alphabet[(chunk >> 12) & 63];
-        encoded += at + 1 < photo.size() ? alphabet[(chunk >> 6) & 63] : '=';
-        encoded += at + 2 < photo.size() ? alphabet[chunk & 63] : '=';
-      }
+      const std::string encoded = base64_text(photo);
       results[i] = save(fetch_input("kit-items", std::nullopt, std::nullopt,
                                     Json{{"photo", "data:image/png;base64," + encoded}, {"tag", i}}));
     });

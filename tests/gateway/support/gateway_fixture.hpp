@@ -3,7 +3,6 @@
 // system temporary directory pointed at a private one for the test.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -31,19 +30,7 @@ inline LogInput log_input(std::string code, std::optional<Json> data = std::null
 
 class GatewayTest : public ::testing::Test {
  protected:
-  GatewayTest() {
-    const char* previous = std::getenv("TMPDIR");
-    if (previous) previous_tmpdir_ = previous;
-    ::setenv("TMPDIR", temp_.path().c_str(), 1);
-    install_gateway_bodies(bodies_, NativeSettings{server.base_url(), kServiceKey, "", false});
-  }
-  ~GatewayTest() override {
-    if (previous_tmpdir_) {
-      ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  GatewayTest() { install_gateway_bodies(bodies_, NativeSettings{server.base_url(), kServiceKey, "", false}); }
 
   Result<Json> get(FetchDataAsyncInput input) {
     return await_json([&](BodyReply done) { bodies_.get(std::move(input), done); });
@@ -67,7 +54,7 @@ class GatewayTest : public ::testing::Test {
 
  private:
   TempDir temp_;
-  std::optional<std::string> previous_tmpdir_;
+  ScopedTmpdir tmpdir_{temp_.path()};
 
  protected:
   CommandBodies bodies_;

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh directory under the system's temporary directory, removed at the end.
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +24,27 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Points the system temporary directory (TMPDIR) somewhere else for a while.
+class ScopedTmpdir {
+ public:
+  explicit ScopedTmpdir(const std::filesystem::path& path) {
+    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
+    ::setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~ScopedTmpdir() {
+    if (previous_) {
+      ::setenv("TMPDIR", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  ScopedTmpdir(const ScopedTmpdir&) = delete;
+  ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
 };
 
 inline std::string file_bytes(const std::filesystem::path& path) {
