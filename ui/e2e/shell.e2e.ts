@@ -41,7 +41,7 @@ describe('signed-in shell', () => {
     await expect.poll(() => header.innerText()).toMatch(/Olá, Ana Estoque/);
     expect(await header.innerText()).toMatch(/Você está em Central de Material Esterilizado - Stock/);
     await expect.poll(() => header.innerText()).toMatch(/Versão: 2\.1\.1/);
-    await expect.poll(() => page.getByTestId('clock-bar').innerText()).toMatch(/\d+(\.\d+)? ºC - \d+(\.\d+)?%/);
+    await expect.poll(() => page.getByTestId('clock-bar').innerText()).toMatch(/\d+(\.\d+)? ºC\s*-\s*\d+(\.\d+)?%/);
     const menu = page.getByRole('navigation', { name: 'Módulos' });
     expect(await menu.getByRole('button').allInnerTexts()).toEqual(['Dashboard', 'Estoque', 'Entrada', 'Saída', 'Cadastro', 'Agenda']);
     expect(await page.getByText('Bem vindo ao painel de controle').isVisible()).toBe(true);

@@ -34,7 +34,7 @@ export function StepFrame({ children }: { children?: ReactNode }) {
               className={cn(
                 'flex flex-1 gap-3 md:flex-col',
                 isCurrent && 'rounded-t-lg bg-orange-100 p-3',
-                number > current && 'text-slate-200',
+                number > current && 'text-slate-400',
               )}
             >
               <span
