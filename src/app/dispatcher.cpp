@@ -75,48 +75,50 @@ void guarded(CallAnswer& answer, const std::function<void()>& work) {
 // table living on.
 using TaskMaker = std::function<void()> (*)(Args args, const CommandBodies& bodies, AnswerPtr answer);
 
-std::function<void()> save_task(Args args, const CommandBodies& bodies, AnswerPtr answer) {
-  return [args = std::move(args), body = bodies.save, answer] {
-    auto input = extract(args, "save", "input", read_fetch_input);
+// Commands whose one argument is `input`.
+template <class Input>
+std::function<void()> input_task(std::string_view command, Result<Input> (*read)(const Json&),
+                                 std::function<void(Input, BodyReply)> body, Args args, AnswerPtr answer) {
+  return [command, read, body = std::move(body), args = std::move(args), answer] {
+    auto input = extract(args, command, "input", read);
     if (!input) return answer->refuse(std::move(input.error()));
-    auto token = extract(args, "save", "token", read_text_value);
+    body(std::move(*input), reply_to(answer));
+  };
+}
+
+// Commands that take `input`, then the session `token`.
+std::function<void()> input_token_task(
+    std::string_view command, std::function<void(FetchDataAsyncInput, std::string, BodyReply)> body,
+    Args args, AnswerPtr answer) {
+  return [command, body = std::move(body), args = std::move(args), answer] {
+    auto input = extract(args, command, "input", read_fetch_input);
+    if (!input) return answer->refuse(std::move(input.error()));
+    auto token = extract(args, command, "token", read_text_value);
     if (!token) return answer->refuse(std::move(token.error()));
     body(std::move(*input), std::move(*token), reply_to(answer));
   };
+}
+
+std::function<void()> save_task(Args args, const CommandBodies& bodies, AnswerPtr answer) {
+  return input_token_task("save", bodies.save, std::move(args), std::move(answer));
 }
 
 std::function<void()> get_task(Args args, const CommandBodies& bodies, AnswerPtr answer) {
-  return [args = std::move(args), body = bodies.get, answer] {
-    auto input = extract(args, "get", "input", read_fetch_input);
-    if (!input) return answer->refuse(std::move(input.error()));
-    body(std::move(*input), reply_to(answer));
-  };
+  return input_task<FetchDataAsyncInput>("get", read_fetch_input, bodies.get, std::move(args), std::move(answer));
 }
 
 std::function<void()> delete_task(Args args, const CommandBodies& bodies, AnswerPtr answer) {
-  return [args = std::move(args), body = bodies.remove, answer] {
-    auto input = extract(args, "delete", "input", read_fetch_input);
-    if (!input) return answer->refuse(std::move(input.error()));
-    auto token = extract(args, "delete", "token", read_text_value);
-    if (!token) return answer->refuse(std::move(token.error()));
-    body(std::move(*input), std::move(*token), reply_to(answer));
-  };
+  return input_token_task("delete", bodies.remove, std::move(args), std::move(answer));
 }
 
 std::function<void()> authenticate_task(Args args, const CommandBodies& bodies, AnswerPtr answer) {
-  return [args = std::move(args), body = bodies.authenticate, answer] {
-    auto input = extract(args, "authenticate", "input", read_auth_input);
-    if (!input) return answer->refuse(std::move(input.error()));
-    body(std::move(*input), reply_to(answer));
-  };
+  return input_task<AuthInput>("authenticate", read_auth_input, bodies.authenticate, std::move(args),
+                               std::move(answer));
 }
 
 std::function<void()> face_authenticate_task(Args args, const CommandBodies& bodies, AnswerPtr answer) {
-  return [args = std::move(args), body = bodies.face_authenticate, answer] {
-    auto input = extract(args, "face_authenticate", "input", read_face_auth_input);
-    if (!input) return answer->refuse(std::move(input.error()));
-    body(std::move(*input), reply_to(answer));
-  };
+  return input_task<FaceAuthInput>("face_authenticate", read_face_auth_input, bodies.face_authenticate,
+                                   std::move(args), std::move(answer));
 }
 
 std::function<void()> scale_weight_task(Args, const CommandBodies& bodies, AnswerPtr answer) {
