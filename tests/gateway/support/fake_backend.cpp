@@ -1,5 +1,8 @@
 #include "support/fake_backend.hpp"
 
+#include <sys/socket.h>
+
+#include <memory>
 #include <stdexcept>
 
 namespace kiosk::testing {
@@ -19,8 +22,17 @@ FakeBackend::FakeBackend() {
   server_.Put(".*", [this](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& c) {
     handle(q, r, &c);
   });
+  // httplib listens with a backlog of 5; many connections at once would
+  // overflow it, so listen again on the bound socket with a deep queue.
+  auto listening = std::make_shared<int>(-1);
+  server_.set_socket_options([listening](socket_t socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    *listening = socket;
+  });
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fake backend: no free port");
+  if (*listening >= 0) ::listen(*listening, SOMAXCONN);
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // stop() before the accept loop runs would be lost and the join would hang.
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
