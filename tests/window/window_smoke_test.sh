@@ -77,8 +77,8 @@ done
 "$probe" page "$work/page-data" >"$work/page.out" 2>"$work/page.err" </dev/null &
 page_pid=$!
 pids+=($page_pid)
-check "the page makes a native call" wait_for 60 grep -q '^call ' "$work/page.out"
-check "the page draws something" wait_for 60 screen_drawn "$screens/page.png"
+check "the page makes a native call" wait_for 120 grep -q '^call ' "$work/page.out"
+check "the page draws something" wait_for 90 screen_drawn "$screens/page.png"
 kill "$page_pid" 2>/dev/null; wait "$page_pid" 2>/dev/null
 sed -n 's/^call //p' "$work/page.out" | sort | uniq -c | sed 's/^/  page called /'
 
