@@ -70,20 +70,22 @@ ContentService::ContentService(ServiceOptions options, Database db)
 kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const ServiceOptions& options) {
   auto db = Database::open(options.db_path);
   if (!db) return kiosk::fail(db.error());
-  auto fresh = migrate(*db, Schema::instance());
-  if (!fresh) return kiosk::fail("cannot create the schema: " + fresh.error());
   std::error_code ec;
   std::filesystem::create_directories(options.media_dir, ec);
   if (ec) return kiosk::fail("cannot create the media directory " + options.media_dir + ": " + ec.message());
   std::unique_ptr<ContentService> service(new ContentService(options, std::move(*db)));
+  Database& stored = service->db_;
+  Transaction setup(stored);  // schema and seed in one go: far fewer disk writes
+  auto fresh = migrate(stored, Schema::instance());
+  if (!fresh) return kiosk::fail("cannot create the schema: " + fresh.error());
   if (*fresh && !options.seed.empty())
     if (auto seeded = service->apply_seed(); !seeded) return kiosk::fail(seeded.error());
   // The single configuration record always exists.
   std::string now = format_instant(now_millis());
-  if (auto made = service->db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)",
-                                   {now, now});
+  if (auto made = stored.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
       !made)
     return kiosk::fail(made.error());
+  if (auto done = setup.commit(); !done) return kiosk::fail(done.error());
   return service;
 }
 
@@ -109,13 +111,17 @@ kiosk::Result<void> ContentService::reset() {
       kiosk::Json file{{"url", sql_to_json(FieldKind::String, row[0])}, {"formats", sql_to_json(FieldKind::Json, row[1])}};
       media_.discard(file);
     }
+  Transaction batch(db_);
   if (auto dropped = drop_all(db_, schema_); !dropped) return dropped;
   if (auto made = migrate(db_, schema_); !made) return kiosk::fail(made.error());
   clock_offset_seconds_ = 0;
   if (!options_.seed.empty())
     if (auto seeded = apply_seed(); !seeded) return seeded;
   std::string now = format_instant(now_millis());
-  return db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
+  if (auto made = db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
+      !made)
+    return made;
+  return batch.commit();
 }
 
 void ContentService::advance_clock(std::int64_t seconds) {

@@ -117,16 +117,17 @@ std::int64_t Database::last_insert_id() const { return sqlite3_last_insert_rowid
 int Database::changes() const { return sqlite3_changes(db_); }
 std::string Database::last_error() const { return sqlite3_errmsg(db_); }
 
-Transaction::Transaction(Database& db) : db_(db) { open_ = static_cast<bool>(db_.exec("BEGIN IMMEDIATE")); }
+// Savepoints nest, so a write can run inside a larger batch (seeding).
+Transaction::Transaction(Database& db) : db_(db) { open_ = static_cast<bool>(db_.exec("SAVEPOINT write_step")); }
 
 Transaction::~Transaction() {
-  if (open_) (void)db_.exec("ROLLBACK");
+  if (open_) (void)db_.exec("ROLLBACK TO write_step; RELEASE write_step");
 }
 
 kiosk::Result<void> Transaction::commit() {
   if (!open_) return kiosk::fail("transaction not open");
   open_ = false;
-  return db_.exec("COMMIT");
+  return db_.exec("RELEASE write_step");
 }
 
 }  // namespace content
