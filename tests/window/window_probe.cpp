@@ -26,7 +26,7 @@ using namespace kiosk;
 
 webview::WindowOptions probe_window(const std::string& data_dir) {
   return {.label = "main",
-          .title = "velmora-kelto",
+          .title = "kiosk-window-probe",
           .width = 800,
           .height = 600,
           .fullscreen = true,

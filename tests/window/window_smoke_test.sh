@@ -95,6 +95,8 @@ if [[ -n $window ]]; then
   check "the window covers the screen (got $geometry)" test "$geometry" = 1280x800
   check "the window's role is main" bash -c "xprop -id $window WM_WINDOW_ROLE | grep -q '\"main\"'"
   check "the window carries a 32x32 icon" bash -c "xprop -id $window _NET_WM_ICON | grep -q 'Icon (32 x 32)'"
+else
+  check "the program's window can be inspected" false
 fi
 sleep 2
 import -window root "$screens/program.png" 2>/dev/null
