@@ -1,50 +1,26 @@
-import { useRef, type ComponentProps, type ReactNode } from 'react';
-import type { UseFormReturn } from 'react-hook-form';
+import { useRef, type ComponentProps } from 'react';
 import { SelectButton } from 'primereact/selectbutton';
 import { InputTextarea } from 'primereact/inputtextarea';
 import { Chips } from 'primereact/chips';
 import { Calendar as DatePicker } from 'primereact/calendar';
 import { cn } from '@/lib/cn';
-import { FormControl, FormField, FormItem, FormLabel, FormMessage, useFormField } from './Form';
+import { FormControl, useFormField } from './Form';
+import { FieldFrame, type FieldBase } from './FieldFrame';
 import { Input } from './Input';
 import { Switch } from './Switch';
 import { Button } from './Button';
 
-// Loose on purpose: every screen's form schema is different and the wrappers only pass the name on.
-type FieldBase = {
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  form: UseFormReturn<any, any, any>;
-  fieldName: string;
-  fieldLabel?: ReactNode;
-  defaultValue?: unknown;
-  className?: string;
-};
-
 type Rest<P> = Omit<P, keyof FieldBase | 'value' | 'onChange' | 'form'>;
 
-export function TextField({
-  form,
-  fieldName,
-  fieldLabel,
-  defaultValue,
-  className,
-  ...rest
-}: FieldBase & Rest<ComponentProps<typeof Input>>) {
+export function TextField({ form, fieldName, fieldLabel, defaultValue, className, ...rest }: FieldBase & Rest<ComponentProps<typeof Input>>) {
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      defaultValue={(defaultValue ?? '') as never}
-      render={({ field }) => (
-        <FormItem className={className}>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
-          <FormControl>
-            <Input {...rest} {...field} value={field.value ?? ''} />
-          </FormControl>
-          <FormMessage />
-        </FormItem>
+    <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''}>
+      {(field) => (
+        <FormControl>
+          <Input {...rest} {...field} value={field.value ?? ''} />
+        </FormControl>
       )}
-    />
+    </FieldFrame>
   );
 }
 
@@ -57,27 +33,25 @@ export function OptionButtonsField({
   ...rest
 }: FieldBase & Rest<ComponentProps<typeof SelectButton>>) {
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      render={({ field, fieldState }) => (
-        <FormItem className={cn('flex flex-col items-center', className)}>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
-          <FormControl>
-            <SelectButton
-              {...rest}
-              value={field.value ?? defaultValue}
-              onChange={(event) => field.onChange(event.value)}
-              invalid={fieldState.invalid}
-              pt={{ button: ({ context }: { context: { selected: boolean } }) => ({
-                className: context.selected ? '!bg-blue-500 !text-white !shadow-none' : undefined,
-              }) } as never}
-            />
-          </FormControl>
-          <FormMessage />
-        </FormItem>
+    <FieldFrame {...{ form, fieldName, fieldLabel, className }} itemClassName="flex flex-col items-center">
+      {(field, state) => (
+        <FormControl>
+          <SelectButton
+            {...rest}
+            value={field.value ?? defaultValue}
+            onChange={(event) => field.onChange(event.value)}
+            invalid={state.invalid}
+            pt={
+              {
+                button: ({ context }: { context: { selected: boolean } }) => ({
+                  className: context.selected ? '!bg-blue-500 !text-white !shadow-none' : undefined,
+                }),
+              } as never
+            }
+          />
+        </FormControl>
       )}
-    />
+    </FieldFrame>
   );
 }
 
@@ -90,43 +64,33 @@ export function TextAreaField({
   ...rest
 }: FieldBase & Rest<ComponentProps<typeof InputTextarea>>) {
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      defaultValue={(defaultValue ?? '') as never}
-      render={({ field }) => (
-        <FormItem className={cn('mt-2 flex flex-col gap-3 space-y-0', className)}>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
-          <FormControl>
-            <InputTextarea
-              {...rest}
-              {...field}
-              value={field.value ?? ''}
-              className="w-full rounded-md border border-slate-200 text-sm focus-visible:ring-2 focus-visible:ring-slate-400"
-            />
-          </FormControl>
-          <FormMessage />
-        </FormItem>
+    <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''} itemClassName="mt-2 flex flex-col gap-3 space-y-0">
+      {(field) => (
+        <FormControl>
+          <InputTextarea
+            {...rest}
+            {...field}
+            value={field.value ?? ''}
+            className="w-full rounded-md border border-slate-200 text-sm focus-visible:ring-2 focus-visible:ring-slate-400"
+          />
+        </FormControl>
       )}
-    />
+    </FieldFrame>
   );
 }
 
 export function SwitchField({ form, fieldName, fieldLabel, className }: FieldBase) {
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      render={({ field }) => (
-        <FormItem className={cn('flex flex-row items-center justify-between space-y-0 rounded-lg border px-4 py-2', className)}>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
-          <FormControl>
-            <Switch id={fieldName} checked={!!field.value} onCheckedChange={field.onChange} />
-          </FormControl>
-          <FormMessage />
-        </FormItem>
+    <FieldFrame
+      {...{ form, fieldName, fieldLabel, className }}
+      itemClassName="flex flex-row items-center justify-between space-y-0 rounded-lg border px-4 py-2"
+    >
+      {(field) => (
+        <FormControl>
+          <Switch id={fieldName} checked={!!field.value} onCheckedChange={field.onChange} />
+        </FormControl>
       )}
-    />
+    </FieldFrame>
   );
 }
 
@@ -143,34 +107,20 @@ function ChipsControl(props: ComponentProps<typeof Chips>) {
   );
 }
 
-export function ChipsField({
-  form,
-  fieldName,
-  fieldLabel,
-  defaultValue,
-  className,
-  ...rest
-}: FieldBase & Rest<ComponentProps<typeof Chips>>) {
+export function ChipsField({ form, fieldName, fieldLabel, defaultValue, className, ...rest }: FieldBase & Rest<ComponentProps<typeof Chips>>) {
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      defaultValue={(defaultValue ?? []) as never}
-      render={({ field }) => (
-        <FormItem className={className}>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
-          <ChipsControl
-            {...rest}
-            name={field.name}
-            value={field.value ?? []}
-            onChange={(event) => field.onChange(event.value ?? [])}
-            allowDuplicate={false}
-            className="w-full"
-          />
-          <FormMessage />
-        </FormItem>
+    <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? []}>
+      {(field) => (
+        <ChipsControl
+          {...rest}
+          name={field.name}
+          value={field.value ?? []}
+          onChange={(event) => field.onChange(event.value ?? [])}
+          allowDuplicate={false}
+          className="w-full"
+        />
       )}
-    />
+    </FieldFrame>
   );
 }
 
@@ -187,47 +137,41 @@ export function DateTimeField({
 }: FieldBase & Rest<PickerProps>) {
   const picker = useRef<DatePicker>(null);
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      defaultValue={(defaultValue ?? '') as never}
-      render={({ field }) => (
-        <FormItem className={className}>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
-          <FormControl>
-            <div
-              onClick={(event) => {
-                if ((event.target as HTMLElement).getAttribute('name') === fieldName) picker.current?.show();
-              }}
-            >
-              <DatePicker
-                ref={picker}
-                {...(rest as PickerProps)}
-                name={fieldName}
-                value={field.value || null}
-                onChange={(event) => field.onChange(event.value)}
-                dateFormat="D, dd 'de' MM 'de' yy às"
-                stepMinute={stepMinute}
-                readOnlyInput
-                showButtonBar
-                touchUI
-                showOnFocus={false}
-                className="w-full"
-                headerTemplate={() => <p className="w-full text-center text-lg font-semibold">{fieldLabel}</p>}
-                footerTemplate={() => (
-                  <div className="flex justify-end p-2">
-                    <Button type="button" onClick={() => picker.current?.hide()}>
-                      Confirmar
-                    </Button>
-                  </div>
-                )}
-              />
-            </div>
-          </FormControl>
-          <FormMessage />
-        </FormItem>
+    <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''}>
+      {(field) => (
+        <FormControl>
+          {/* Opens on a tap on its own text box only, never on focus. */}
+          <div
+            onClick={(event) => {
+              if ((event.target as HTMLElement).getAttribute('name') === fieldName) picker.current?.show();
+            }}
+          >
+            <DatePicker
+              ref={picker}
+              {...(rest as PickerProps)}
+              name={fieldName}
+              value={field.value || null}
+              onChange={(event) => field.onChange(event.value)}
+              dateFormat="D, dd 'de' MM 'de' yy às"
+              stepMinute={stepMinute}
+              readOnlyInput
+              showButtonBar
+              touchUI
+              showOnFocus={false}
+              className="w-full"
+              headerTemplate={() => <p className="w-full text-center text-lg font-semibold">{fieldLabel}</p>}
+              footerTemplate={() => (
+                <div className="flex justify-end p-2">
+                  <Button type="button" onClick={() => picker.current?.hide()}>
+                    Confirmar
+                  </Button>
+                </div>
+              )}
+            />
+          </div>
+        </FormControl>
       )}
-    />
+    </FieldFrame>
   );
 }
 

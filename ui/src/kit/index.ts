@@ -20,3 +20,4 @@ export * from './Form';
 export * from './fields';
 export { WIDGET_TEXTS_PT_BR } from './widgetTexts';
 export { registerWidgetTexts, WIDGET_LOCALE } from './registerWidgetTexts';
+export { FieldFrame, type AnyForm, type FieldBase } from './FieldFrame';

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
-import type { UseFormReturn } from 'react-hook-form';
+import type { AnyForm } from '@/kit/FieldFrame';
 import { toast } from 'sonner';
 import debounce from 'lodash-es/debounce';
 import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/kit/Form';
@@ -25,8 +25,7 @@ export async function searchDescriptions(entity: string, text: string): Promise<
 }
 
 export type AutocompleteFieldProps = {
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  form: UseFormReturn<any, any, any>;
+  form: AnyForm;
   fieldName: string;
   fieldLabel?: string;
   entity: string;

@@ -1,12 +1,11 @@
 import type { ComponentType } from 'react';
-import type { UseFormReturn } from 'react-hook-form';
+import type { AnyForm } from '@/kit/FieldFrame';
 import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/kit/Form';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
 import { useEntityOptions, type EntityOption } from './useEntityOptions';
 
 export type EntitySelectProps = {
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  form: UseFormReturn<any, any, any>;
+  form: AnyForm;
   fieldName: string;
   fieldLabel?: string;
   entity: string;
