@@ -1,5 +1,7 @@
 #include "support/fake_backend.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <memory>
@@ -28,6 +30,7 @@ FakeBackend::FakeBackend() {
   server_.set_socket_options([listening](socket_t socket) {
     int yes = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     *listening = socket;
   });
   port_ = server_.bind_to_any_port("127.0.0.1");
