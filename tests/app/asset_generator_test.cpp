@@ -88,6 +88,22 @@ TEST_F(AssetGenerator, EmbedsEveryFileWithItsKey) {
   EXPECT_GT(fs::file_size(out() / "asset_blob.bin"), 0u);
 }
 
+TEST_F(AssetGenerator, ADamagedStreamCacheDoesNotReachTheTable) {
+  write(dist() / "assets" / "copy.js", "console.log(\"kiosk\");\n");  // same bytes as main.js
+  ASSERT_EQ(generate(), 0);
+  const std::string fresh = read(out() / "asset_blob.bin");
+  int damaged = 0;
+  for (const auto& entry : fs::directory_iterator(out() / "stream-cache")) {
+    write(entry.path(), "not a stream");
+    ++damaged;
+  }
+  ASSERT_GT(damaged, 0);
+  ASSERT_EQ(generate(), 0);
+  EXPECT_TRUE(read(out() / "asset_blob.bin") == fresh);
+  ASSERT_EQ(generate(), 0);  // now from the repaired cache
+  EXPECT_TRUE(read(out() / "asset_blob.bin") == fresh);
+}
+
 TEST_F(AssetGenerator, RefusesAPageItCannotServe) {
   fs::remove(dist() / "assets" / "main.js");
   EXPECT_NE(generate(), 0);  // index.html loads a script that is not there

@@ -1,10 +1,13 @@
 // Turns the page's build output into the compiled-in asset table.
 //   kiosk-asset-gen --dist DIR --out DIR --icon FILE
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
-#include <thread>
 
 #include "app/assets/brotli_codec.hpp"
 #include "asset_gen.hpp"
@@ -51,22 +54,79 @@ Result<std::vector<std::string>> page_script_hashes(const std::vector<DistFile>&
   return hashes;
 }
 
+// A file whose bytes were compressed by an earlier run reuses that stream;
+// only the streams of this run are kept.
+class StreamCache {
+ public:
+  explicit StreamCache(std::filesystem::path dir) : dir_(std::move(dir)) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+  }
+
+  // Only a stream that still decodes to exactly these bytes is reused.
+  std::optional<std::string> find(const std::string& bytes) const {
+    std::ifstream in(path_of(bytes), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::string stream = std::move(read).str();
+    const auto* data = reinterpret_cast<const unsigned char*>(stream.data());
+    auto plain = assets::brotli_decompress({data, stream.size()}, bytes.size());
+    if (!plain || *plain != bytes) return std::nullopt;
+    return stream;
+  }
+
+  // Written under a private name and renamed, so two files with the same
+  // bytes never leave a half-written stream behind.
+  void store(const std::string& bytes, const std::string& stream) const {
+    static std::atomic<unsigned> counter{0};
+    const auto target = path_of(bytes);
+    auto temporary = target;
+    temporary += ".tmp" + std::to_string(++counter);
+    std::ofstream(temporary, std::ios::binary | std::ios::trunc) << stream;
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+  }
+
+  void keep_only(const std::vector<DistFile>& files) const {
+    std::set<std::filesystem::path> used;
+    for (const auto& f : files) used.insert(path_of(f.bytes));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+      if (!used.contains(entry.path())) std::filesystem::remove(entry.path(), ec);
+    }
+  }
+
+ private:
+  std::filesystem::path path_of(const std::string& bytes) const {
+    std::string name = csp_sha256(bytes).substr(8);  // Base64 of the digest, quotes dropped
+    name.pop_back();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    return dir_ / (name + ".br");
+  }
+
+  std::filesystem::path dir_;
+};
+
 // Files are compressed side by side; the largest take seconds each.
-Result<std::vector<CompressedFile>> compress_all(const std::vector<DistFile>& files) {
+Result<std::vector<CompressedFile>> compress_all(const std::vector<DistFile>& files, const StreamCache& cache) {
   std::vector<std::future<Result<std::string>>> jobs;
-  const unsigned width = std::max(1u, std::thread::hardware_concurrency());
+  for (const auto& file : files) {
+    jobs.push_back(std::async(std::launch::async, [&] () -> Result<std::string> {
+      if (auto cached = cache.find(file.bytes)) return *cached;
+      auto stream = assets::brotli_compress(file.bytes);
+      if (stream) cache.store(file.bytes, *stream);
+      return stream;
+    }));
+  }
   std::vector<CompressedFile> out;
-  for (std::size_t start = 0; start < files.size(); start += width) {
-    jobs.clear();
-    const std::size_t stop = std::min(files.size(), start + width);
-    for (std::size_t i = start; i < stop; ++i) {
-      jobs.push_back(std::async(std::launch::async, [&, i] { return assets::brotli_compress(files[i].bytes); }));
-    }
-    for (std::size_t i = start; i < stop; ++i) {
-      auto stream = jobs[i - start].get();
-      if (!stream) return fail(files[i].key + ": " + stream.error());
-      out.push_back({files[i].key, std::move(*stream), files[i].bytes.size()});
-    }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto stream = jobs[i].get();
+    if (!stream) return fail(files[i].key + ": " + stream.error());
+    out.push_back({files[i].key, std::move(*stream), files[i].bytes.size()});
   }
   return out;
 }
@@ -80,10 +140,12 @@ Result<void> generate(const Options& options) {
   if (!files) return fail(files.error());
   auto hashes = page_script_hashes(*files);
   if (!hashes) return fail(hashes.error());
-  auto compressed = compress_all(*files);
-  if (!compressed) return fail(compressed.error());
   std::filesystem::create_directories(options.out, ec);
   if (ec) return fail("cannot create " + options.out.string() + ": " + ec.message());
+  const StreamCache cache(options.out / "stream-cache");
+  auto compressed = compress_all(*files, cache);
+  if (!compressed) return fail(compressed.error());
+  cache.keep_only(*files);
   return write_table({options.out, options.icon}, *compressed, *hashes);
 }
 
