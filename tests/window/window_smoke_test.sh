@@ -8,7 +8,8 @@
 #   3. the product's page, served from the compiled-in table, draws and
 #      makes native calls;
 #   4. the real program opens one full-screen window "velmora-kelto" with
-#      its 32x32 icon and keeps running.
+#      its 32x32 icon, reports the unreachable update feed once and keeps
+#      running.
 # Screenshots are left in SCREENS_DIR.
 #   window_smoke_test.sh PROGRAM PROBE SCREENS_DIR
 set -uo pipefail
@@ -98,7 +99,11 @@ if [[ -n $window ]]; then
 else
   check "the program's window can be inspected" false
 fi
+# The update feed is out of reach here: one line on standard error, and the
+# program keeps running.
+check "the update check reports once" wait_for 60 grep -q '^Error during update: ' "$work/program.err"
 sleep 2
+check "no second update report" test "$(grep -c '^Error during update: ' "$work/program.err")" -eq 1
 import -window root "$screens/program.png" 2>/dev/null
 check "the program is still running" kill -0 "$program_pid"
 kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null
