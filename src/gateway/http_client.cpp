@@ -27,8 +27,8 @@ std::string scrub(std::string text, const std::string& secret) {
 
 class Exchange final : public CurlTransfer {
  public:
-  Exchange(Then<HttpReply> done, std::string secret)
-      : easy_(curl_easy_init()), done_(std::move(done)), secret_(std::move(secret)) {
+  Exchange(Then<HttpReply> done, std::string secret, std::shared_ptr<CurlLoop> loop)
+      : easy_(curl_easy_init()), done_(std::move(done)), secret_(std::move(secret)), loop_(std::move(loop)) {
     error_[0] = '\0';
   }
   ~Exchange() override {
@@ -123,6 +123,9 @@ class Exchange final : public CurlTransfer {
   char error_[CURL_ERROR_SIZE];
   Then<HttpReply> done_;
   std::string secret_;
+  // A request in flight keeps its loop running, even when every command body
+  // is gone.
+  std::shared_ptr<CurlLoop> loop_;
 };
 
 }  // namespace
@@ -137,7 +140,7 @@ Result<HttpClient> create_http_client(const Backend& backend, const std::optiona
 }
 
 void HttpClient::send(HttpRequest request, Then<HttpReply> done) const {
-  auto exchange = std::make_unique<Exchange>(std::move(done), backend_.service_key);
+  auto exchange = std::make_unique<Exchange>(std::move(done), backend_.service_key, backend_.loop);
   if (auto prepared = exchange->prepare(request, authorization_); !prepared) {
     exchange->deliver(fail(prepared.error()));
     return;

@@ -285,3 +285,27 @@ TEST_F(RecordOperations, ConcurrentSavesUnderOneKeyKeepTheirOwnPhotos) {
 
 }  // namespace
 }  // namespace kiosk
+
+namespace kiosk {
+namespace {
+
+using namespace kiosk::testing;
+
+// The page may be answered after the bodies are gone (the shell shutting
+// down): a call in flight still gets its one answer.
+TEST(GatewayLifetime, ACallInFlightIsAnsweredAfterTheBodiesAreGone) {
+  FakeBackend server;
+  server.on("GET", "/api/kits", {{200, R"({"data":[]})", std::chrono::milliseconds(300)}});
+  std::promise<Result<Json>> answer;
+  {
+    CommandBodies bodies;
+    install_gateway_bodies(bodies, NativeSettings{server.base_url(), kServiceKey, "", false});
+    bodies.get(fetch_input("kits"), [&](Result<Json> result) { answer.set_value(std::move(result)); });
+  }
+  auto result = answer.get_future().get();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, Json::parse(R"({"data":[]})"));
+}
+
+}  // namespace
+}  // namespace kiosk
