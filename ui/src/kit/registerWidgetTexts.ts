@@ -1,4 +1,4 @@
-import { addLocale, localeOptions } from 'primereact/api';
+import { addLocale, locale, localeOptions } from 'primereact/api';
 import { WIDGET_TEXTS_PT_BR } from './widgetTexts';
 
 export const WIDGET_LOCALE = 'pt-br';
@@ -11,4 +11,6 @@ export function registerWidgetTexts(): void {
     ...WIDGET_TEXTS_PT_BR,
     aria: { ...(english.aria ?? {}), ...WIDGET_TEXTS_PT_BR.aria },
   } as unknown as Parameters<typeof addLocale>[1]);
+  // Several widgets read the global choice rather than the provider's.
+  locale(WIDGET_LOCALE);
 }

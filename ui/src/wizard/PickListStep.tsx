@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { PickList } from 'primereact/picklist';
+import PrimeReact, { localeOption } from 'primereact/api';
 import { Button } from '@/kit/Button';
 import { ZoomableImage } from '@/kit/ZoomableImage';
 import { mediaUrl } from '@/lib/mediaUrl';
@@ -26,6 +27,17 @@ export function withoutIds<T extends PickRecord>(records: T[], taken: PickRecord
 export function canContinue(selectedCount: number, availableCount: number, requiredAll = false): boolean {
   if (selectedCount === 0) return false;
   return !requiredAll || availableCount === 0;
+}
+
+// The pick list keeps a private copy of the widget texts for its move buttons, so the
+// registered labels are handed to those buttons directly.
+const MOVE_BUTTONS = ['moveToTarget', 'moveAllToTarget', 'moveToSource', 'moveAllToSource'] as const;
+
+function moveButtonLabels() {
+  const aria = (localeOption('aria', PrimeReact.locale ?? 'en') ?? {}) as Record<string, string>;
+  return Object.fromEntries(
+    MOVE_BUTTONS.map((key) => [`${key}Button`, { root: { 'aria-label': aria[key] } }]),
+  );
 }
 
 function RecordRow({ record }: { record: PickRecord }) {
@@ -76,6 +88,7 @@ export function PickListStep<T extends PickRecord>({
         targetFilterPlaceholder="Pesquisar por nome"
         showSourceControls={false}
         showTargetControls={false}
+        pt={moveButtonLabels() as never}
         sourceStyle={{ height: '60rem' }}
         targetStyle={{ height: '60rem' }}
       />

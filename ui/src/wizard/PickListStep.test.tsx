@@ -1,0 +1,77 @@
+import { render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { PrimeReactProvider } from 'primereact/api';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { registerWidgetTexts, WIDGET_LOCALE } from '@/kit/registerWidgetTexts';
+import { PickListStep, canContinue, withoutIds, type PickRecord } from './PickListStep';
+
+describe('pick-list rules', () => {
+  it.each([
+    [0, 0, false, false],
+    [1, 3, false, true],
+    [1, 1, true, false],
+    [2, 0, true, true],
+    [0, 0, true, false],
+  ])('%i selected, %i left, all required %s -> %s', (selected, left, requiredAll, expected) => {
+    expect(canContinue(selected, left, requiredAll)).toBe(expected);
+  });
+
+  it('removes records whose id matches as number or as text', () => {
+    const data = [{ id: 1 }, { id: '2' }, { id: 3 }];
+    expect(withoutIds(data, [{ id: '1' }, { id: 2 }])).toEqual([{ id: 3 }]);
+  });
+});
+
+const kits: PickRecord[] = [
+  { id: 1, name: 'Kit Laparoscopia' },
+  { id: 2, name: 'Kit Ortopedia' },
+];
+
+function renderStep(props: Partial<Parameters<typeof PickListStep>[0]>) {
+  const router = createMemoryRouter(
+    [{ path: '/schedule/new/:step', element: <PickListStep data={kits} nextstep={3} {...props} /> }],
+    { initialEntries: ['/schedule/new/step-2'] },
+  );
+  render(
+    <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
+      <RouterProvider router={router} />
+    </PrimeReactProvider>,
+  );
+  return router;
+}
+
+beforeAll(() => registerWidgetTexts());
+
+describe('PickListStep', () => {
+  it('starts with the chosen records on the right and hands them on before going to the next step', async () => {
+    const onSubmit = vi.fn();
+    const router = renderStep({ targetInitData: [{ id: '2', name: 'Kit Ortopedia' }], onSubmit, canGoBack: true });
+    expect(screen.getByText('Kits disponíveis: 1')).toBeInTheDocument();
+    expect(screen.getByText('Kits selecionados: 1')).toBeInTheDocument();
+    await userEvent.setup().click(screen.getByRole('button', { name: 'Continuar' }));
+    expect(onSubmit).toHaveBeenCalledWith([{ id: '2', name: 'Kit Ortopedia' }]);
+    expect(router.state.location.pathname).toBe('/schedule/new/step-3');
+  });
+
+  it('goes back two steps with the back marker', async () => {
+    const router = renderStep({ canGoBack: true });
+    await userEvent.setup().click(screen.getByRole('button', { name: 'Voltar' }));
+    expect(router.state.location.pathname).toBe('/schedule/new/step-1/');
+    expect(router.state.location.search).toBe('?back');
+  });
+
+  it('keeps "Continuar" disabled until every record is moved when all are required', async () => {
+    const user = userEvent.setup();
+    renderStep({ requiredAll: true });
+    const next = screen.getByRole('button', { name: 'Continuar' });
+    expect(next).toBeDisabled();
+    await user.click(screen.getByText('Kit Laparoscopia'));
+    await user.click(screen.getByRole('button', { name: 'Mover para o Destino' }));
+    expect(screen.getByText('Kits selecionados: 1')).toBeInTheDocument();
+    expect(next).toBeDisabled();
+    await user.click(screen.getByRole('button', { name: 'Mover Todos para o Destino' }));
+    expect(next).toBeEnabled();
+    expect(screen.queryByRole('button', { name: 'Voltar' })).toBeNull();
+  });
+});
