@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/product.hpp"
 #include "gateway/url_text.hpp"
 #include "gateway/utf8_text.hpp"
 
@@ -61,7 +62,7 @@ class Exchange final : public CurlTransfer {
     if (!easy_) return fail("error building request: curl_easy_init failed");
     const std::string url = sendable_url(request.url);
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, user_agent().c_str());
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::collect);
@@ -129,6 +130,11 @@ class Exchange final : public CurlTransfer {
 };
 
 }  // namespace
+
+const std::string& user_agent() {
+  static const std::string text = std::string(kProductName) + "/" + std::string(kProductVersion);
+  return text;
+}
 
 Result<HttpClient> create_http_client(const Backend& backend, const std::optional<std::string>& token) {
   const std::string& credential = token ? *token : backend.service_key;

@@ -43,7 +43,8 @@ struct HttpReply {
   bool success() const { return status >= 200 && status <= 299; }
 };
 
-inline constexpr std::string_view kUserAgent = "velmora-kelto/2.1.1";
+// The one user-agent text of every request: product name and version.
+const std::string& user_agent();
 
 // One command's client: the user-agent and the Authorization header
 // ("Bearer " + token, or + the service key without a token) on every request.
