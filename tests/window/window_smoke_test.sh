@@ -106,6 +106,7 @@ sleep 2
 check "no second update report" test "$(grep -c '^Error during update: ' "$work/program.err")" -eq 1
 import -window root "$screens/program.png" 2>/dev/null
 check "the program is still running" kill -0 "$program_pid"
+check "the page's storage lives in the user's data folder" test -d "$XDG_DATA_HOME/velmora-kelto"
 kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null
 
 echo "screenshots in $screens"

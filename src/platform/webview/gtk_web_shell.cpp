@@ -156,10 +156,11 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void on_view_destroyed(GtkWidget*, gpointer data) { static_cast<ShellState*>(data)->page->view = nullptr; }
 
 WebKitWebContext* make_context(const WindowOptions& options, ShellState* state) {
-  const std::string data_dir = options.data_directory.empty()
-                                   ? std::string(g_get_user_data_dir()) + "/" + options.storage_name
-                                   : options.data_directory;
-  const std::string cache_dir = data_dir + "/cache";
+  const bool standard_places = options.data_directory.empty();
+  const std::string data_dir = standard_places ? std::string(g_get_user_data_dir()) + "/" + options.storage_name
+                                               : options.data_directory;
+  const std::string cache_dir = standard_places ? std::string(g_get_user_cache_dir()) + "/" + options.storage_name
+                                                : options.data_directory + "/cache";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
