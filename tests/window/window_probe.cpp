@@ -18,6 +18,7 @@
 #include "app/assets/asset_table.hpp"
 #include "app/startup_page_calls.hpp"
 #include "app/thread_pool_runtime.hpp"
+#include "media_server.hpp"
 #include "platform/webview/web_shell.hpp"
 
 namespace {
@@ -58,6 +59,8 @@ int check_report(const Json& report, int runs_before) {
       {"indexedDbRuns", runs_before},
       {"secure", true},
       {"origin", "kiosk://localhost"},
+      {"photoWidth", 32},
+      {"record", {{"data", {{"id", 7}}}}},
       {"camera", 1},
       {"microphone", "NotAllowedError"},
       {"camerasListed", true},
@@ -81,7 +84,11 @@ int run_bridge(const std::string& data_dir, int runs_before) {
   const CommandBodies no_bodies;
   auto fast_done = std::make_shared<std::latch>(1);
   webview::ShellHooks hooks;
-  const std::string page = read_file(KIOSK_PROBE_PAGE);
+  const MediaServer media(read_file(KIOSK_PROBE_PHOTO));
+  std::string page = read_file(KIOSK_PROBE_PAGE);
+  for (auto at = page.find("__MEDIA_PORT__"); at != std::string::npos; at = page.find("__MEDIA_PORT__")) {
+    page.replace(at, 14, std::to_string(media.port()));
+  }
   hooks.serve = [page](std::string_view) { return webview::SchemeResponse{"text/html", page}; };
   hooks.on_call = [&, fast_done](PageCall call) {
     if (call.command == "report") {
