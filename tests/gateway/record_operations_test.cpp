@@ -309,3 +309,38 @@ TEST(GatewayLifetime, ACallInFlightIsAnsweredAfterTheBodiesAreGone) {
 
 }  // namespace
 }  // namespace kiosk
+
+namespace kiosk {
+namespace {
+
+using namespace kiosk::testing;
+
+// A read the backend holds back does not hold back the reads after it.
+TEST(GatewayConcurrency, AnswersComeBackInCompletionOrder) {
+  FakeBackend server;
+  std::promise<void> release;
+  server.on("GET", "/api/kits", {{200, R"({"data":"slow"})", {}, release.get_future().share()}});
+  server.on("GET", "/api/items", 200, R"({"data":"fast"})");
+  CommandBodies bodies;
+  install_gateway_bodies(bodies, NativeSettings{server.base_url(), kServiceKey, "", false});
+
+  std::promise<Result<Json>> slow;
+  std::promise<Result<Json>> fast;
+  bodies.get(fetch_input("kits"), [&](Result<Json> r) { slow.set_value(std::move(r)); });
+  bodies.get(fetch_input("items"), [&](Result<Json> r) { fast.set_value(std::move(r)); });
+  auto slow_answer = slow.get_future();
+
+  auto fast_answer = fast.get_future().get();
+  const bool slow_still_pending = slow_answer.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+  release.set_value();  // before any assertion can leave the server waiting
+  ASSERT_TRUE(fast_answer) << fast_answer.error();
+  EXPECT_EQ((*fast_answer)["data"], "fast");
+  EXPECT_TRUE(slow_still_pending);
+
+  auto slow_result = slow_answer.get();
+  ASSERT_TRUE(slow_result) << slow_result.error();
+  EXPECT_EQ((*slow_result)["data"], "slow");
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -100,6 +100,7 @@ void FakeBackend::handle(const httplib::Request& request, httplib::Response& res
       if (it->second.size() > 1) it->second.pop_front();
     }
   }
+  if (reply.gate.valid()) reply.gate.wait();
   if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
   response.status = reply.status;
   response.set_content(reply.body, "application/json");

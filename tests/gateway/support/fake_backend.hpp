@@ -3,6 +3,7 @@
 // answers each method and path from a script and keeps every request.
 #include <chrono>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@ struct ScriptedReply {
   int status = 200;
   std::string body = "{}";
   std::chrono::milliseconds delay{0};
+  std::shared_future<void> gate;  // when set, the reply waits until it is ready
 };
 
 class FakeBackend {
