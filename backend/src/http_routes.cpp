@@ -98,6 +98,7 @@ std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Respo
 
 void install_routes(httplib::Server& server, ContentService& service, TestHooks* hooks) {
   server.set_payload_max_length(kMaxUploadBytes + 1024 * 1024);
+  server.set_tcp_nodelay(true);  // headers and body go out in separate writes
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     send_error(res, res.status, res.status == 404 ? "Not Found" : "Request refused");

@@ -38,16 +38,23 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
   std::string sql = "CREATE TABLE IF NOT EXISTS service_meta (key TEXT PRIMARY KEY, value TEXT);";
   for (const auto& c : schema.collections()) {
     sql += "CREATE TABLE IF NOT EXISTS " + c.table +
-           " (id INTEGER PRIMARY KEY AUTOINCREMENT, createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL);";
+           " (id INTEGER PRIMARY KEY AUTOINCREMENT, createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL);"
+           "CREATE INDEX IF NOT EXISTS ix_" + c.table + "_createdAt ON " + c.table + "(createdAt);";
     for (const auto& f : c.fields) {
+      // With createdAt: reads filter a relation and a time range together (history, notifications).
       if ((f.kind == FieldKind::ToOne || f.kind == FieldKind::Media))
-        sql += "CREATE INDEX IF NOT EXISTS ix_" + c.table + "_" + f.name + " ON " + c.table + "(" + f.name + "_id);";
+        sql += "DROP INDEX IF EXISTS ix_" + c.table + "_" + f.name + ";"
+               "CREATE INDEX IF NOT EXISTS ix_" + c.table + "_" + f.name + "_created ON " + c.table + "(" + f.name +
+               "_id, createdAt);";
       if (f.kind == FieldKind::ToMany) {
         auto link = Schema::link_table(c, f);
         sql += "CREATE TABLE IF NOT EXISTS " + link +
                " (pos INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, target_id INTEGER NOT NULL);"
-               "CREATE INDEX IF NOT EXISTS ix_" + link + "_owner ON " + link + "(owner_id);"
-               "CREATE INDEX IF NOT EXISTS ix_" + link + "_target ON " + link + "(target_id);";
+               // Both pairs: a filter looks up one owner with one target from either side.
+               "DROP INDEX IF EXISTS ix_" + link + "_owner;"
+               "DROP INDEX IF EXISTS ix_" + link + "_target;"
+               "CREATE INDEX IF NOT EXISTS ix_" + link + "_owner_target ON " + link + "(owner_id, target_id);"
+               "CREATE INDEX IF NOT EXISTS ix_" + link + "_target_owner ON " + link + "(target_id, owner_id);";
       }
     }
   }
@@ -59,7 +66,8 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
     while (start < sql.size()) {
       auto end = sql.find(';', start);
       std::string statement = sql.substr(start, end - start + 1);
-      (statement.rfind("CREATE INDEX", 0) == 0 ? indexes : tables) += statement;
+      bool index = statement.rfind("CREATE INDEX", 0) == 0 || statement.rfind("DROP INDEX", 0) == 0;
+      (index ? indexes : tables) += statement;
       start = end + 1;
     }
   }

@@ -227,7 +227,14 @@ class FilterCompiler {
     for (const auto& [key, child] : node.children) {
       bool is_op = !key.empty() && key[0] == '$' && key != "$or" && key != "$and" && key != "$not";
       if (!is_op) {
-        nested.children.emplace_back(key, child);
+        if (to_one && key == "id") {
+          // The related id is the column itself: no need to visit the related table.
+          auto part = scalar(id_expr, FieldKind::Integer, field.name, child);
+          if (!part) return part;
+          if (!part->sql.empty()) outer.push_back(std::move(*part));
+        } else {
+          nested.children.emplace_back(key, child);
+        }
         continue;
       }
       if (!kOperators.contains(key)) return invalid_parameter(key);

@@ -95,7 +95,8 @@ ServiceProcess::~ServiceProcess() {
 httplib::Client ServiceProcess::client() const {
   httplib::Client c("127.0.0.1", port_);
   c.set_read_timeout(60, 0);
-  c.set_url_encode(false);  // tests send exactly the spelling under test
+  c.set_url_encode(false);
+  c.set_tcp_nodelay(true);  // tests send exactly the spelling under test
   return c;
 }
 
