@@ -165,10 +165,21 @@ class FilterCompiler {
     if (kind == FieldKind::Json) return invalid_parameter(name);
     if (kTextOperators.contains(o) && kind != FieldKind::String) return invalid_parameter(o);
     std::vector<SqlValue> converted;
+    bool unnamed = false;
     for (const auto& text : values) {
+      // A page drop-down with nothing chosen sends an empty id: it names no record.
+      if (kind == FieldKind::ToOne && (text.empty() || text == "null" || text == "undefined")) {
+        unnamed = true;
+        continue;
+      }
       auto v = filter_value(kind, text);
       if (!v) return invalid_parameter(name);
       converted.push_back(std::move(*v));
+    }
+    if (unnamed && converted.empty()) {
+      if (o == "$eq" || o == "$in") return SqlFragment{"0", {}};
+      if (o == "$ne" || o == "$notIn") return SqlFragment{"1", {}};
+      return invalid_parameter(name);
     }
     auto list = [&](const std::string& keyword) {
       std::string sql = expr + " " + keyword + " (";
@@ -220,7 +231,7 @@ class FilterCompiler {
 
     ParamNode nested;
     if (!node.values.empty()) {
-      auto part = op(id_expr, FieldKind::Integer, field.name, "$eq", node.values);
+      auto part = op(id_expr, FieldKind::ToOne, field.name, "$eq", node.values);
       if (!part) return part;
       (to_one ? outer : inner).push_back(std::move(*part));
     }
@@ -229,7 +240,7 @@ class FilterCompiler {
       if (!is_op) {
         if (to_one && key == "id") {
           // The related id is the column itself: no need to visit the related table.
-          auto part = scalar(id_expr, FieldKind::Integer, field.name, child);
+          auto part = scalar(id_expr, FieldKind::ToOne, field.name, child);
           if (!part) return part;
           if (!part->sql.empty()) outer.push_back(std::move(*part));
         } else {
@@ -251,7 +262,7 @@ class FilterCompiler {
                          {}});
         continue;
       }
-      auto part = op(id_expr, FieldKind::Integer, field.name, key, *values);
+      auto part = op(id_expr, FieldKind::ToOne, field.name, key, *values);
       if (!part) return part;
       (to_one ? outer : inner).push_back(std::move(*part));
     }

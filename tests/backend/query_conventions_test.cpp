@@ -119,6 +119,8 @@ TEST_F(QueryConventions, AnswersEachConventionWithTheMatchingRecords) {
       {"encoded sort", "/api/kits?sort%5B0%5D=finalWeight%3Adesc", {2, 3, 1, 4, 6, 5}},
       {"page 2 of 2", "/api/kits?pagination[pageSize]=2&pagination[page]=2", {3, 4}},
       {"page past the end", "/api/kits?pagination[pageSize]=4&pagination[page]=3", {}},
+      {"empty relation id names no record", "/api/locations?filters[department][$eq]=", {}},
+      {"null relation id names no record", "/api/locations?filters[department][id][$in]=null", {}},
       {"sort by computed count", "/api/kits?sort=itemsCount:desc&pagination[pageSize]=2", {1, 2}},
   };
   for (const auto& c : cases) {
@@ -171,6 +173,7 @@ TEST_F(QueryConventions, RefusesUnknownFieldsOperatorsAndMalformedKeys) {
       {"/api/kits?pagination[page]=0", "Invalid parameter pagination[page]"},
       {"/api/kits?pagination[pageSize]=-1", "Invalid parameter pagination[pageSize]"},
       {"/api/kits?filters[finalWeight][$contains]=1", "Invalid parameter $contains"},
+      {"/api/kits?filters[status][$eq]=one", "Invalid parameter status"},
   };
   for (const auto& [path, message] : cases) {
     auto [status, body] = service->get(path);
