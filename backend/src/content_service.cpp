@@ -185,19 +185,33 @@ Reply ContentService::list(const std::string& name, const std::string& query) {
   return ok(std::move(page->data), std::move(meta));
 }
 
-Reply ContentService::read(const std::string& name, const std::string& id_text, const std::string& query) {
+ApiResult<ContentService::Target> ContentService::target_of(const std::string& name, const std::string& id_text,
+                                                            const std::string& query, bool for_write) const {
   const Collection* c = schema_.find(name);
-  if (!c || !c->exposed || c->single_record) return not_found();
+  if (!c || !c->exposed || c->single_record) return std::unexpected(ApiError{404, "NotFoundError", "Not Found"});
+  if (for_write && !c->writable) return std::unexpected(ApiError{403, "ForbiddenError", "Forbidden"});
   auto id = parse_id(id_text);
-  if (!id) return not_found();
+  if (!id) return std::unexpected(ApiError{404, "NotFoundError", "Not Found"});
   auto populate = populate_of(query);
-  if (!populate) return error_reply(populate.error());
-  std::lock_guard lock(mutex_);
+  if (!populate) return std::unexpected(populate.error());
+  return Target{c, *id, std::move(*populate)};
+}
+
+ApiResult<kiosk::Json> ContentService::load(const Target& target) {
   RecordReader reader(db_, schema_);
-  auto record = reader.one(*c, *id, *populate);
+  auto record = reader.one(*target.collection, target.id, target.populate);
+  if (!record) return std::unexpected(record.error());
+  if (!*record) return std::unexpected(ApiError{404, "NotFoundError", "Not Found"});
+  return std::move(**record);
+}
+
+Reply ContentService::read(const std::string& name, const std::string& id_text, const std::string& query) {
+  auto target = target_of(name, id_text, query, false);
+  if (!target) return error_reply(target.error());
+  std::lock_guard lock(mutex_);
+  auto record = load(*target);
   if (!record) return error_reply(record.error());
-  if (!*record) return not_found();
-  return ok(std::move(**record));
+  return ok(std::move(*record));
 }
 
 Reply ContentService::saved(const Collection& c, std::int64_t id, const std::string& query) {
@@ -258,21 +272,14 @@ Reply ContentService::update(const std::string& name, const std::string& id, con
 }
 
 Reply ContentService::remove(const std::string& name, const std::string& id_text, const std::string& query) {
-  const Collection* c = schema_.find(name);
-  if (!c || !c->exposed || c->single_record) return not_found();
-  if (!c->writable) return error_reply(ApiError{403, "ForbiddenError", "Forbidden"});
-  auto id = parse_id(id_text);
-  if (!id) return not_found();
-  auto populate = populate_of(query);
-  if (!populate) return error_reply(populate.error());
+  auto target = target_of(name, id_text, query, true);
+  if (!target) return error_reply(target.error());
   std::lock_guard lock(mutex_);
-  RecordReader reader(db_, schema_);
-  auto record = reader.one(*c, *id, *populate);
+  auto record = load(*target);
   if (!record) return error_reply(record.error());
-  if (!*record) return not_found();
   RecordWriter writer(db_, schema_);
-  if (auto removed = writer.remove(*c, *id); !removed) return error_reply(removed.error());
-  return ok(std::move(**record));
+  if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());
+  return ok(std::move(*record));
 }
 
 Reply ContentService::read_config(const std::string& query) {

@@ -68,6 +68,15 @@ class ContentService {
 
  private:
   ContentService(ServiceOptions options, Database db);
+  struct Target {
+    const Collection* collection;
+    std::int64_t id;
+    PopulateTree populate;
+  };
+  // The record a read or delete names: 404 for an unknown collection or id.
+  ApiResult<Target> target_of(const std::string& name, const std::string& id_text, const std::string& query,
+                              bool for_write) const;
+  ApiResult<kiosk::Json> load(const Target& target);  // caller holds the lock
   kiosk::Result<void> apply_seed();
   std::int64_t now_seconds() const;
   Reply saved(const Collection& c, std::int64_t id, const std::string& query);

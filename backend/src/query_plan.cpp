@@ -71,6 +71,19 @@ ApiResult<std::vector<std::string>> operator_values(const std::string& op, const
   return values;
 }
 
+// "a, b,,c" -> {"a", " b", "c"}: empty items dropped.
+std::vector<std::string> split_commas(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 SqlFragment join(std::vector<SqlFragment> parts, const std::string& glue) {
   SqlFragment out;
   if (parts.empty()) return out;
@@ -326,14 +339,7 @@ ApiResult<SqlFragment> compile_filters(const Schema& schema, const Collection& c
 ApiResult<std::string> compile_sort(const Schema& schema, const Collection& c, const ParamNode& sort) {
   std::vector<std::string> items;
   auto add_text = [&](const std::string& text) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      auto end = text.find(',', start);
-      if (end == std::string::npos) end = text.size();
-      std::string item = text.substr(start, end - start);
-      if (!item.empty()) items.push_back(item);
-      start = end + 1;
-    }
+    for (auto& item : split_commas(text)) items.push_back(std::move(item));
   };
   for (const auto& v : sort.values) add_text(v);
   std::vector<std::pair<long, const ParamNode*>> indexed;
@@ -362,12 +368,7 @@ ApiResult<std::string> compile_sort(const Schema& schema, const Collection& c, c
 PopulateTree parse_populate(const ParamNode& node) {
   PopulateTree tree;
   auto add_paths = [&](const std::string& text) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      auto end = text.find(',', start);
-      if (end == std::string::npos) end = text.size();
-      std::string path = text.substr(start, end - start);
-      start = end + 1;
+    for (std::string path : split_commas(text)) {
       while (!path.empty() && path.front() == ' ') path.erase(path.begin());
       while (!path.empty() && path.back() == ' ') path.pop_back();
       if (path.empty()) continue;

@@ -2,18 +2,18 @@
 // and surgeries added to the test seed.
 #include <gtest/gtest.h>
 
-#include "service_process.hpp"
+#include "shared_service.hpp"
 
 using content_test::ids_of;
 using content_test::ServiceProcess;
 
 namespace {
 
-class QueryConventions : public ::testing::Test {
+class QueryConventions : public content_test::SharedService {
  protected:
   static void SetUpTestSuite() {
-    service = new ServiceProcess();
-    ASSERT_TRUE(service->ready()) << service->start().output;
+    SharedService::SetUpTestSuite();
+    if (!service->ready()) return;
     token = service->login("estoque", "estoque-senha");
     ASSERT_FALSE(token.empty());
     // Seed kits 1 (Stock, status 1, 4.2) and 2 (Cleaning, status 8, 5.5), then:
@@ -34,19 +34,13 @@ class QueryConventions : public ::testing::Test {
     };
     for (const auto& s : surgeries) create("surgeries", s);
   }
-  static void TearDownTestSuite() {
-    delete service;
-    service = nullptr;
-  }
   static void create(const std::string& collection, const kiosk::Json& data) {
     auto [status, body] = service->send_json("POST", "/api/" + collection, {{"data", data}},
                                              ServiceProcess::bearer(token));
     ASSERT_EQ(status, 200) << body.dump();
   }
-  static ServiceProcess* service;
   static std::string token;
 };
-ServiceProcess* QueryConventions::service = nullptr;
 std::string QueryConventions::token;
 
 struct Case {

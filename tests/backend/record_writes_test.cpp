@@ -3,23 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.hpp"
-#include "service_process.hpp"
+#include "shared_service.hpp"
 
 using content_test::picture;
 using content_test::ServiceProcess;
 
 namespace {
 
-class RecordWrites : public ::testing::Test {
+class RecordWrites : public content_test::SharedService {
  protected:
-  static void SetUpTestSuite() {
-    service = new ServiceProcess();
-    ASSERT_TRUE(service->ready()) << service->start().output;
-  }
-  static void TearDownTestSuite() {
-    delete service;
-    service = nullptr;
-  }
   void SetUp() override {
     service->reset();
     token = service->login("estoque", "estoque-senha");
@@ -34,10 +26,8 @@ class RecordWrites : public ::testing::Test {
   kiosk::Json kit(int id, const std::string& query = "") const {
     return service->get("/api/kits/" + std::to_string(id) + (query.empty() ? "" : "?" + query)).second["data"];
   }
-  static ServiceProcess* service;
   std::string token;
 };
-ServiceProcess* RecordWrites::service = nullptr;
 
 TEST_F(RecordWrites, MultipartCreateStoresDataAndPhotoWithItsFormats) {
   auto res = multipart("POST", "/api/kits?populate=photo,status,location",
@@ -60,7 +50,7 @@ TEST_F(RecordWrites, MultipartCreateStoresDataAndPhotoWithItsFormats) {
 
   // Every URL is served, and is the image it claims.
   auto c = service->client();
-  for (const std::string url : {photo["url"].get<std::string>(), photo["formats"]["thumbnail"]["url"].get<std::string>(),
+  for (const std::string& url : {photo["url"].get<std::string>(), photo["formats"]["thumbnail"]["url"].get<std::string>(),
                                 photo["formats"]["small"]["url"].get<std::string>()}) {
     auto got = c.Get(url.c_str());
     ASSERT_TRUE(got) << url;

@@ -1,27 +1,17 @@
 // Password and face logins, session tokens, users/me and the access rules.
 #include <gtest/gtest.h>
 
-#include "service_process.hpp"
+#include "shared_service.hpp"
 
 using content_test::ServiceProcess;
 
 namespace {
 
-class SignIn : public ::testing::Test {
+class SignIn : public content_test::SharedService {
  protected:
-  static void SetUpTestSuite() {
-    service = new ServiceProcess();
-    ASSERT_TRUE(service->ready()) << service->start().output;
-  }
-  static void TearDownTestSuite() {
-    delete service;
-    service = nullptr;
-  }
   void SetUp() override { service->reset(); }
   static kiosk::Json descriptor(double value, std::size_t n = 128) { return kiosk::Json(std::vector<double>(n, value)); }
-  static ServiceProcess* service;
 };
-ServiceProcess* SignIn::service = nullptr;
 
 const std::string kMePopulate =
     "populate=user_media%2Cuser_media.photo%2Clocations%2Clocations.department%2Clocations.module_role%2C"
