@@ -175,6 +175,12 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
       has_created = has_created || name == "createdAt";
       has_updated = has_updated || name == "updatedAt";
     }
+    for (const auto& f : c.fields) {
+      if (!f.default_number) continue;
+      bool given = false;
+      for (auto& [name, _] : columns) given = given || name == f.name;
+      if (!given) columns.emplace_back(f.name, *f.default_number);
+    }
     if (!has_created) columns.emplace_back("createdAt", now);
     if (!has_updated) {
       SqlValue stamp = now;

@@ -8,7 +8,17 @@ namespace {
 Field text(std::string name) { return {std::move(name), FieldKind::String}; }
 Field integer(std::string name) { return {std::move(name), FieldKind::Integer}; }
 Field decimal(std::string name) { return {std::move(name), FieldKind::Decimal}; }
-Field boolean(std::string name) { return {std::move(name), FieldKind::Boolean}; }
+// Flags start false, as the page's forms and filters ($ne true) expect.
+Field boolean(std::string name) {
+  Field f{std::move(name), FieldKind::Boolean};
+  f.default_number = 0;
+  return f;
+}
+Field integer_default(std::string name, std::int64_t value) {
+  Field f{std::move(name), FieldKind::Integer};
+  f.default_number = value;
+  return f;
+}
 Field datetime(std::string name) { return {std::move(name), FieldKind::DateTime}; }
 Field json(std::string name) { return {std::move(name), FieldKind::Json}; }
 Field media(std::string name) { return {std::move(name), FieldKind::Media, "files"}; }
@@ -62,7 +72,7 @@ Schema::Schema() {
   collections_.push_back(make("kit-items", {
       to_one("kit", "kits"), text("name"), text("shortName"), text("supplier"), text("description"),
       boolean("isPackage"), to_one("packageType", "package-types"), to_one("itemType", "item-types"),
-      boolean("isImplantable"), decimal("weight"), json("weightMeasures"), integer("amount"), media("photo"),
+      boolean("isImplantable"), decimal("weight"), json("weightMeasures"), integer_default("amount", 0), media("photo"),
       text("barcode")}));
   collections_.push_back(make("items", {
       text("name"), text("description"), text("supplierDescription"), text("doctor"), text("barcode"),

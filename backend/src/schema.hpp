@@ -30,6 +30,7 @@ struct Field {
   std::string mapped_by;   // Inverse: the target's field that owns the relation
   std::string counted;     // Count: the to-many field that is counted
   bool single = false;     // Inverse of a ToOne read as one record (user_media)
+  std::optional<std::int64_t> default_number;  // set on create when not given
 };
 
 struct Collection {
