@@ -98,3 +98,35 @@ TEST_F(TestHooks, ResetRestoresTheSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CreateUser, MakesAnAccountThatCanSignIn) {
+  auto dir = std::filesystem::temp_directory_path() / ("content-user-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    ServiceProcess seeded({"--seed", "test"}, {}, dir);  // leaves a seeded file behind
+    ASSERT_TRUE(seeded.ready()) << seeded.start().output;
+  }
+  std::string command = std::string("printf 'nova-senha\\n' | ") + CONTENT_SERVICE_BINARY + " create-user --db " +
+                        (dir / "content.db").string() +
+                        " --username nova --email nova@hospital.test --name 'Nova Pessoa' --locations 2,3 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string missing = std::string(CONTENT_SERVICE_BINARY) + " create-user --db " + (dir / "content.db").string() +
+                        " --username x --email x@x --name X --locations 2 </dev/null >/dev/null 2>&1";
+  EXPECT_NE(std::system(missing.c_str()), 0);  // no password on standard input
+
+  ServiceProcess service({"--seed", "test"}, {}, dir);
+  ASSERT_TRUE(service.ready());
+  auto token = service.login("nova@hospital.test", "nova-senha");
+  ASSERT_FALSE(token.empty());
+  auto [status, me] = service.send_json("GET", "/api/users/me?populate=locations", nullptr, ServiceProcess::bearer(token));
+  ASSERT_EQ(status, 200);
+  EXPECT_EQ(me["name"], "Nova Pessoa");
+  EXPECT_EQ(content_test::ids_of(me["locations"]), (std::vector<std::int64_t>{2, 3}));
+  EXPECT_TRUE(service.login("x", "").empty());
+  service.stop();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
