@@ -9,7 +9,8 @@ export default defineConfig({
     include: ['e2e/**/*.e2e.ts'],
     fileParallelism: false,
     testTimeout: 120_000,
-    hookTimeout: 120_000,
+    // Waiting for another run to free the backend port counts against the setup time.
+    hookTimeout: 660_000,
     globalSetup: ['./e2e/globalSetup.ts'],
   },
 });

@@ -5,6 +5,7 @@ import path from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { binaryPath, missingBinaries, UI_DIR, type BinaryName } from './binaries';
 import { freePort, runProgram, startProgram, type Running } from './processes';
+import { lockPort } from './portLock';
 
 export { binaryPath, BUILD_DIR } from './binaries';
 
@@ -70,6 +71,8 @@ function requireBinaries(names: BinaryName[]) {
 
 export async function startStack(options: StackOptions = {}): Promise<Stack> {
   requireBinaries(['devhost', 'contentService', ...(options.thermometer ? (['thermoSim'] as const) : [])]);
+  const service = new URL(STRAPI_URL);
+  const unlock = await lockPort(service.port || '80');
   const tempDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiosk-e2e-'));
   const running: Running[] = [];
   let context: BrowserContext | undefined;
@@ -78,13 +81,13 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     await context?.close().catch(() => undefined);
     for (const program of running.reverse()) await program.stop();
     fs.rmSync(tempDir, { recursive: true, force: true });
+    unlock();
   };
 
   try {
     const serviceKey = crypto.randomBytes(24).toString('hex');
     const keyFile = path.join(tempDir, 'service-key');
     fs.writeFileSync(keyFile, serviceKey, { mode: 0o600 });
-    const service = new URL(STRAPI_URL);
 
     const content = await startProgram(
       binaryPath('contentService'),

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openSignedIn, settingsFor, startStack, TEST_USERS, type Stack } from './harness';
+import { openSignedIn, settingsFor, startStack, STRAPI_URL, TEST_USERS, type Stack } from './harness';
 
 let stack: Stack;
 
@@ -46,6 +46,15 @@ describe('signed-in shell', () => {
     expect(await menu.getByRole('button').allInnerTexts()).toEqual(['Dashboard', 'Estoque', 'Entrada', 'Saída', 'Cadastro', 'Agenda']);
     expect(await page.getByText('Bem vindo ao painel de controle').isVisible()).toBe(true);
     await stack.screenshot(page, 'dashboard');
+    await page.close();
+  });
+
+  it('shows the registered face photo of a user who has one, from the backend media address', async () => {
+    const page = await openSignedIn(stack, { identifier: 'rosto', password: 'rosto-senha', location: 3 }, '/');
+    const photo = page.locator('header img[alt="Logo"]').nth(1);
+    await photo.waitFor();
+    expect(await photo.getAttribute('src')).toMatch(new RegExp(`^${STRAPI_URL}/uploads/`));
+    await expect.poll(() => photo.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(0);
     await page.close();
   });
 
