@@ -25,13 +25,22 @@ it('first screen and face networks', { timeout: 600_000 }, async () => {
         );
         const first = Math.min(...models.map((entry) => entry.startTime));
         const last = Math.max(...models.map((entry) => entry.responseEnd));
-        return { drawn: performance.now() - navigation.startTime, models: last - first, count: models.length };
+        const mark = (name: string) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+      return {
+        drawn: performance.now() - navigation.startTime,
+        models: last - first,
+        count: models.length,
+        scriptStart: mark('kiosk:start'),
+        modelsReady: mark('kiosk:models-loaded') - mark('kiosk:start'),
+      };
       });
       firstScreen.push(timings.drawn);
       networks.push(timings.models);
       console.log(
         `run ${run + 1}: first screen ${timings.drawn.toFixed(0)} ms after navigation, ` +
-          `face networks ${timings.models.toFixed(0)} ms (${timings.count} files), wall ${Date.now() - started} ms`,
+          `face network files ${timings.models.toFixed(0)} ms (${timings.count} files), ` +
+        `script start at ${timings.scriptStart.toFixed(0)} ms, networks ready after ${timings.modelsReady.toFixed(0)} ms, ` +
+        `wall ${Date.now() - started} ms`,
       );
       await page.close();
     }

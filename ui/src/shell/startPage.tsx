@@ -25,8 +25,10 @@ export async function startPage(): Promise<void> {
   registerWidgetTexts();
   const router = createBrowserRouter(buildRoutes());
 
+  performance.mark('kiosk:start');
   const loaded = await loadFaceModels();
   if (!loaded) console.error('Error on loading models');
+  performance.mark('kiosk:models-loaded');
 
   createRoot(document.getElementById('root')!).render(
     <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
