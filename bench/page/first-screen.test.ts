@@ -32,6 +32,9 @@ it('first screen and face networks', { timeout: 600_000 }, async () => {
         count: models.length,
         scriptStart: mark('kiosk:start'),
         modelsReady: mark('kiosk:models-loaded') - mark('kiosk:start'),
+        scriptLoaded:
+          (performance.getEntriesByType('resource') as PerformanceResourceTiming[]).find((entry) => /\/assets\/index-.*\.js$/.test(entry.name))
+            ?.responseEnd ?? NaN,
       };
       });
       firstScreen.push(timings.drawn);
@@ -39,7 +42,7 @@ it('first screen and face networks', { timeout: 600_000 }, async () => {
       console.log(
         `run ${run + 1}: first screen ${timings.drawn.toFixed(0)} ms after navigation, ` +
           `face network files ${timings.models.toFixed(0)} ms (${timings.count} files), ` +
-        `script start at ${timings.scriptStart.toFixed(0)} ms, networks ready after ${timings.modelsReady.toFixed(0)} ms, ` +
+        `script fetched at ${timings.scriptLoaded.toFixed(0)} ms, page code starts at ${timings.scriptStart.toFixed(0)} ms, networks ready after ${timings.modelsReady.toFixed(0)} ms, ` +
         `wall ${Date.now() - started} ms`,
       );
       await page.close();
