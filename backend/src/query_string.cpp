@@ -1,14 +1,11 @@
 #include "query_string.hpp"
 
+#include "common/hex_digit.hpp"
+
 namespace content {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+int hex_value(char c) { return kiosk::hex_digit_value(c); }
 
 // name[a][b] -> {name, a, b}; anything else between or after brackets is malformed.
 kiosk::Result<std::vector<std::string>> split_key(const std::string& key) {

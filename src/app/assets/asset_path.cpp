@@ -1,14 +1,11 @@
 #include "app/assets/asset_path.hpp"
 
+#include "common/hex_digit.hpp"
+
 namespace kiosk::assets {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+int hex_value(char c) { return kiosk::hex_digit_value(c); }
 
 constexpr std::string_view index_key = "/index.html";
 
