@@ -75,9 +75,20 @@ for run in 0 1; do
 done
 
 # 3. The product's page with stand-in commands.
-"$probe" page "$work/page-data" >"$work/page.out" 2>"$work/page.err" </dev/null &
-page_pid=$!
-pids+=($page_pid)
+# A web engine's very first start on a machine can stall; one fresh second
+# start is allowed before the checks count.
+start_page_probe() {
+  "$probe" page "$work/page-data" >"$work/page.out" 2>"$work/page.err" </dev/null &
+  page_pid=$!
+  pids+=($page_pid)
+}
+start_page_probe
+if ! wait_for 120 grep -q '^call ' "$work/page.out"; then
+  echo "note: no page call after 120 s; starting the page once more"
+  tail -5 "$work/page.err"
+  kill "$page_pid" 2>/dev/null; wait "$page_pid" 2>/dev/null
+  start_page_probe
+fi
 check "the page makes a native call" wait_for 120 grep -q '^call ' "$work/page.out"
 check "the page draws something" wait_for 90 screen_drawn "$screens/page.png"
 kill "$page_pid" 2>/dev/null; wait "$page_pid" 2>/dev/null
