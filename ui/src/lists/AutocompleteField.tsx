@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
-import type { AnyForm } from '@/kit/FieldFrame';
+import { FieldFrame, type AnyForm } from '@/kit/FieldFrame';
 import { toast } from 'sonner';
 import debounce from 'lodash-es/debounce';
-import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/kit/Form';
+import { FormControl } from '@/kit/Form';
 import { Input } from '@/kit/Input';
 import { getRecords } from '@/lib/backend';
 
@@ -67,13 +67,8 @@ export function AutocompleteField({ form, fieldName, fieldLabel, entity, default
   }, []);
 
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      defaultValue={defaultValue ?? ''}
-      render={({ field }) => (
-        <FormItem>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
+    <FieldFrame {...{ form, fieldName, fieldLabel }} initial={defaultValue ?? ''}>
+      {(field) => (
           <div ref={box} className="relative">
             <FormControl>
               <Input
@@ -120,9 +115,7 @@ export function AutocompleteField({ form, fieldName, fieldLabel, entity, default
               </div>
             ) : null}
           </div>
-          <FormMessage />
-        </FormItem>
       )}
-    />
+    </FieldFrame>
   );
 }

@@ -1,6 +1,6 @@
 import type { ComponentType } from 'react';
-import type { AnyForm } from '@/kit/FieldFrame';
-import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/kit/Form';
+import { FieldFrame, type AnyForm } from '@/kit/FieldFrame';
+import { FormControl } from '@/kit/Form';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
 import { useEntityOptions, type EntityOption } from './useEntityOptions';
 
@@ -36,13 +36,8 @@ export function EntitySelect({
     if (keepStorage) sessionStorage.setItem(fieldName, JSON.stringify(records));
   });
   return (
-    <FormField
-      control={form.control}
-      name={fieldName}
-      defaultValue={defaultValue ?? ''}
-      render={({ field }) => (
-        <FormItem className={className}>
-          {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}
+    <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''}>
+      {(field) => (
           <Select value={field.value ? String(field.value) : undefined} onValueChange={field.onChange} disabled={disabled}>
             <FormControl>
               <SelectTrigger>
@@ -60,9 +55,7 @@ export function EntitySelect({
               ))}
             </SelectContent>
           </Select>
-          <FormMessage />
-        </FormItem>
       )}
-    />
+    </FieldFrame>
   );
 }
