@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
-import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
+import { Popover, PopoverContent, PopoverTrigger } from '@/components/Popover';
 import { cn } from '@/lib/cn';
 import { useAuth } from '@/session/AuthProvider';
 import type { MenuModule } from '@/session/types';

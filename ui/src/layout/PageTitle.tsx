@@ -1,5 +1,5 @@
 import { useMatches, useParams } from 'react-router';
-import { Separator } from '@/kit/Separator';
+import { Separator } from '@/components/Separator';
 import type { RouteHandle } from '@/shell/handles';
 
 export const DEFAULT_TITLE = 'Dashboard';

@@ -1,8 +1,8 @@
 import { Link } from 'react-router';
 import { Power, Settings } from 'lucide-react';
 import { NotificationsPopover } from '@/notifications';
-import { Avatar, AvatarFallback, AvatarImage } from '@/kit/Avatar';
-import { Button } from '@/kit/Button';
+import { Avatar, AvatarFallback, AvatarImage } from '@/components/Avatar';
+import { Button } from '@/components/Button';
 import { mediaUrl } from '@/lib/mediaUrl';
 import { useAuth } from '@/session/AuthProvider';
 import { Logo } from './Logo';

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
-import { FieldFrame, type AnyForm } from '@/kit/FieldFrame';
+import { FieldFrame, type AnyForm } from '@/components/FieldFrame';
 import { toast } from 'sonner';
 import debounce from 'lodash-es/debounce';
-import { FormControl } from '@/kit/Form';
-import { Input } from '@/kit/Input';
+import { FormControl } from '@/components/Form';
+import { Input } from '@/components/Input';
 import { getRecords } from '@/lib/backend';
 
 export const SEARCH_FAILED = 'Aconteceu uma falha ao buscar os dados. Tente novamente.';

@@ -1,6 +1,6 @@
 import { useSearchParams } from 'react-router';
-import { Badge } from '@/kit/Badge';
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
+import { Badge } from '@/components/Badge';
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/components/Select';
 import { withParams } from './listParams';
 import { useEntityOptions } from './useEntityOptions';
 

@@ -1,7 +1,7 @@
 import type { ComponentType } from 'react';
-import { FieldFrame, type AnyForm } from '@/kit/FieldFrame';
-import { FormControl } from '@/kit/Form';
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
+import { FieldFrame, type AnyForm } from '@/components/FieldFrame';
+import { FormControl } from '@/components/Form';
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/components/Select';
 import { useEntityOptions, type EntityOption } from './useEntityOptions';
 
 export type EntitySelectProps = {

@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { useSearchParams } from 'react-router';
 import { ChevronLeft, ChevronRight, MoreHorizontal } from 'lucide-react';
-import { buttonStyles } from '@/kit/Button';
+import { buttonStyles } from '@/components/Button';
 import { cn } from '@/lib/cn';
 import type { Pagination } from '@/lib/backend';
 import { withParams } from './listParams';

@@ -1,6 +1,6 @@
 import { List } from 'lucide-react';
 import { useSearchParams } from 'react-router';
-import { DropdownMenuRadioItem } from '@/kit/DropdownMenu';
+import { DropdownMenuRadioItem } from '@/components/DropdownMenu';
 import { DEFAULT_PAGE_SIZE, withParams } from './listParams';
 import { RadioMenu } from './RadioMenu';
 

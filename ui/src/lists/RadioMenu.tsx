@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { LucideIcon } from 'lucide-react';
-import { Button } from '@/kit/Button';
+import { Button } from '@/components/Button';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -8,7 +8,7 @@ import {
   DropdownMenuRadioGroup,
   DropdownMenuSeparator,
   DropdownMenuTrigger,
-} from '@/kit/DropdownMenu';
+} from '@/components/DropdownMenu';
 
 // A soft button that opens a headed menu of radio choices to its right.
 export function RadioMenu({

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Search } from 'lucide-react';
 import { useSearchParams } from 'react-router';
-import { Input } from '@/kit/Input';
+import { Input } from '@/components/Input';
 import { withParams } from './listParams';
 
 export function SearchBox({ placeholder }: { placeholder?: string }) {

@@ -1,6 +1,6 @@
 import { ArrowUpDown } from 'lucide-react';
 import { useSearchParams } from 'react-router';
-import { DropdownMenuRadioItem, DropdownMenuSeparator } from '@/kit/DropdownMenu';
+import { DropdownMenuRadioItem, DropdownMenuSeparator } from '@/components/DropdownMenu';
 import { withParams } from './listParams';
 import { RadioMenu } from './RadioMenu';
 

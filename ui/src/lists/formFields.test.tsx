@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { useForm } from 'react-hook-form';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { toast } from 'sonner';
-import { Form } from '@/kit/Form';
+import { Form } from '@/components/Form';
 import { invoke } from '@/lib/invoke';
 import { AutocompleteField, SEARCH_FAILED } from './AutocompleteField';
 import { EntitySelect } from './EntitySelect';

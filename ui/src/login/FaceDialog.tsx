@@ -1,4 +1,4 @@
-import { Dialog, DialogContent, DialogHeader, DialogTitle } from '@/kit/Dialog';
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from '@/components/Dialog';
 import type { FaceHandOver } from './loginRequests';
 import { FaceCapture } from './FaceCapture';
 

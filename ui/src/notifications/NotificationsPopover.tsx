@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { Bell } from 'lucide-react';
 import { useNavigate } from 'react-router';
-import { Button } from '@/kit/Button';
-import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
+import { Button } from '@/components/Button';
+import { Popover, PopoverContent, PopoverTrigger } from '@/components/Popover';
 import { cn } from '@/lib/cn';
 import { formatDate } from '@/lib/formatDate';
 import type { StoredNotification } from './NotificationDatabase';

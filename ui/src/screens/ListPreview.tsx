@@ -1,5 +1,5 @@
-import { ItemCard, type CardItem } from '@/kit/ItemCard';
-import { LoadingOverlay } from '@/kit/LoadingOverlay';
+import { ItemCard, type CardItem } from '@/components/ItemCard';
+import { LoadingOverlay } from '@/components/LoadingOverlay';
 import { EntityFilter, ListPagination, PageSizeMenu, SearchBox, SortMenu, usePagedList } from '@/lists';
 
 // A plain list of a collection until its own screen is built: search, sort, page size and filters.

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import Webcam from 'react-webcam';
-import { LoadingOverlay } from '@/kit/LoadingOverlay';
+import { LoadingOverlay } from '@/components/LoadingOverlay';
 import type { KioskSettingsForm } from './kioskSettingsSchema';
 
 type Props = {

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
-import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/kit/Form';
-import { Select, SelectContent, SelectGroup, SelectItem, SelectLabel, SelectTrigger, SelectValue } from '@/kit/Select';
+import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/components/Form';
+import { Select, SelectContent, SelectGroup, SelectItem, SelectLabel, SelectTrigger, SelectValue } from '@/components/Select';
 import { invoke } from '@/lib/invoke';
 import type { KioskSettingsForm } from './kioskSettingsSchema';
 import { profileGroups, profileQuery, type ProfileDepartment, type ProfileGroup } from './profileOptions';

@@ -2,7 +2,7 @@ import { createRoot } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { PrimeReactProvider } from 'primereact/api';
 import { Toaster } from 'sonner';
-import { registerWidgetTexts, WIDGET_LOCALE } from '@/kit/registerWidgetTexts';
+import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
 import { loadFaceModels } from '@/lib/faceModels';
 import { AuthProvider, BackendConfig } from '@/session';
 import { buildRoutes } from './routes';

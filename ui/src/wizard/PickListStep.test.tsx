@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { PrimeReactProvider } from 'primereact/api';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { registerWidgetTexts, WIDGET_LOCALE } from '@/kit/registerWidgetTexts';
+import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
 import { PickListStep, canContinue, withoutIds, type PickRecord } from './PickListStep';
 
 describe('pick-list rules', () => {

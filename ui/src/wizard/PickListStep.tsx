@@ -2,8 +2,8 @@ import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { PickList } from 'primereact/picklist';
 import PrimeReact, { localeOption } from 'primereact/api';
-import { Button } from '@/kit/Button';
-import { ZoomableImage } from '@/kit/ZoomableImage';
+import { Button } from '@/components/Button';
+import { ZoomableImage } from '@/components/ZoomableImage';
 import { mediaUrl } from '@/lib/mediaUrl';
 import type { Media } from '@/session/types';
 

@@ -1,0 +1,17 @@
+import type { RouteObject } from 'react-router';
+import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import type { RouteHandle } from '@/shell/handles';
+
+const EDIT_KIT: RouteHandle = { title: 'Editar Kit', description: 'Preencha os campos abaixo para editar um kit individual.' };
+const EDIT_ITEM: RouteHandle = {
+  title: 'Editar Item',
+  description: 'Preencha os campos abaixo para editar um item individual.',
+};
+
+export const editingRoutes: RouteObject[] = [
+  wizardRoute('stock/edit/kit/:id/step-1', EDIT_KIT, ['Editar Kit'], wizardPlaceholder('Editar Kit')),
+  wizardRoute('stock/edit/kit/:id/step-2', EDIT_KIT, ['Editar Kit'], wizardPlaceholder('Editar Kit')),
+  wizardRoute('stock/edit/kit/:id/step-3', EDIT_KIT, ['Cadastro de Itens', 'Conferência Final do Kit'], wizardPlaceholder('Editar Kit')),
+  wizardRoute('stock/edit/item/:id/step-1', EDIT_ITEM, ['Editar Item'], wizardPlaceholder('Editar Item')),
+  wizardRoute('stock/edit/item/:id/step-2', EDIT_ITEM, ['Editar Item'], wizardPlaceholder('Editar Item')),
+];

@@ -1,0 +1,22 @@
+import type { RouteObject } from 'react-router';
+import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import type { RouteHandle } from '@/shell/handles';
+
+const REGISTER_KIT: RouteHandle = {
+  title: 'Cadastrar Kit',
+  description: 'Preencha os campos abaixo para cadastrar um novo kit.',
+};
+const REGISTER_KIT_STEPS = [
+  'Leitura do QR Code',
+  'Cadastro de Kit',
+  'Fotografia do Kit',
+  'Conferência Inicial do Kit',
+  'Cadastro de Itens',
+  'Conferência Final do Kit',
+];
+const kitWizard = wizardPlaceholder('Cadastrar Kit');
+
+export const registrationRoutes: RouteObject[] = [
+  wizardRoute('register-kit', REGISTER_KIT, REGISTER_KIT_STEPS, kitWizard),
+  wizardRoute('register/kit', REGISTER_KIT, REGISTER_KIT_STEPS, kitWizard),
+];

@@ -1,0 +1,32 @@
+import type { RouteObject } from 'react-router';
+import { placeholder, screenRoute, wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+
+const RESERVATION_STEPS = ['Agendamento', 'Cadastrar Kits', 'Resumo do Agendamento'];
+
+export const scheduleRoutes: RouteObject[] = [
+  screenRoute(
+    'schedule/:id?',
+    {
+      title: 'Consulte a Agenda',
+      description: 'Selecione uma Cirurgia Agendada para ver detalhes. Clique no botão editar para alterar as informações.',
+    },
+    placeholder('Consulte a Agenda'),
+  ),
+  screenRoute(
+    'schedule/success',
+    { title: 'Cirurgia Reservada', description: 'A reserva foi registrada em nosso sistema.' },
+    placeholder('Cirurgia Reservada'),
+  ),
+  wizardRoute(
+    'schedule/edit/:id',
+    { title: 'Atualizar Reserva', description: 'Preencha os campos abaixo para atualizar a reserva.' },
+    RESERVATION_STEPS,
+    wizardPlaceholder('Atualizar Reserva'),
+  ),
+  wizardRoute(
+    'schedule/new',
+    { title: 'Cadastro de Reserva', description: 'Preencha os campos abaixo para cadastrar uma nova reserva.' },
+    RESERVATION_STEPS,
+    wizardPlaceholder('Cadastro de Reserva'),
+  ),
+];

@@ -1,0 +1,17 @@
+import type { RouteObject } from 'react-router';
+import { placeholder, screenRoute, wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+
+export const stockMovementRoutes: RouteObject[] = [
+  screenRoute('input', { title: 'Entrada de Kits', description: 'Faça aqui a entrada de kits no estoque.' }, placeholder('Entrada de Kits')),
+  screenRoute(
+    'output',
+    { title: 'Saída de Kits', description: 'Selecione uma cirurgia para liberar kits ao centro cirúrgico.' },
+    placeholder('Saída de Kits'),
+  ),
+  wizardRoute(
+    'output/:id',
+    { title: 'Inspecionar Cirurgia', description: 'Leia os QR Codes dos kits para liberar kits ao centro cirúrgico.' },
+    ['Inspecionar Kits', 'Resumo'],
+    wizardPlaceholder('Inspecionar Cirurgia'),
+  ),
+];

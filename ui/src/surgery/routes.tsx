@@ -1,0 +1,34 @@
+import type { RouteObject } from 'react-router';
+import { placeholder, screenRoute, wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+
+const SURGERY_CHECK_STEPS = ['Inspecionar Kits', 'Resumo'];
+
+export const surgeryRoutes: RouteObject[] = [
+  screenRoute(
+    'surgery-center',
+    { title: 'Centro Cirúrgico', description: 'Selecione uma cirurgia para ver detalhes.' },
+    placeholder('Centro Cirúrgico'),
+  ),
+  wizardRoute(
+    'surgery-center/:id',
+    { title: 'Inspecionar Cirurgia', description: 'Leia os QR Codes dos kits para validar a cirurgia.' },
+    SURGERY_CHECK_STEPS,
+    wizardPlaceholder('Inspecionar Cirurgia'),
+  ),
+  screenRoute(
+    'surgery-room',
+    { title: 'Sala Cirúrgica', description: 'Selecione uma cirurgia para ver detalhes.' },
+    placeholder('Sala Cirúrgica'),
+  ),
+  wizardRoute(
+    'surgery-room/:id',
+    { title: 'Cirurgia', description: 'Leia os QR Codes dos kits para a cirurgia.' },
+    ['Entrada dos Kits', 'Selecionar Kits', 'Inspecionar Kits Utilizados', 'Validar Kits Não Utilizados'],
+    wizardPlaceholder('Cirurgia'),
+  ),
+  screenRoute(
+    'surgery-room/inspect/:id',
+    { title: 'Inspecionar Kit', description: 'Verificando se os itens do kit foram corretamente inseridos.' },
+    placeholder('Inspecionar Kit'),
+  ),
+];
