@@ -5,7 +5,8 @@ import { useAuth } from '@/session/AuthProvider';
 import type { UserLocation } from '@/session/types';
 import { addNotification } from './addNotification';
 import { kitChangeNotification, reminderNotification } from './describe';
-import { fetchKitLogType } from './fetchKitLogType';
+import { KitLogCode } from '@/kits/codes';
+import { fetchKitLogType } from '@/kits/reads';
 import { fetchKitChanges, fetchReminders } from './queries';
 import { readPollIntervalMs } from './pollInterval';
 import type { KitLogType } from './records';
@@ -34,7 +35,7 @@ export function NotificationPoller() {
 }
 
 async function fetchWatchedTypes(): Promise<KitLogType[] | null> {
-  const [location, status] = await Promise.all([fetchKitLogType('location'), fetchKitLogType('status')]);
+  const [location, status] = await Promise.all([fetchKitLogType(KitLogCode.Location), fetchKitLogType(KitLogCode.Status)]);
   return location && status ? [location, status] : null;
 }
 

@@ -2,4 +2,4 @@ export { NotificationPoller } from './NotificationPoller';
 export { NotificationsPopover } from './NotificationsPopover';
 export { addNotification } from './addNotification';
 export { NotificationDatabase, notificationDb, type StoredNotification } from './NotificationDatabase';
-export { fetchKitLogType } from './fetchKitLogType';
+export { fetchKitLogType } from '@/kits/reads';

@@ -20,6 +20,6 @@ export type KitLogRecord = {
   newData?: { location?: NamedRelation; status?: LabelledRelation } | null;
 };
 
-export type KitLogType = { id: number; code: string; name?: string; description?: string; color?: string };
+export type { KitLogType } from '@/kits/reads';
 
 export type ListReply<T> = { data?: T[] | null };
