@@ -18,9 +18,16 @@ std::string saved_id_text(const Json& reply) {
   return "null";
 }
 
+bool refuse_entity(const FetchDataAsyncInput& input, const Then<Json>& done) {
+  if (is_collection_name(input.entity)) return false;
+  done(fail("Invalid entity name: " + input.entity));
+  return true;
+}
+
 }  // namespace
 
 void get_record(const Backend& backend, const FetchDataAsyncInput& input, Then<Json> done) {
+  if (refuse_entity(input, done)) return;
   auto client = create_http_client(backend, std::nullopt);
   if (!client) return done(fail(client.error()));
   client->send({.method = "GET", .url = build_entity_url(backend.base_url, input)},
@@ -34,6 +41,7 @@ void get_record(const Backend& backend, const FetchDataAsyncInput& input, Then<J
 }
 
 void save_record(const Backend& backend, FetchDataAsyncInput input, std::string token, Then<Json> done) {
+  if (refuse_entity(input, done)) return;
   auto made = create_http_client(backend, token);
   if (!made) return done(fail(made.error()));
   const HttpClient client = std::move(*made);
@@ -67,6 +75,7 @@ void save_record(const Backend& backend, FetchDataAsyncInput input, std::string 
 }
 
 void delete_record(const Backend& backend, FetchDataAsyncInput input, std::string token, Then<Json> done) {
+  if (refuse_entity(input, done)) return;
   auto made = create_http_client(backend, token);
   if (!made) return done(fail(made.error()));
   const HttpClient client = std::move(*made);

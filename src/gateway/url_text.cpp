@@ -26,7 +26,35 @@ bool form_keeps(unsigned char byte) {
          (byte >= '0' && byte <= '9') || byte == '*' || byte == '-' || byte == '.' || byte == '_';
 }
 
+// Unreserved bytes except '.', so an id can never become a "." or ".." path segment.
+bool segment_keeps(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '~';
+}
+
 }  // namespace
+
+bool is_collection_name(std::string_view entity) {
+  if (entity.empty()) return false;
+  for (const char c : entity) {
+    if (!segment_keeps(static_cast<unsigned char>(c)) || c == '~') return false;
+  }
+  return true;
+}
+
+std::string path_segment(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (segment_keeps(byte)) {
+      out += c;
+    } else {
+      append_escaped(out, byte);
+    }
+  }
+  return out;
+}
 
 std::string build_entity_url(std::string_view base_url, const FetchDataAsyncInput& input) {
   std::string url(base_url);
@@ -34,7 +62,7 @@ std::string build_entity_url(std::string_view base_url, const FetchDataAsyncInpu
   url += input.entity;
   if (input.id) {
     url += '/';
-    url += *input.id;
+    url += path_segment(*input.id);
   }
   url += '?';
   if (input.params) url += *input.params;

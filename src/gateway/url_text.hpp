@@ -6,8 +6,15 @@
 
 namespace kiosk {
 
-// base + "/api/" + entity + ("/" + id) + "?" + params, as plain text: the
-// page's query string is passed through unescaped.
+// A plain collection name (letters, digits, '-', '_'): anything else could
+// reach another path of the backend with the caller's credentials.
+bool is_collection_name(std::string_view entity);
+
+// Percent-encodes every byte outside the unreserved set, '.' included.
+std::string path_segment(std::string_view text);
+
+// base + "/api/" + entity + ("/" + id) + "?" + params: the id is one encoded
+// path segment; the page's query string is passed through unescaped.
 std::string build_entity_url(std::string_view base_url, const FetchDataAsyncInput& input);
 
 // Percent-encodes only the bytes a URL cannot hold (controls, space,

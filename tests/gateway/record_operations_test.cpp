@@ -229,6 +229,24 @@ TEST_F(RecordOperations, SaveFailuresBeforeSendingSendNothing) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(RecordOperations, AnEntityThatIsNoCollectionNameIsRefusedBeforeAnyRequest) {
+  for (const char* entity : {"../users", "users/me", "kits?filters[id]=1"}) {
+    auto read = get(fetch_input(entity));
+    ASSERT_FALSE(read) << entity;
+    EXPECT_EQ(read.error(), std::string("Invalid entity name: ") + entity);
+    EXPECT_FALSE(save(fetch_input(entity, "1", std::nullopt, Json{{"a", 1}}, log_input("modified")), kToken));
+    EXPECT_FALSE(remove(fetch_input(entity, "1"), kToken));
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(RecordOperations, AnIdCannotLeaveItsCollection) {
+  server.on("GET", "/api/kits/%2E%2E%2Fusers", 404, "{}");
+  ASSERT_FALSE(get(fetch_input("kits", "../users")));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].target, "/api/kits/%2E%2E%2Fusers?");
+}
+
 TEST_F(RecordOperations, SaveReplyFailures) {
   struct Case {
     int status;

@@ -24,6 +24,24 @@ TEST(BuildEntityUrl, JoinsBaseEntityIdAndParamsUnescaped) {
   EXPECT_EQ(build_entity_url(base, input("kits", "", "")), "http://host:1337/api/kits/?");
 }
 
+TEST(BuildEntityUrl, TheIdIsOneEncodedPathSegment) {
+  const std::string base = "http://host:1337";
+  EXPECT_EQ(build_entity_url(base, input("kits", "../users")), "http://host:1337/api/kits/%2E%2E%2Fusers?");
+  EXPECT_EQ(build_entity_url(base, input("kits", "..")), "http://host:1337/api/kits/%2E%2E?");
+  EXPECT_EQ(build_entity_url(base, input("kits", "7?x=1#f")), "http://host:1337/api/kits/7%3Fx%3D1%23f?");
+  EXPECT_EQ(build_entity_url(base, input("kits", "a b%")), "http://host:1337/api/kits/a%20b%25?");
+  EXPECT_EQ(build_entity_url(base, input("kits", "abc-DEF_9~")), "http://host:1337/api/kits/abc-DEF_9~?");
+}
+
+TEST(IsCollectionName, OnlyPlainNames) {
+  for (const char* name : {"kits", "kit-log-types", "config", "user_medias", "Kits2"}) {
+    EXPECT_TRUE(is_collection_name(name)) << name;
+  }
+  for (const char* name : {"", "../users", "users/me", "kits?x=1", "kits#", ".", "..", "kits ", "ki%74s", "kits~"}) {
+    EXPECT_FALSE(is_collection_name(name)) << name;
+  }
+}
+
 TEST(SendableUrl, EscapesOnlyWhatAUrlCannotHold) {
   struct Case {
     const char* url;
