@@ -12,9 +12,11 @@ export type EntityFilterProps = {
   disabled?: boolean;
   placeholder?: string;
   className?: string;
+  // Parameters that a choice here makes stale (a room of another centre), removed with it.
+  clears?: string[];
 };
 
-export function EntityFilter({ fieldName, entity, fieldLabel = 'label', params, disabled, placeholder, className }: EntityFilterProps) {
+export function EntityFilter({ fieldName, entity, fieldLabel = 'label', params, disabled, placeholder, className, clears = [] }: EntityFilterProps) {
   const [searchParams, setSearchParams] = useSearchParams();
   // Created anew by the caller when its params change, so one read per mount.
   const options = useEntityOptions(entity, fieldLabel, params, []);
@@ -23,7 +25,11 @@ export function EntityFilter({ fieldName, entity, fieldLabel = 'label', params, 
     <Select
       value={value}
       disabled={disabled}
-      onValueChange={(id) => setSearchParams(withParams(searchParams, { [fieldName]: id, page: 1 }))}
+      onValueChange={(id) => {
+        const next = withParams(searchParams, { [fieldName]: id, page: 1 });
+        if (id !== searchParams.get(fieldName)) for (const name of clears) next.delete(name);
+        setSearchParams(next);
+      }}
     >
       <SelectTrigger className={className} aria-label={fieldName}>
         <SelectValue placeholder={placeholder} />

@@ -4,13 +4,22 @@ import { DropdownMenuRadioItem, DropdownMenuSeparator } from '@/components/Dropd
 import { withParams } from './listParams';
 import { RadioMenu } from './RadioMenu';
 
-export function SortMenu({ fieldDateName = 'updatedAt', fieldName = 'name' }: { fieldDateName?: string; fieldName?: string }) {
+// `defaultSort` is the order the list reads without a `sort` parameter, so the mark tells the truth.
+export function SortMenu({
+  fieldDateName = 'updatedAt',
+  fieldName = 'name',
+  defaultSort,
+}: {
+  fieldDateName?: string;
+  fieldName?: string;
+  defaultSort?: string;
+}) {
   const [searchParams, setSearchParams] = useSearchParams();
   return (
     <RadioMenu
       icon={ArrowUpDown}
       label="Ordenar por"
-      value={searchParams.get('sort') || `${fieldDateName}:desc`}
+      value={searchParams.get('sort') || defaultSort || `${fieldDateName}:desc`}
       onChange={(sort) => setSearchParams(withParams(searchParams, { sort, page: 1 }))}
     >
       <DropdownMenuRadioItem value={`${fieldDateName}:desc`}>Mais recentes</DropdownMenuRadioItem>
