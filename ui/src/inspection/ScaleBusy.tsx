@@ -1,10 +1,10 @@
-import { LoadingOverlay } from '@/components/LoadingOverlay';
+import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
 
-// What the step shows while the scale works.
+// While the scale works the step shows only the loading animation.
 export function ScaleBusy() {
   return (
-    <div className="relative h-64" data-testid="scale-busy">
-      <LoadingOverlay className="bg-transparent" />
+    <div className="h-64" data-testid="scale-busy">
+      <HeartbeatLoader />
     </div>
   );
 }
