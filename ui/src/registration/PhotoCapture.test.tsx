@@ -1,0 +1,65 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PhotoCapture } from './PhotoCapture';
+import { cameraErrorReason } from './cameraError';
+
+const getUserMedia = vi.fn();
+
+beforeEach(() => {
+  getUserMedia.mockReset();
+  Object.defineProperty(navigator, 'mediaDevices', { configurable: true, value: { getUserMedia } });
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('PhotoCapture', () => {
+  it('names the camera failure instead of waiting for a picture', async () => {
+    getUserMedia.mockRejectedValue(Object.assign(new Error('Permission denied'), { name: 'NotAllowedError' }));
+    render(<PhotoCapture onCrop={() => {}} />);
+    const alert = await screen.findByRole('alert');
+    expect(alert).toHaveTextContent('Câmera indisponível');
+    expect(alert).toHaveTextContent('NotAllowedError: Permission denied');
+    expect(screen.getByRole('button', { name: 'Fotografar' })).toBeDisabled();
+  });
+
+  it('asks the scale camera of the settings, at 16:9 and without sound', async () => {
+    localStorage.setItem('config', JSON.stringify({ balance_camera: 'camera-2' }));
+    getUserMedia.mockReturnValue(new Promise(() => {}));
+    render(<PhotoCapture onCrop={() => {}} />);
+    await vi.waitFor(() => expect(getUserMedia).toHaveBeenCalled());
+    // Sound is not asked for at all.
+    expect(getUserMedia.mock.calls[0]![0]).toEqual({ video: { width: { ideal: 1920 }, aspectRatio: 16 / 9, deviceId: 'camera-2' } });
+  });
+
+  it('counts down and, without a camera picture, stays on the live view', async () => {
+    vi.useFakeTimers();
+    getUserMedia.mockReturnValue(new Promise(() => {}));
+    const onCrop = vi.fn();
+    render(<PhotoCapture onCrop={onCrop} />);
+    const button = screen.getByRole('button', { name: 'Fotografar' });
+    fireEvent.click(button);
+    expect(button).toHaveTextContent('3');
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1000);
+    });
+    expect(button).toHaveTextContent('2');
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(500);
+    });
+    expect(screen.getByRole('button', { name: 'Fotografar' })).not.toHaveTextContent(/\d/);
+    expect(screen.queryByRole('button', { name: 'Descartar foto' })).toBeNull();
+    expect(onCrop).not.toHaveBeenCalled();
+  });
+});
+
+describe('cameraErrorReason', () => {
+  it.each([
+    [Object.assign(new Error('Could not start video source'), { name: 'NotReadableError' }), 'NotReadableError: Could not start video source'],
+    [{ name: 'OverconstrainedError', message: '' }, 'OverconstrainedError'],
+    ['getUserMedia is not implemented in this browser', 'getUserMedia is not implemented in this browser'],
+    [undefined, 'erro desconhecido'],
+  ])('%s', (error, reason) => {
+    expect(cameraErrorReason(error)).toBe(reason);
+  });
+});
