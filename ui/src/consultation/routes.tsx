@@ -1,11 +1,11 @@
 import type { RouteObject } from 'react-router';
-import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { wizardRoute } from '@/shell/areaRoutes';
 
 export const consultationRoutes: RouteObject[] = [
   wizardRoute(
     'consultation',
     { title: 'Consulta', description: 'Escaneie o QR Code do kit ou do item para consulta.' },
     ['Ler QR Code', 'Visualizar Informações'],
-    wizardPlaceholder('Consulta'),
+    async () => (await import('./ConsultationScreen')).ConsultationScreen,
   ),
 ];
