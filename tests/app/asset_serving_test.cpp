@@ -8,6 +8,7 @@
 #include "app/assets/asset_path.hpp"
 #include "app/assets/asset_server.hpp"
 #include "app/assets/asset_table.hpp"
+#include "app/assets/brotli_codec.hpp"
 #include "app/assets/content_type.hpp"
 
 namespace kiosk::assets {
@@ -89,6 +90,33 @@ TEST(CompiledAssets, ServeEveryFileOfThePageUnchanged) {
     EXPECT_EQ(served.body.size(), entry.plain_size) << entry.path;
     EXPECT_TRUE(served.body == dist_file(std::string(entry.path))) << entry.path;
   }
+}
+
+TEST(CompiledAssets, ServeTheStoredStreamsWithTheSameTypes) {
+  for (const auto& entry : compiled_assets().entries) {
+    const CompressedAsset compressed = serve_compressed_asset(entry.path);
+    const ServedAsset plain = serve_asset(entry.path);
+    EXPECT_EQ(compressed.path, entry.path);
+    EXPECT_EQ(compressed.content_type, plain.content_type) << entry.path;
+    auto decoded = brotli_decompress(compressed.brotli, entry.plain_size);
+    ASSERT_TRUE(decoded) << entry.path;
+    EXPECT_TRUE(*decoded == plain.body) << entry.path;
+  }
+  EXPECT_EQ(serve_compressed_asset("/stock/kits").path, "/index.html");
+}
+
+TEST(BrotliHead, GivesTheFirstBytesOfAStream) {
+  const std::string text = "<!doctype html>" + std::string(100000, 'x');
+  auto stream = brotli_compress(text);
+  ASSERT_TRUE(stream);
+  const std::span<const unsigned char> bytes{reinterpret_cast<const unsigned char*>(stream->data()), stream->size()};
+  EXPECT_EQ(brotli_head(bytes, 15), "<!doctype html>");
+  EXPECT_EQ(brotli_head(bytes, 64), text.substr(0, 64));
+  auto small = brotli_compress("ab");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(brotli_head({reinterpret_cast<const unsigned char*>(small->data()), small->size()}, 64), "ab");
+  const unsigned char garbage[] = {0xff, 0xff, 0xff, 0xff};
+  EXPECT_EQ(brotli_head(garbage, 64), "");
 }
 
 TEST(CompiledAssets, PageRoutesServeTheDocument) {

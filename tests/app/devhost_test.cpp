@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "accept_encoding.hpp"
 #include "app/assets/asset_server.hpp"
+#include "app/assets/asset_table.hpp"
+#include "app/assets/brotli_codec.hpp"
 #include "common/result.hpp"
 #include "devhost_process.hpp"
 #include "loopback_listener.hpp"
@@ -41,6 +44,92 @@ TEST(Devhost, ServesTheIndexPageForTheRootAndForRoutes) {
     EXPECT_EQ(response->body, index) << path;
     EXPECT_TRUE(response->get_header_value("Content-Type").starts_with("text/html")) << path;
     EXPECT_EQ(response->get_header_value("Cache-Control"), "no-store") << path;
+  }
+}
+
+TEST(AcceptEncoding, TakesBrotliOnlyWhenTheClientNamesIt) {
+  const std::pair<const char*, bool> cases[] = {
+      {"gzip, deflate, br, zstd", true},  // Chromium
+      {"br", true},
+      {"BR;q=0.5", true},
+      {"gzip;q=1.0, br; q=0.1", true},
+      {"*", true},
+      {"", false},
+      {"identity", false},
+      {"gzip, deflate", false},
+      {"br;q=0", false},
+      {"br; q=0.000, gzip", false},
+      {"*, br;q=0", false},
+      {"brotli", false},
+      {"gzip, xbr", false},
+  };
+  for (const auto& [header, accepted] : cases) EXPECT_EQ(devhost::accepts_brotli(header), accepted) << header;
+}
+
+std::string stored_stream(std::string_view key) {
+  const auto& table = assets::compiled_assets();
+  const auto* entry = table.find(key);
+  if (entry == nullptr) return {};
+  const auto stream = table.stream(*entry);
+  return {reinterpret_cast<const char*>(stream.data()), stream.size()};
+}
+
+// The largest script of the page: the one whose recompression held every page load back.
+std::string largest_script_key() {
+  std::string_view key;
+  std::uint32_t size = 0;
+  for (const auto& entry : assets::compiled_assets().entries) {
+    if (entry.path.ends_with(".js") && entry.plain_size > size) {
+      key = entry.path;
+      size = entry.plain_size;
+    }
+  }
+  return std::string(key);
+}
+
+TEST(Devhost, SendsTheStoredBrotliStreamToAClientThatAcceptsIt) {
+  DevhostProcess devhost({});
+  auto client = client_for(devhost.port());
+  client.set_decompress(false);
+  const std::string script = largest_script_key();
+  ASSERT_FALSE(script.empty());
+  struct Case {
+    std::string path, key, type;
+  };
+  const std::vector<Case> cases{
+      {script, script, "text/javascript"},
+      {"/login", "/index.html", "text/html"},
+      {"/logo-vertical.png", "/logo-vertical.png", "image/png"},
+  };
+  for (const auto& c : cases) {
+    auto response = client.Get(c.path, httplib::Headers{{"Accept-Encoding", "gzip, deflate, br, zstd"}});
+    ASSERT_TRUE(response) << c.path;
+    EXPECT_EQ(response->status, 200) << c.path;
+    EXPECT_EQ(response->get_header_value("Content-Encoding"), "br") << c.path;
+    EXPECT_TRUE(response->get_header_value("Content-Type").starts_with(c.type)) << c.path;
+    EXPECT_EQ(response->get_header_value("Cache-Control"), "no-store") << c.path;
+    // Byte for byte the compiled-in stream, not a second compression of it.
+    EXPECT_TRUE(response->body == stored_stream(c.key)) << c.path;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(response->body.data());
+    auto plain = assets::brotli_decompress({bytes, response->body.size()}, serve_asset(c.key).body.size());
+    ASSERT_TRUE(plain) << c.path;
+    EXPECT_TRUE(*plain == serve_asset(c.key).body) << c.path;
+  }
+}
+
+TEST(Devhost, SendsPlainBytesToAClientWithoutBrotli) {
+  DevhostProcess devhost({});
+  auto client = client_for(devhost.port());
+  client.set_decompress(false);
+  const std::string script = largest_script_key();
+  const std::string plain = serve_asset(script).body;
+  ASSERT_FALSE(plain.empty());
+  for (const char* accept : {"identity", "br;q=0", "gzip, deflate"}) {
+    auto response = client.Get(script, httplib::Headers{{"Accept-Encoding", accept}});
+    ASSERT_TRUE(response) << accept;
+    EXPECT_EQ(response->status, 200) << accept;
+    EXPECT_FALSE(response->has_header("Content-Encoding")) << accept;
+    EXPECT_TRUE(response->body == plain) << accept;
   }
 }
 

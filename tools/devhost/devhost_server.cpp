@@ -1,6 +1,7 @@
 #include "devhost_server.hpp"
 
 #include <future>
+#include <memory>
 #include <utility>
 
 #include <httplib.h>
@@ -8,6 +9,7 @@
 #include "app/assets/asset_server.hpp"
 #include "app/startup_page_calls.hpp"
 #include "app/thread_pool_runtime.hpp"
+#include "accept_encoding.hpp"
 #include "loopback_listener.hpp"
 #include "request_guard.hpp"
 
@@ -82,9 +84,29 @@ Server::Server(CommandBodies bodies, unsigned workers)
   });
 
   http.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
-    ServedAsset asset = serve_asset(raw_path(request));
     response.set_header("Cache-Control", "no-store");
-    response.set_content(std::move(asset.body), asset.content_type.c_str());
+    response.set_header("Vary", "Accept-Encoding");
+    // Either answer goes out through a content provider, which the library never
+    // compresses again: compressing the page script on every request took seconds
+    // per page load.
+    if (accepts_brotli(request.get_header_value("Accept-Encoding"))) {
+      CompressedAsset asset = serve_compressed_asset(raw_path(request));
+      if (!asset.brotli.empty()) {
+        response.set_header("Content-Encoding", "br");
+        const auto stream = asset.brotli;
+        response.set_content_provider(
+            stream.size(), asset.content_type.c_str(),
+            [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+              return sink.write(reinterpret_cast<const char*>(stream.data()) + offset, length);
+            });
+        return;
+      }
+    }
+    auto asset = std::make_shared<ServedAsset>(serve_asset(raw_path(request)));
+    response.set_content_provider(asset->body.size(), asset->content_type.c_str(),
+                                  [asset](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    return sink.write(asset->body.data() + offset, length);
+                                  });
   });
 
   http.Post("/ipc", [state](const httplib::Request& request, httplib::Response& response) {

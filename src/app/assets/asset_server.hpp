@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,15 @@ struct ServedAsset {
 // The serving rule over the compiled-in asset table: percent-decode, drop a
 // trailing "/", "" means "/index.html", retry with ".html", else index.html.
 ServedAsset serve_asset(std::string_view request_path);
+
+struct CompressedAsset {
+  std::string path;
+  std::string content_type;
+  std::span<const unsigned char> brotli;  // the stored stream, never copied; empty when nothing is stored
+};
+
+// The same rule, answering the stored Brotli stream as it is, for a client
+// that decodes it itself.
+CompressedAsset serve_compressed_asset(std::string_view request_path);
 
 }  // namespace kiosk

@@ -29,4 +29,20 @@ Result<std::string> brotli_decompress(std::span<const unsigned char> stream, std
   return out;
 }
 
+std::string brotli_head(std::span<const unsigned char> stream, std::size_t count) {
+  BrotliDecoderState* decoder = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  if (decoder == nullptr) return {};
+  std::string out(count, '\0');
+  std::size_t available_in = stream.size();
+  const uint8_t* next_in = stream.data();
+  std::size_t available_out = out.size();
+  auto* next_out = reinterpret_cast<uint8_t*>(out.data());
+  const auto status =
+      BrotliDecoderDecompressStream(decoder, &available_in, &next_in, &available_out, &next_out, nullptr);
+  BrotliDecoderDestroyInstance(decoder);
+  if (status == BROTLI_DECODER_RESULT_ERROR) return {};
+  out.resize(count - available_out);
+  return out;
+}
+
 }  // namespace kiosk::assets
