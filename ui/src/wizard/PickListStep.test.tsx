@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { PrimeReactProvider } from 'primereact/api';
@@ -52,6 +52,26 @@ describe('PickListStep', () => {
     await userEvent.setup().click(screen.getByRole('button', { name: 'Continuar' }));
     expect(onSubmit).toHaveBeenCalledWith([{ id: '2', name: 'Kit Ortopedia' }]);
     expect(router.state.location.pathname).toBe('/schedule/new/step-3');
+  });
+
+  it('moves between the steps of a wizard whose own route draws the steps', async () => {
+    const router = createMemoryRouter(
+      [{ path: '/schedule/edit/:id', element: <PickListStep data={kits} nextstep={3} canGoBack />, children: [{ path: 'step-2' }] }],
+      { initialEntries: ['/schedule/edit/7/step-2'] },
+    );
+    render(
+      <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
+        <RouterProvider router={router} />
+      </PrimeReactProvider>,
+    );
+    const user = userEvent.setup();
+    await user.click(screen.getByText('Kit Laparoscopia'));
+    await user.click(screen.getByRole('button', { name: 'Mover para o Destino' }));
+    await user.click(screen.getByRole('button', { name: 'Continuar' }));
+    expect(router.state.location.pathname).toBe('/schedule/edit/7/step-3');
+    await act(() => router.navigate('/schedule/edit/7/step-2'));
+    await user.click(screen.getByRole('button', { name: 'Voltar' }));
+    expect(router.state.location.pathname).toBe('/schedule/edit/7/step-1/');
   });
 
   it('goes back two steps with the back marker', async () => {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { useNavigate } from 'react-router';
+import { useLocation, useNavigate } from 'react-router';
 import { PickList } from 'primereact/picklist';
 import PrimeReact, { localeOption } from 'primereact/api';
 import { Button } from '@/components/Button';
@@ -22,6 +22,12 @@ export type PickListStepProps<T extends PickRecord> = {
 export function withoutIds<T extends PickRecord>(records: T[], taken: PickRecord[]): T[] {
   const ids = new Set(taken.map((record) => String(record.id)));
   return records.filter((record) => !ids.has(String(record.id)));
+}
+
+// The address of another step of the same wizard. Steps are drawn by the wizard's own route, so a
+// route-relative "../step-N" would climb above the wizard; the current address is the reference instead.
+export function siblingStep(pathname: string, step: number): string {
+  return `${pathname.replace(/\/[^/]*\/?$/, '')}/step-${step}`;
 }
 
 export function canContinue(selectedCount: number, availableCount: number, requiredAll = false): boolean {
@@ -58,6 +64,7 @@ export function PickListStep<T extends PickRecord>({
   canGoBack = false,
 }: PickListStepProps<T>) {
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   const [source, setSource] = useState<T[]>(data);
   const [target, setTarget] = useState<T[]>([]);
 
@@ -96,7 +103,7 @@ export function PickListStep<T extends PickRecord>({
         {canGoBack ? (
           <Button
             variant="secondary"
-            onClick={() => navigate(`../step-${nextstep - 2}/?back`, { relative: 'path' })}
+            onClick={() => navigate(`${siblingStep(pathname, nextstep - 2)}/?back`)}
           >
             Voltar
           </Button>
@@ -107,7 +114,7 @@ export function PickListStep<T extends PickRecord>({
           disabled={!canContinue(target.length, source.length, requiredAll)}
           onClick={() => {
             onSubmit?.(target);
-            navigate(`../step-${nextstep}`, { relative: 'path' });
+            navigate(siblingStep(pathname, nextstep));
           }}
         >
           Continuar
