@@ -8,6 +8,7 @@ export { Input, inputStyles } from './Input';
 export * from './Select';
 export * from './DropdownMenu';
 export * from './AlertDialog';
+export { ContinueOrNewDialog, type ContinueOrNewDialogProps } from './ContinueOrNewDialog';
 export { DeleteConfirmDialog, type DeleteConfirmDialogProps } from './DeleteConfirmDialog';
 export * from './Dialog';
 export { Tabs, TabsList, TabsTrigger, TabsContent } from './Tabs';

@@ -1,0 +1,24 @@
+import { describe, expect, it } from 'vitest';
+import { isOwnCode, shownCode } from './ownCode';
+
+describe('own codes', () => {
+  it.each([
+    ['76656c6d-A1B2', 'A1B2'],
+    ['76656c6dA1B2', 'A1B2'],
+    ['76656c6d-0001-x', '0001'],
+    // An empty piece falls back to what follows the prefix.
+    ['76656c6d-', '-'],
+  ])('%s is shown as %s', (code, shown) => {
+    expect(shownCode(code)).toBe(shown);
+  });
+
+  it.each([
+    ['76656c6d-A1B2', true],
+    ['76656C6D-A1B2', false],
+    ['x76656c6d', false],
+    ['', false],
+    [null, false],
+  ])('%s is one of ours: %s', (code, ours) => {
+    expect(isOwnCode(code)).toBe(ours);
+  });
+});

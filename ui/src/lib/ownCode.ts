@@ -1,0 +1,13 @@
+// Every label printed for the kiosk begins with these eight characters.
+export const OWN_CODE_PREFIX = '76656c6d';
+
+export function isOwnCode(code: string | null | undefined): code is string {
+  return typeof code === 'string' && code.startsWith(OWN_CODE_PREFIX);
+}
+
+// What the forms show of a code: the piece after the first "-" when there is one, else what follows the prefix.
+export function shownCode(code: string): string {
+  const piece = code.split('-')[1];
+  if (piece) return piece;
+  return code.startsWith(OWN_CODE_PREFIX) ? code.slice(OWN_CODE_PREFIX.length) : code;
+}
