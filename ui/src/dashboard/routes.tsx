@@ -1,4 +1,6 @@
 import type { RouteObject } from 'react-router';
-import { placeholder, screenRoute } from '@/shell/areaRoutes';
+import { screenRoute } from '@/shell/areaRoutes';
 
-export const dashboardRoutes: RouteObject[] = [screenRoute(undefined, undefined, placeholder('Dashboard'))];
+export const dashboardRoutes: RouteObject[] = [
+  screenRoute(undefined, undefined, async () => (await import('./Dashboard')).Dashboard),
+];

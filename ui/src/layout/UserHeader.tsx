@@ -14,7 +14,7 @@ export function initialsAvatarUrl(name: string): string {
   return `${AVATAR_SERVICE_URL}/api/?name=${encodeURIComponent(name)}&color=FFFFFF&background=7268AE&rounded=true&format=svg`;
 }
 
-function initials(name: string): string {
+export function initials(name: string): string {
   return name
     .split(/\s+/)
     .filter(Boolean)
