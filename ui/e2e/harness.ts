@@ -44,6 +44,9 @@ export type StackOptions = {
   thermometer?: { lines: number } | false;
   fakeCamera?: string;
   seed?: string;
+  // The content service is left for the test to start (`startService`), as on a kiosk
+  // powered on before its network.
+  serviceLate?: boolean;
 };
 
 export type BackendRequest = { method: string; path: string; query: string; auth: string };
@@ -61,6 +64,7 @@ export type Stack = {
   backendRequests: () => Promise<BackendRequest[]>;
   clearBackendRequests: () => Promise<void>;
   screenshot: (page: Page, name: string) => Promise<string>;
+  startService: () => Promise<void>;
   stop: () => Promise<void>;
 };
 
@@ -89,21 +93,24 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     const keyFile = path.join(tempDir, 'service-key');
     fs.writeFileSync(keyFile, serviceKey, { mode: 0o600 });
 
-    const content = await startProgram(
-      binaryPath('contentService'),
-      [
-        '--host', service.hostname,
-        '--port', service.port || '80',
-        '--db', path.join(tempDir, 'content.db'),
-        '--media-dir', path.join(tempDir, 'media'),
-        '--seed', options.seed ?? 'test',
-        '--test-hooks',
-      ],
-      /kiosk-content-service listening on (http:\/\/\S+)/,
-      { env: { CONTENT_SERVICE_KEY: serviceKey, CONTENT_JWT_SECRET: crypto.randomBytes(24).toString('hex') } },
-    );
-    running.push(content);
-    const serviceUrl = content.match[1]!;
+    const startService = async () => {
+      const content = await startProgram(
+        binaryPath('contentService'),
+        [
+          '--host', service.hostname,
+          '--port', service.port || '80',
+          '--db', path.join(tempDir, 'content.db'),
+          '--media-dir', path.join(tempDir, 'media'),
+          '--seed', options.seed ?? 'test',
+          '--test-hooks',
+        ],
+        /kiosk-content-service listening on (http:\/\/\S+)/,
+        { env: { CONTENT_SERVICE_KEY: serviceKey, CONTENT_JWT_SECRET: crypto.randomBytes(24).toString('hex') } },
+      );
+      running.push(content);
+    };
+    if (!options.serviceLate) await startService();
+    const serviceUrl = STRAPI_URL;
 
     let thermometerDir: string | undefined;
     if (options.thermometer) {
@@ -191,6 +198,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         await page.screenshot({ path: file });
         return file;
       },
+      startService,
       stop,
     };
   } catch (error) {

@@ -1,5 +1,5 @@
 export { MainLayout } from './MainLayout';
-export { GuestLayout } from './GuestLayout';
+export { GuestLayout, GuestFrame } from './GuestLayout';
 export { UserHeader, initialsAvatarUrl } from './UserHeader';
 export { ClockBar, readThermometer, NO_THERMOMETER_TEXT, type ThermometerData } from './ClockBar';
 export { ModuleMenu, isModuleActive } from './ModuleMenu';

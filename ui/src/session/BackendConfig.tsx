@@ -1,33 +1,18 @@
-import { createContext, useContext, useEffect, useState, type ReactNode } from 'react';
-import { invoke } from '@/lib/invoke';
+import { createContext, useContext, type ReactNode } from 'react';
+import { BackendUnavailable } from '@/layout/BackendUnavailable';
+import { useConfigRecord, type BackendConfigRecord } from './useConfigRecord';
 
-export type BackendConfigRecord = {
-  kit_hours_availability?: number;
-  schedule_minimum_interval?: number;
-  [key: string]: unknown;
-};
+export type { BackendConfigRecord } from './useConfigRecord';
 
 const BackendConfigContext = createContext<BackendConfigRecord | undefined>(undefined);
 
-// Draws nothing until the backend's config record has been read once.
+// Nothing of the page draws before the backend's config record has been read; while the read
+// fails, a message says so and the read is tried again.
 export function BackendConfig({ children }: { children: ReactNode }) {
-  const [record, setRecord] = useState<BackendConfigRecord | undefined>(undefined);
-
-  useEffect(() => {
-    let live = true;
-    invoke<{ data?: BackendConfigRecord }>('get', { input: { entity: 'config' } }).then(
-      (reply) => {
-        if (live) setRecord(reply?.data ?? {});
-      },
-      (error) => console.error('Error reading the backend config:', error),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  if (record === undefined) return null;
-  return <BackendConfigContext.Provider value={record}>{children}</BackendConfigContext.Provider>;
+  const read = useConfigRecord();
+  if (read.record) return <BackendConfigContext.Provider value={read.record}>{children}</BackendConfigContext.Provider>;
+  if (!read.failure) return null;
+  return <BackendUnavailable failure={read.failure} trying={read.trying} retryAt={read.retryAt} onRetry={read.retryNow} />;
 }
 
 export function useBackendConfig(): BackendConfigRecord {
