@@ -12,6 +12,10 @@ export const editingRoutes: RouteObject[] = [
   wizardRoute('stock/edit/kit/:id/step-1', EDIT_KIT, ['Editar Kit'], wizardPlaceholder('Editar Kit')),
   wizardRoute('stock/edit/kit/:id/step-2', EDIT_KIT, ['Editar Kit'], wizardPlaceholder('Editar Kit')),
   wizardRoute('stock/edit/kit/:id/step-3', EDIT_KIT, ['Cadastro de Itens', 'Conferência Final do Kit'], wizardPlaceholder('Editar Kit')),
-  wizardRoute('stock/edit/item/:id/step-1', EDIT_ITEM, ['Editar Item'], wizardPlaceholder('Editar Item')),
-  wizardRoute('stock/edit/item/:id/step-2', EDIT_ITEM, ['Editar Item'], wizardPlaceholder('Editar Item')),
+  wizardRoute('stock/edit/item/:id/step-1', EDIT_ITEM, ['Editar Item'], () =>
+    import('@/items/ItemEditScreens').then((m) => m.ItemEditInfoScreen),
+  ),
+  wizardRoute('stock/edit/item/:id/step-2', EDIT_ITEM, ['Editar Item'], () =>
+    import('@/items/ItemEditScreens').then((m) => m.ItemEditPhotoScreen),
+  ),
 ];

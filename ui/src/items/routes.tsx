@@ -1,11 +1,11 @@
 import type { RouteObject } from 'react-router';
-import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { wizardRoute } from '@/shell/areaRoutes';
 
 export const itemRoutes: RouteObject[] = [
   wizardRoute(
     'register/item',
     { title: 'Cadastrar Item', description: 'Preencha os campos abaixo para cadastrar um novo item individual.' },
     ['Leitura do QR Code', 'Informações do item', 'Fotografia', 'Conferência'],
-    wizardPlaceholder('Cadastrar Item'),
+    () => import('./ItemRegistrationWizard').then((m) => m.ItemRegistrationWizard),
   ),
 ];

@@ -1,0 +1,54 @@
+import { useEffect } from 'react';
+import { useForm } from 'react-hook-form';
+import { zodResolver } from '@hookform/resolvers/zod';
+import { useLiveQuery } from 'dexie-react-hooks';
+import { toast } from 'sonner';
+import { Button } from '@/components/Button';
+import { Form } from '@/components/Form';
+import { isOwnCode } from '@/lib/ownCode';
+import { itemsDatabase, PENDING_ITEM_KEY, writePendingItem } from './ItemsDatabase';
+import { ItemInfoFields } from './ItemInfoFields';
+import { EMPTY_ITEM_INFO, itemInfoSchema, pickItemInfo, type ItemInfo } from './itemInfoSchema';
+import { ITEM_BARCODE_KEY } from './ItemQrStep';
+import { useGoToStep } from './useStepNavigation';
+
+function scannedCode(): string {
+  const code = localStorage.getItem(ITEM_BARCODE_KEY);
+  return isOwnCode(code) ? code : '';
+}
+
+export function ItemInfoForm() {
+  const goToStep = useGoToStep();
+  const pending = useLiveQuery(() => itemsDatabase.items.get(PENDING_ITEM_KEY), []);
+  const form = useForm<ItemInfo>({
+    resolver: zodResolver(itemInfoSchema),
+    defaultValues: { ...EMPTY_ITEM_INFO, barcode: scannedCode() },
+  });
+
+  useEffect(() => {
+    if (pending) form.reset(pickItemInfo(pending));
+  }, [pending, form]);
+
+  const submit = async (values: ItemInfo) => {
+    try {
+      await writePendingItem(values);
+      goToStep(3);
+    } catch (error) {
+      console.error(error);
+      toast.error('Não foi possível guardar os dados do item. Tente novamente.');
+    }
+  };
+
+  return (
+    <Form {...form}>
+      <form onSubmit={form.handleSubmit(submit)} noValidate className="flex flex-col gap-6 rounded-lg bg-white p-6 shadow-sm">
+        <ItemInfoFields form={form} suggestNames />
+        <div className="flex justify-end">
+          <Button type="submit" size="lg" disabled={form.formState.isSubmitting}>
+            Continuar
+          </Button>
+        </div>
+      </form>
+    </Form>
+  );
+}

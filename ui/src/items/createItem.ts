@@ -1,0 +1,13 @@
+import { invoke } from '@/lib/invoke';
+import { getToken } from '@/session/authStore';
+import type { PendingItem } from './ItemsDatabase';
+
+// The collection's own fields only: the local key never travels.
+export function itemCreateBody(item: PendingItem): Omit<PendingItem, 'id'> {
+  const { id: _localKey, ...fields } = item;
+  return fields;
+}
+
+export function createItem(item: PendingItem): Promise<unknown> {
+  return invoke('save', { input: { entity: 'items', body: itemCreateBody(item) }, token: getToken() });
+}
