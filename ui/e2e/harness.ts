@@ -47,6 +47,8 @@ export type StackOptions = {
   // The content service is left for the test to start (`startService`), as on a kiosk
   // powered on before its network.
   serviceLate?: boolean;
+  // A scale simulator on a pseudo-terminal behind the real serial layer; `weight` is the gross weight at start.
+  scale?: { weight?: number };
 };
 
 export type BackendRequest = { method: string; path: string; query: string; auth: string };
@@ -65,6 +67,8 @@ export type Stack = {
   clearBackendRequests: () => Promise<void>;
   screenshot: (page: Page, name: string) => Promise<string>;
   startService: () => Promise<void>;
+  // Puts a gross weight on the simulated scale (needs the `scale` option).
+  setScaleWeight: (gross: number) => void;
   stop: () => Promise<void>;
 };
 
@@ -74,7 +78,12 @@ function requireBinaries(names: BinaryName[]) {
 }
 
 export async function startStack(options: StackOptions = {}): Promise<Stack> {
-  requireBinaries(['devhost', 'contentService', ...(options.thermometer ? (['thermoSim'] as const) : [])]);
+  requireBinaries([
+    'devhost',
+    'contentService',
+    ...(options.thermometer ? (['thermoSim'] as const) : []),
+    ...(options.scale ? (['scaleSim'] as const) : []),
+  ]);
   const service = new URL(STRAPI_URL);
   const unlock = await lockPort(service.port || '80');
   const tempDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiosk-e2e-'));
@@ -121,10 +130,30 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       if (result.code !== 0) throw new Error(`thermo-sim failed: ${result.output}`);
     }
 
+    const scaleControl = path.join(tempDir, 'scale-weight');
+    const scaleLink = path.join(tempDir, 'scale-tty');
+    const setScaleWeight = (gross: number) => {
+      // Replaced by a rename, so the simulator never reads a half-written file.
+      fs.writeFileSync(`${scaleControl}.next`, String(gross));
+      fs.renameSync(`${scaleControl}.next`, scaleControl);
+    };
+    if (options.scale) {
+      setScaleWeight(options.scale.weight ?? 0);
+      const scale = await startProgram(
+        binaryPath('scaleSim'),
+        ['--link', scaleLink, '--control', scaleControl],
+        /scale-sim ready on/,
+      );
+      running.push(scale);
+    }
+
     const devhostPort = await freePort();
     const devhost = await startProgram(
       binaryPath('devhost'),
-      ['--port', String(devhostPort), '--backend', serviceUrl, '--service-key-file', keyFile, '--env', 'development'],
+      [
+        '--port', String(devhostPort), '--backend', serviceUrl, '--service-key-file', keyFile, '--env', 'development',
+        ...(options.scale ? ['--scale-port', scaleLink] : []),
+      ],
       /devhost listening on (http:\/\/\S+)/,
     );
     running.push(devhost);
@@ -199,6 +228,10 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         return file;
       },
       startService,
+      setScaleWeight(gross) {
+        if (!options.scale) throw new Error('the stack was started without a scale');
+        setScaleWeight(gross);
+      },
       stop,
     };
   } catch (error) {

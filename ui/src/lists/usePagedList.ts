@@ -1,20 +1,25 @@
 import { useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { buildListQuery } from '@/lib/buildListQuery';
+import { buildListQuery, type ListFilters } from '@/lib/buildListQuery';
 import { getRecords, type Pagination } from '@/lib/backend';
 import { readListParams } from './listParams';
 
 export type PagedList<T> = { data: T[] | T | undefined; pagination: Pagination | undefined; loading: boolean };
 
+// `ignoredFilters` names address filters on fields the collection lacks (kits have no item type):
+// a strict backend answers a filter on a missing field with 400, and the list would never load.
 export function usePagedList<T = Record<string, unknown>>(
   entity: string,
   id?: string,
   populate?: string,
   refresh?: unknown,
+  ignoredFilters: readonly (keyof ListFilters)[] = [],
 ): PagedList<T> {
   const [searchParams] = useSearchParams();
   const { page, pageSize, query, sort, ...ids } = readListParams(searchParams);
-  const params = buildListQuery({ page, pageSize, sort, populate, filters: { query, ...ids } });
+  const filters: ListFilters = { query, ...ids };
+  for (const key of ignoredFilters) delete filters[key];
+  const params = buildListQuery({ page, pageSize, sort, populate, filters });
 
   const [state, setState] = useState<PagedList<T>>({ data: undefined, pagination: undefined, loading: true });
   const latest = useRef(0);

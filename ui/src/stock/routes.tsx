@@ -1,8 +1,6 @@
 import type { RouteObject } from 'react-router';
 import { screenRoute } from '@/shell/areaRoutes';
 
-const loadListPreview = () => import('@/screens/ListPreview').then((m) => m.ListPreview);
-
 export const stockListRoutes: RouteObject[] = [
   screenRoute(
     'stock/kits',
@@ -10,10 +8,7 @@ export const stockListRoutes: RouteObject[] = [
       title: 'Estoque de Kits',
       description: 'Selecione um kit para ver detalhes. Clique no botão editar para alterar as informações.',
     },
-    async () => {
-      const ListPreview = await loadListPreview();
-      return () => <ListPreview entity="kits" populate="photo,status" filterEntity="sterilization-types" filterName="sterilizationType" />;
-    },
+    () => import('./KitStockList').then((m) => m.KitStockList),
   ),
   screenRoute(
     'stock/items',
@@ -21,9 +16,6 @@ export const stockListRoutes: RouteObject[] = [
       title: 'Estoque de Itens',
       description: 'Selecione um item para ver detalhes. Clique no botão editar para alterar as informações.',
     },
-    async () => {
-      const ListPreview = await loadListPreview();
-      return () => <ListPreview entity="items" populate="photo,status" filterEntity="item-types" filterName="itemType" />;
-    },
+    () => import('./ItemStockList').then((m) => m.ItemStockList),
   ),
 ];
