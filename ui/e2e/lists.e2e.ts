@@ -174,7 +174,7 @@ describe('kit and item deletes', () => {
     expect(deletes).toEqual(['/api/kit-items/3']);
     expect(await record('kits', 2)).toMatchObject({ id: 2 });
     expect(await record('kit-items', 3)).toMatchObject({ id: 3 });
-    expect(await cards(page).count()).toBe(2);
+    await expect.poll(() => cards(page).count()).toBe(2);
     expect((await shownToasts(page)).join('|')).not.toContain('Kit deletado com sucesso!');
     await page.close();
   });
@@ -201,7 +201,7 @@ describe('kit and item deletes', () => {
     await card.getByRole('button', { name: 'Deletar' }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Deletar' }).click();
     await expect.poll(async () => (await shownToasts(page)).join('|')).toContain('Erro ao deletar item!');
-    expect(await cards(page).count()).toBe(1);
+    await expect.poll(() => cards(page).count()).toBe(1);
     await page.close();
   });
 });
