@@ -2,6 +2,7 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import path from 'node:path';
 import { faceModels } from './build/faceModels';
+import { scriptPolicy } from './build/scriptPolicy';
 import { secretGuard } from './build/secretGuard';
 
 export default defineConfig({
@@ -9,6 +10,7 @@ export default defineConfig({
     react(),
     faceModels(path.resolve(import.meta.dirname, 'node_modules/@vladmandic/face-api/model')),
     secretGuard(process.env.STRAPI_API_KEY),
+    scriptPolicy(),
   ],
   // The backend address is the page's only build-time setting; it may come as STRAPI_URL too.
   define: process.env.STRAPI_URL && !process.env.VITE_STRAPI_URL
