@@ -30,7 +30,7 @@ function ReadFailure({ failed, onRetry }: { failed: string[]; onRetry: () => voi
       <p>
         Não foi possível ler alguns dados do painel: <b>{failed.join(', ')}</b>. Os demais valores estão abaixo.
       </p>
-      <Button variant="outline" onClick={onRetry}>
+      <Button variant="outline" size="lg" onClick={onRetry}>
         Tentar novamente
       </Button>
     </div>
@@ -41,7 +41,7 @@ export function Dashboard() {
   const data = useDashboardData();
   if (data.isLoading) {
     return (
-      <div className="flex min-h-96 flex-1 items-center justify-center">
+      <div className="flex items-center justify-center py-12">
         <HeartbeatLoader />
       </div>
     );

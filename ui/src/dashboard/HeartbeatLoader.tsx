@@ -8,10 +8,15 @@ export function HeartbeatLoader() {
     <div role="status" aria-label="Carregando" aria-busy="true" className="flex h-full w-full items-center justify-center">
       <svg className="w-72" viewBox="0 0 150 73" fill="none" aria-hidden="true">
         <polyline points={TRACE} stroke="#F97316" strokeWidth={3} fill="none" />
-        <rect x={0} y={0} width={150} height={73} fill="#FFFFFF">
-          <animate attributeName="x" values="0;150;150" keyTimes="0;0.5;1" dur="2.5s" repeatCount="indefinite" />
-          <animate attributeName="width" values="150;0;0" keyTimes="0;0.5;1" dur="2.5s" repeatCount="indefinite" />
-        </rect>
+        <rect
+          x={0}
+          y={0}
+          width={150}
+          height={73}
+          fill="#FFFFFF"
+          className="animate-heartbeat-cover"
+          style={{ transformBox: 'fill-box', transformOrigin: 'right' }}
+        />
       </svg>
     </div>
   );

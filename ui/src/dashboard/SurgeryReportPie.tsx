@@ -40,11 +40,14 @@ export function SurgeryReportPie({ data }: { data: PieSlice[] }) {
     });
   const shown = data.filter((slice) => !hidden.has(slice.id)).map((slice) => ({ ...slice, fill: slice.color }));
 
+  // A lone slice is a whole disc: no dividing line.
+  const divides = shown.filter((slice) => slice.value > 0).length > 1;
+
   return (
     <div className="relative h-96 min-w-0 flex-1">
       <ResponsiveContainer width="100%" height="100%">
         <PieChart margin={{ top: 20, right: 10, bottom: 120, left: 10 }}>
-          <Pie data={shown} dataKey="value" nameKey="id" label={false} labelLine={false} shape={SliceShape} stroke="#fff" />
+          <Pie data={shown} dataKey="value" nameKey="id" label={false} labelLine={false} shape={SliceShape} stroke={divides ? '#fff' : 'none'} />
           <Tooltip content={<SliceTooltip />} />
         </PieChart>
       </ResponsiveContainer>
@@ -59,7 +62,7 @@ export function SurgeryReportPie({ data }: { data: PieSlice[] }) {
               style={{ width: 200, height: 30, fontSize: 14, color: '#6B7280' }}
             >
               <span className="h-3 w-3 shrink-0 rounded-full" style={{ background: slice.color }} />
-              <span className="truncate">{slice.id}</span>
+              <span className="whitespace-nowrap">{slice.id}</span>
             </button>
           </li>
         ))}

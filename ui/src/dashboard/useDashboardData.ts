@@ -9,9 +9,9 @@ export const READ_LABELS = {
   fetchUsedKits: 'Kits Utilizados',
   fetchSterilizationKits: 'Em Processo',
   fetchWaitingSterilizationKits: 'Aguardando Esterilização',
-  fetchSurgeriesToday: 'Cirurgias do dia',
+  fetchSurgeriesToday: 'Cirurgias previstas no dia',
   fetchSurgeriesFinishedToday: 'Cirurgias Realizadas',
-  fetchTotalRooms: 'Salas Cirúrgicas',
+  fetchTotalRooms: 'Salas cirúrgicas cadastradas',
   fetchSurgeryAvarageTime: 'Tempo Médio de Cirurgia',
   fetchInProgressSurgeries: 'Cirurgias em Andamento',
 } as const;
