@@ -1,16 +1,21 @@
-import { defineConfig } from 'vitest/config';
+import os from 'node:os';
 import path from 'node:path';
+import { defineConfig } from 'vitest/config';
 
-// Browser tests drive the real programs one file at a time: they share the backend port.
+// Browser tests drive the real programs. Each file starts its own content service, devhost and
+// Chromium on free ports, so files run side by side, one per worker. KIOSK_E2E_WORKERS overrides
+// the count (each worker runs a Chromium that renders and runs the face networks in software).
+const workers = Number(process.env.KIOSK_E2E_WORKERS) || Math.max(1, Math.floor(os.availableParallelism() / 2));
+
 export default defineConfig({
   resolve: { alias: { '@': path.resolve(import.meta.dirname, 'src') } },
   test: {
     environment: 'node',
     include: ['e2e/**/*.e2e.ts'],
-    fileParallelism: false,
+    fileParallelism: true,
+    maxWorkers: workers,
     testTimeout: 120_000,
-    // Waiting for another run to free the backend port counts against the setup time.
-    hookTimeout: 660_000,
+    hookTimeout: 120_000,
     globalSetup: ['./e2e/globalSetup.ts'],
   },
 });

@@ -1,17 +1,49 @@
+// Browser tests run the real programs: Chromium -> devhost (the page and the native command
+// layer) -> kiosk-content-service. How to write a test file:
+//
+//   let stack: Stack;
+//   beforeAll(async () => { stack = await startStack({ seed: 'test' }); });
+//   afterAll(async () => { await stack?.stop(); });
+//   it('...', async () => {
+//     const page = await openSignedIn(stack, TEST_USERS.estoque, '/stock/kits');
+//     ...
+//   });
+//
+// - One stack per FILE: its own content service (on a free port), devhost and Chromium. Files
+//   run in parallel, one per worker, so never reach for a fixed port or a file outside tempDir.
+// - Each test gets a fresh browser context (clean local storage, IndexedDB and camera grants):
+//   every `stack.newPage()` within one test shares that test's context. A page opened in
+//   beforeAll belongs to a file-wide context that lives until `stop()`.
+// - The page's built-in backend address (STRAPI_URL) is mapped, in every context, to this file's
+//   content service, so media addresses the page shows still start with STRAPI_URL.
+// - Records are shared by the tests of a file. A test that changes records the next ones read
+//   calls `await stack.reset()` first (or in beforeEach): it re-seeds and clears the request log.
+// - Other browsers (a second fake camera) go through `stack.prepareContext(context)`.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { binaryPath, missingBinaries, UI_DIR, type BinaryName } from './binaries';
+import { expect } from 'vitest';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { binaryPath, BUILD_DIR, missingBinaries, UI_DIR, type BinaryName } from './binaries';
 import { freePort, runProgram, startProgram, type Running } from './processes';
-import { lockPort } from './portLock';
 
 export { binaryPath, BUILD_DIR } from './binaries';
 
-// The page carries its backend address from the build; media addresses only work when
-// the content service listens exactly there.
-export const STRAPI_URL = (process.env.VITE_STRAPI_URL || process.env.STRAPI_URL || 'http://127.0.0.1:1337').replace(/\/+$/, '');
+// The page carries its backend address from the build (the same environment as the native
+// build's); each context maps it to the file's service.
+export const STRAPI_URL = (process.env.VITE_STRAPI_URL || process.env.STRAPI_URL || builtBackendAddress() || 'http://127.0.0.1:1337').replace(
+  /\/+$/,
+  '',
+);
+
+function builtBackendAddress(): string | undefined {
+  try {
+    return fs.readFileSync(path.join(BUILD_DIR, 'CMakeCache.txt'), 'utf8').match(/^STRAPI_URL:STRING=(.+)$/m)?.[1]?.trim();
+  } catch {
+    return undefined;
+  }
+}
 
 export const SCREENSHOT_DIR = path.join(UI_DIR, 'test-results', 'screens');
 
@@ -58,11 +90,15 @@ export type Stack = {
   serviceUrl: string;
   tempDir: string;
   thermometerDir?: string;
+  browser: Browser;
+  // The file-wide context: pages opened outside a test (beforeAll) live here.
   context: BrowserContext;
   newPage: () => Promise<Page>;
+  prepareContext: (context: BrowserContext) => Promise<void>;
   seedStorage: (page: Page, values: { config?: KioskSettingsSeed; authUser?: unknown }) => Promise<void>;
   login: (user: { identifier: string; password: string; location: number }) => Promise<unknown>;
   invoke: (command: string, args?: Record<string, unknown>) => Promise<{ ok: boolean; value?: unknown; error?: unknown }>;
+  reset: () => Promise<void>;
   backendRequests: () => Promise<BackendRequest[]>;
   clearBackendRequests: () => Promise<void>;
   screenshot: (page: Page, name: string) => Promise<string>;
@@ -72,9 +108,33 @@ export type Stack = {
   stop: () => Promise<void>;
 };
 
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+export const VIEWPORT = { width: 1280, height: 800 };
+
 function requireBinaries(names: BinaryName[]) {
   const missing = missingBinaries(names);
   if (missing.length > 0) throw new Error(`missing built programs: ${missing.join(', ')} (set KIOSK_BUILD_DIR)`);
+}
+
+// scripts/test sums these up: the time the suite spends on its programs rather than in the page.
+function noteTime(kind: 'stack-start' | 'stack-stop' | 'context', since: number) {
+  const file = process.env.KIOSK_E2E_TIMINGS;
+  if (file) fs.appendFileSync(file, JSON.stringify({ kind, ms: performance.now() - since }) + '\n');
+}
+
+// The test now running, by file and name; '' outside a test.
+function currentTestKey(): string {
+  const state = expect.getState();
+  return state.currentTestName ? `${state.testPath ?? ''}\u0000${state.currentTestName}` : '';
 }
 
 export async function startStack(options: StackOptions = {}): Promise<Stack> {
@@ -84,17 +144,17 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     ...(options.thermometer ? (['thermoSim'] as const) : []),
     ...(options.scale ? (['scaleSim'] as const) : []),
   ]);
-  const service = new URL(STRAPI_URL);
-  const unlock = await lockPort(service.port || '80');
+  const starting = performance.now();
   const tempDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiosk-e2e-'));
   const running: Running[] = [];
-  let context: BrowserContext | undefined;
+  let browser: Browser | undefined;
 
   const stop = async () => {
-    await context?.close().catch(() => undefined);
+    const stopping = performance.now();
+    await browser?.close().catch(() => undefined);
     for (const program of running.reverse()) await program.stop();
     fs.rmSync(tempDir, { recursive: true, force: true });
-    unlock();
+    noteTime('stack-stop', stopping);
   };
 
   try {
@@ -102,12 +162,14 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     const keyFile = path.join(tempDir, 'service-key');
     fs.writeFileSync(keyFile, serviceKey, { mode: 0o600 });
 
+    // A service started late needs its address before it runs: devhost is told it at start.
+    const servicePort = options.serviceLate ? await freePort() : 0;
     const startService = async () => {
       const content = await startProgram(
         binaryPath('contentService'),
         [
-          '--host', service.hostname,
-          '--port', service.port || '80',
+          '--host', '127.0.0.1',
+          '--port', String(servicePort),
           '--db', path.join(tempDir, 'content.db'),
           '--media-dir', path.join(tempDir, 'media'),
           '--seed', options.seed ?? 'test',
@@ -117,9 +179,9 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         { env: { CONTENT_SERVICE_KEY: serviceKey, CONTENT_JWT_SECRET: crypto.randomBytes(24).toString('hex') } },
       );
       running.push(content);
+      return content.match[1]!.replace(/\/+$/, '');
     };
-    if (!options.serviceLate) await startService();
-    const serviceUrl = STRAPI_URL;
+    const serviceUrl = options.serviceLate ? `http://127.0.0.1:${servicePort}` : await startService();
 
     let thermometerDir: string | undefined;
     if (options.thermometer) {
@@ -147,11 +209,10 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       running.push(scale);
     }
 
-    const devhostPort = await freePort();
     const devhost = await startProgram(
       binaryPath('devhost'),
       [
-        '--port', String(devhostPort), '--backend', serviceUrl, '--service-key-file', keyFile, '--env', 'development',
+        '--port', '0', '--backend', serviceUrl, '--service-key-file', keyFile, '--env', 'development',
         ...(options.scale ? ['--scale-port', scaleLink] : []),
       ],
       /devhost listening on (http:\/\/\S+)/,
@@ -162,24 +223,41 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     const camera = options.fakeCamera
       ? ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${options.fakeCamera}`]
       : [];
-    context = await chromium.launchPersistentContext(path.join(tempDir, 'chromium'), {
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      viewport: { width: 1280, height: 800 },
-      args: [
-        '--headless',
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-        '--no-first-run',
-        ...camera,
-      ],
-    });
-    const browser = context;
-    // A blank page on the kiosk's origin, to write local storage before the app starts.
-    await browser.route(`${pageUrl}/__seed`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+    const launched = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: [...CHROMIUM_ARGS, ...camera] });
+    browser = launched;
+
+    const prepareContext = async (context: BrowserContext) => {
+      // A blank page on the kiosk's origin, to write local storage before the app starts.
+      await context.route(`${pageUrl}/__seed`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+      // Media load straight from the page's built-in backend address: send them to this file's service.
+      await context.route(
+        (url) => url.origin === new URL(STRAPI_URL).origin,
+        (route) => {
+          const url = new URL(route.request().url());
+          return route.continue({ url: serviceUrl + url.pathname + url.search });
+        },
+      );
+    };
+    const freshContext = async () => {
+      const creating = performance.now();
+      const context = await launched.newContext({ viewport: VIEWPORT });
+      await prepareContext(context);
+      noteTime('context', creating);
+      return context;
+    };
+
+    const fileContext = await freshContext();
+    const testContexts = new Map<string, Promise<BrowserContext>>();
+    const contextForNow = () => {
+      const key = currentTestKey();
+      if (!key) return Promise.resolve(fileContext);
+      let context = testContexts.get(key);
+      if (!context) {
+        context = freshContext();
+        testContexts.set(key, context);
+      }
+      return context;
+    };
 
     const invoke = async (command: string, args: Record<string, unknown> = {}) => {
       const response = await fetch(`${pageUrl}/ipc`, {
@@ -190,13 +268,16 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       return (await response.json()) as { ok: boolean; value?: unknown; error?: unknown };
     };
 
+    noteTime('stack-start', starting);
     return {
       pageUrl,
       serviceUrl,
       tempDir,
       thermometerDir,
-      context: browser,
-      newPage: () => browser.newPage(),
+      browser: launched,
+      context: fileContext,
+      newPage: async () => (await contextForNow()).newPage(),
+      prepareContext,
       async seedStorage(page, values) {
         await page.goto(`${pageUrl}/__seed`);
         await page.evaluate((entries) => {
@@ -214,6 +295,10 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         return answer.value;
       },
       invoke,
+      async reset() {
+        const response = await fetch(`${serviceUrl}/__test/reset`, { method: 'POST' });
+        if (!response.ok) throw new Error(`reset failed: ${response.status} ${await response.text()}`);
+      },
       async backendRequests() {
         const response = await fetch(`${serviceUrl}/__test/requests`);
         return ((await response.json()) as { data: BackendRequest[] }).data;
@@ -227,7 +312,10 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         await page.screenshot({ path: file });
         return file;
       },
-      startService,
+      async startService() {
+        if (!options.serviceLate) throw new Error('the content service already runs (startStack without serviceLate)');
+        await startService();
+      },
       setScaleWeight(gross) {
         if (!options.scale) throw new Error('the stack was started without a scale');
         setScaleWeight(gross);
