@@ -1,0 +1,40 @@
+// What the items page of kit editing keeps in local storage between its two sub-steps.
+export const EDIT_DELETED_ITEMS_KEY = 'edit-deleted-items';
+export const EDIT_FINAL_WEIGHTING_KEY = 'edit-kit-final-weighting';
+
+export type FinalWeighting = { kitId: number; finalWeight: number; finalWeightMeasures: number[] };
+
+export function readDeletedItems(): number[] {
+  try {
+    const value: unknown = JSON.parse(localStorage.getItem(EDIT_DELETED_ITEMS_KEY) ?? '[]');
+    return Array.isArray(value) ? value.map(Number).filter(Number.isFinite) : [];
+  } catch {
+    return [];
+  }
+}
+
+export function storeDeletedItems(ids: number[]): void {
+  localStorage.setItem(EDIT_DELETED_ITEMS_KEY, JSON.stringify(ids));
+}
+
+// A weighing is kept with its kit's id, so a weighing taken for one kit is never sent for another.
+export function readFinalWeighting(kitId: number): FinalWeighting | undefined {
+  try {
+    const value = JSON.parse(localStorage.getItem(EDIT_FINAL_WEIGHTING_KEY) ?? 'null') as Partial<FinalWeighting> | null;
+    if (!value || value.kitId !== kitId || typeof value.finalWeight !== 'number' || !Array.isArray(value.finalWeightMeasures)) {
+      return undefined;
+    }
+    return value as FinalWeighting;
+  } catch {
+    return undefined;
+  }
+}
+
+export function storeFinalWeighting(weighting: FinalWeighting): void {
+  localStorage.setItem(EDIT_FINAL_WEIGHTING_KEY, JSON.stringify(weighting));
+}
+
+export function clearEditStorage(): void {
+  localStorage.removeItem(EDIT_DELETED_ITEMS_KEY);
+  localStorage.removeItem(EDIT_FINAL_WEIGHTING_KEY);
+}
