@@ -1,13 +1,13 @@
 import type { RouteObject } from 'react-router';
-import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { wizardRoute } from '@/shell/areaRoutes';
 import type { RouteHandle } from '@/shell/handles';
 
 const INSPECTION: RouteHandle = { title: 'Inspeção', description: 'Escaneie o QR Code do kit para iniciar a inspeção.' };
 const INSPECTION_STEPS = ['Ler QR Code', 'Listagem de Items', 'Inspeção do Kit', 'Imprimir Etiqueta'];
 const INSPECTION_LIGHT_STEPS = ['Ler QR Code', 'Inspeção do Kit'];
 
-const fullWizard = wizardPlaceholder('Inspeção');
-const lightWizard = wizardPlaceholder('Inspeção');
+const fullWizard = async () => (await import('./InspectionWizard')).InspectionWizard;
+const lightWizard = async () => (await import('./LightInspectionWizard')).LightInspectionWizard;
 
 export const inspectionRoutes: RouteObject[] = [
   wizardRoute('inspection', INSPECTION, INSPECTION_STEPS, fullWizard),

@@ -1,0 +1,65 @@
+import { useEffect, useState } from 'react';
+import { QrCode } from 'lucide-react';
+import { toast } from 'sonner';
+import { LoadingOverlay } from '@/components/LoadingOverlay';
+import { applyArrivalTransition } from '@/kits';
+import { invoke } from '@/lib/invoke';
+import { useAuth } from '@/session';
+import { useQrReader } from '@/wizard/QrReader';
+import { storeInspectionKit } from './inspectionKit';
+import { useInspectionRun, useStepNavigate } from './inspectionRun';
+import type { InspectedKit } from './types';
+
+export const KIT_POPULATE = 'kitItems,kitItems.photo,location,status';
+
+export function findKitByBarcode(code: string) {
+  return invoke<{ data?: InspectedKit[] | null }>('get', {
+    input: { entity: 'kits', params: `filters[barcode]=${encodeURIComponent(code)}&populate=${KIT_POPULATE}` },
+  });
+}
+
+export function InspectionQrStep() {
+  const code = useQrReader();
+  const { authUser } = useAuth();
+  const run = useInspectionRun();
+  const goTo = useStepNavigate();
+  const [reading, setReading] = useState(false);
+
+  useEffect(() => {
+    if (!code || reading) return;
+    const scan = async () => {
+      setReading(true);
+      let kits: InspectedKit[];
+      try {
+        kits = (await findKitByBarcode(code))?.data ?? [];
+      } catch (error) {
+        console.error(error);
+        setReading(false);
+        return;
+      }
+      const kit = kits[0];
+      if (!kit) {
+        toast.error('Kit não encontrado.');
+        setReading(false);
+        return;
+      }
+      storeInspectionKit(kit);
+      run.begin(kit.id);
+      await applyArrivalTransition(kit, authUser);
+      goTo(2);
+    };
+    void scan();
+    // a new code starts a read; the others are read through refs of this render
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [code]);
+
+  return (
+    <div className="relative flex flex-col items-center gap-4 py-10 text-center">
+      {reading ? <LoadingOverlay /> : null}
+      <QrCode size={80} aria-hidden />
+      <h2 className="text-2xl font-semibold">Leitura do QR Code</h2>
+      <p>Caso o kit já esteja no sensor, por favor retire-o.</p>
+      <p>Escaneie o QR Code do kit para iniciar a inspeção.</p>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+import { cloneElement, useRef, type MouseEvent, type ReactElement } from 'react';
+import { useReactToPrint } from 'react-to-print';
+import { useQrImage } from './useQrImage';
+
+export type KitLabelProps = {
+  button: ReactElement<{ onClick?: (event: MouseEvent) => void }>;
+  qrCodeText: string;
+  kitName: string;
+  kitItensCount: number;
+  onAfterPrint?: () => void;
+};
+
+// Only the label goes to the printer, edge to edge and in its own colours.
+export const LABEL_PAGE_STYLE =
+  '@page { size: auto; margin: 0; } body { -webkit-print-color-adjust: exact; print-color-adjust: exact; }';
+
+// The printable kit label; on screen only its print button shows.
+export function KitLabel({ button, qrCodeText, kitName, kitItensCount, onAfterPrint }: KitLabelProps) {
+  const labelRef = useRef<HTMLDivElement>(null);
+  const { image, canvas } = useQrImage(qrCodeText);
+  const print = useReactToPrint({ contentRef: labelRef, pageStyle: LABEL_PAGE_STYLE, onAfterPrint });
+
+  return (
+    <>
+      {cloneElement(button, { onClick: () => print() })}
+      <div className="hidden" aria-hidden>
+        {canvas}
+        <div ref={labelRef} data-testid="kit-label" className="box-border bg-white p-5" style={{ width: 394, height: 198 }}>
+          <div className="flex h-full overflow-hidden rounded-lg border-2 border-black">
+            <div className="flex shrink-0 items-center justify-center p-5">
+              {image ? <img src={image} alt="QR Code" width={115} height={115} /> : null}
+            </div>
+            <div className="flex min-w-0 flex-1 flex-col border-l-2 border-black">
+              <div className="flex h-1/2 items-center justify-center border-b-2 border-black py-2">
+                <img src="/logo-velm.jpeg" alt="Logo" className="h-full object-contain" />
+              </div>
+              <div className="flex h-1/2 flex-col items-center justify-center px-2 text-center text-[0.65rem] font-semibold uppercase">
+                <p className="line-clamp-2">{kitName}</p>
+                <p>{kitItensCount} itens</p>
+              </div>
+            </div>
+          </div>
+        </div>
+      </div>
+    </>
+  );
+}
