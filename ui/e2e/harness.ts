@@ -105,6 +105,9 @@ export type Stack = {
   startService: () => Promise<void>;
   // Puts a gross weight on the simulated scale (needs the `scale` option).
   setScaleWeight: (gross: number) => void;
+  // Unplugs the simulated scale (its port goes away, so scale commands fail) and plugs it in again.
+  stopScale: () => Promise<void>;
+  startScale: () => Promise<void>;
   stop: () => Promise<void>;
 };
 
@@ -199,14 +202,22 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       fs.writeFileSync(`${scaleControl}.next`, String(gross));
       fs.renameSync(`${scaleControl}.next`, scaleControl);
     };
+    let scaleProgram: Running | undefined;
+    const startScale = async () => {
+      if (scaleProgram || !options.scale) return;
+      scaleProgram = await startProgram(binaryPath('scaleSim'), ['--link', scaleLink, '--control', scaleControl], /scale-sim ready on/);
+      running.push(scaleProgram);
+    };
+    const stopScale = async () => {
+      if (!scaleProgram) return;
+      const program = scaleProgram;
+      scaleProgram = undefined;
+      running.splice(running.indexOf(program), 1);
+      await program.stop();
+    };
     if (options.scale) {
       setScaleWeight(options.scale.weight ?? 0);
-      const scale = await startProgram(
-        binaryPath('scaleSim'),
-        ['--link', scaleLink, '--control', scaleControl],
-        /scale-sim ready on/,
-      );
-      running.push(scale);
+      await startScale();
     }
 
     const devhost = await startProgram(
@@ -320,6 +331,8 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         if (!options.scale) throw new Error('the stack was started without a scale');
         setScaleWeight(gross);
       },
+      stopScale,
+      startScale,
       stop,
     };
   } catch (error) {
