@@ -19,7 +19,7 @@ afterAll(async () => {
   if (seedDir) fs.rmSync(seedDir, { recursive: true, force: true });
 });
 beforeEach(async () => {
-  await fetch(`${stack.serviceUrl}/__test/reset`, { method: 'POST' });
+  await stack.reset();
   await stack.startScale();
   stack.setScaleWeight(0);
 });
