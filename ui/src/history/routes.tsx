@@ -1,11 +1,11 @@
 import type { RouteObject } from 'react-router';
-import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { wizardRoute } from '@/shell/areaRoutes';
 
 export const historyRoutes: RouteObject[] = [
   wizardRoute(
     'kit-history',
     { title: 'Histórico do Kit', description: '' },
     ['Leitura do QR Code', 'Histórico do Kit'],
-    wizardPlaceholder('Histórico do Kit'),
+    async () => (await import('./KitHistory')).KitHistory,
   ),
 ];
