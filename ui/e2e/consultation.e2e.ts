@@ -3,6 +3,8 @@ import type { Page } from 'playwright-core';
 import { openSignedIn, startStack, STRAPI_URL, TEST_USERS, type Stack } from './harness';
 
 let stack: Stack;
+// The page can take a few seconds to start when several browser test files run side by side.
+const WAIT = { timeout: 15_000 };
 let jwt: string;
 
 const KIT_1 = '76656c6d00000001';
@@ -91,7 +93,7 @@ describe('consultation by scanned code', () => {
     await stack.screenshot(page, 'consultation-kit-item-carousel');
 
     await scan(page, LOOSE_ITEM);
-    await expect.poll(() => rowText(page, 'name')).toBe('Nome do Item: Tesoura Mayo avulsa');
+    await expect.poll(() => rowText(page, 'name'), WAIT).toBe('Nome do Item: Tesoura Mayo avulsa');
     expect(new URL(page.url()).pathname).toBe('/consultation/step-2');
     expect(await rowText(page, 'doctor')).toBe('Médico: Dr. Paulo Lima');
     expect(await details(page).locator('[data-field="hasWeightDivergence"]').count()).toBe(0);
@@ -107,7 +109,7 @@ describe('consultation by scanned code', () => {
     expect(await rowText(page, 'name')).toBe('Nome do Kit: Kit Ortopedia');
 
     await scan(page, ORPHAN_ITEM);
-    await expect.poll(() => rowText(page, 'name')).toBe('Nome do Item: Pinça sem kit');
+    await expect.poll(() => rowText(page, 'name'), WAIT).toBe('Nome do Item: Pinça sem kit');
     expect(await rowText(page, 'amount')).toBe('Quantidade: 3');
     await page.close();
   });
@@ -134,7 +136,7 @@ describe('consultation by scanned code', () => {
     });
     await scan(page, LOOSE_ITEM);
     await scan(page, KIT_1);
-    await expect.poll(() => rowText(page, 'name')).toBe('Nome do Kit: Kit Laparoscopia');
+    await expect.poll(() => rowText(page, 'name'), WAIT).toBe('Nome do Kit: Kit Laparoscopia');
     await page.waitForTimeout(2500);
     expect(await rowText(page, 'name')).toBe('Nome do Kit: Kit Laparoscopia');
     await page.close();

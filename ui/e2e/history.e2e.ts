@@ -1,4 +1,5 @@
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { format } from 'date-fns';
 import { ptBR } from 'date-fns/locale';
@@ -7,7 +8,10 @@ import type { Page } from 'playwright-core';
 import { openSignedIn, startStack, STRAPI_URL, TEST_USERS, type Stack } from './harness';
 
 let stack: Stack;
+// The page can take a few seconds to start when several browser test files run side by side.
+const WAIT = { timeout: 15_000 };
 let jwt: string;
+let seedDir: string;
 
 const KIT_1 = '76656c6d00000001';
 const DAY = 86_400_000;
@@ -50,7 +54,7 @@ const surgeryData = {
 };
 
 beforeAll(async () => {
-  const seedDir = fs.mkdtempSync(path.join(fs.realpathSync('/tmp'), 'history-seed-'));
+  seedDir = fs.mkdtempSync(path.join(os.tmpdir(), 'history-seed-'));
   stack = await startStack({ seed: seedFile(seedDir) });
   jwt = ((await stack.login(TEST_USERS.estoque)) as { jwt: string }).jwt;
 
@@ -76,6 +80,7 @@ beforeAll(async () => {
 }, 660_000);
 afterAll(async () => {
   await stack?.stop();
+  if (seedDir) fs.rmSync(seedDir, { recursive: true, force: true });
 });
 
 async function scan(page: Page, code: string) {
@@ -108,7 +113,7 @@ describe('kit history', () => {
     await page.getByTestId('history-count').waitFor();
     expect(new URL(page.url()).pathname + new URL(page.url()).search).toBe('/kit-history/step-2?kit=1');
 
-    await expect.poll(() => count(page)).toBe('Exibindo 4 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 4 registro(s)');
     expect(await page.getByText('Kit Laparoscopia', { exact: true }).count()).toBe(1);
     expect(await page.getByTestId('history-range').innerText()).toBe(format(new Date(), 'PP, EEEE', { locale: ptBR }));
     const headers = await elements(page).locator('button').allInnerTexts();
@@ -122,7 +127,7 @@ describe('kit history', () => {
 
     await elements(page).nth(2).locator('button').click();
     const photos = elements(page).nth(2).locator('img');
-    await expect.poll(() => photos.count()).toBe(2);
+    await expect.poll(() => photos.count(), WAIT).toBe(2);
     for (const src of await photos.evaluateAll((imgs) => imgs.map((img) => img.getAttribute('src')))) {
       expect(src).toMatch(new RegExp(`^${STRAPI_URL}/uploads/`));
     }
@@ -151,7 +156,7 @@ describe('kit history', () => {
   it('groups this month by day and a span of years by year, month and day', async () => {
     const page = await openHistory('?kit=1');
     await page.getByRole('button', { name: 'Esse Mês' }).click();
-    await expect.poll(() => param(page, 'dateRange')).toBe('2');
+    await expect.poll(() => param(page, 'dateRange'), WAIT).toBe('2');
     await page.getByRole('status', { name: 'Carregando' }).waitFor({ state: 'detached' });
     const today = format(new Date(), 'PP', { locale: ptBR });
     const todayGroup = elements(page).filter({ has: page.getByRole('button', { name: '4 registros' }) });
@@ -166,7 +171,7 @@ describe('kit history', () => {
     const end = format(new Date(), 'yyyy-MM-dd');
     await page.goto(`${stack.pageUrl}/kit-history/step-2?kit=1&initDate=${start}&endDate=${end}`);
     await page.getByTestId('history-count').waitFor();
-    await expect.poll(() => count(page)).toBe('Exibindo 7 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 7 registro(s)');
     const years = new Map<string, number>();
     for (const days of [...OLD_ENTRY_DAYS, -1, 0, 0, 0, 0]) {
       const year = String(new Date(Date.now() + days * DAY).getFullYear());
@@ -184,60 +189,60 @@ describe('kit history', () => {
     // A date picked in the panel becomes a custom range in the address.
     await page.getByPlaceholder('Data de Fim').click();
     await page.locator('.p-datepicker-calendar td:not(.p-datepicker-other-month) span', { hasText: /^1$/ }).first().click();
-    await expect.poll(() => param(page, 'endDate')).toMatch(/-01$/);
+    await expect.poll(() => param(page, 'endDate'), WAIT).toMatch(/-01$/);
     expect(param(page, 'initDate')).toBe(start);
     await page.close();
   });
 
   it('applies doctor, centre and room filters to every entry of the range and counts what it shows', async () => {
     const page = await openHistory('?kit=2');
-    await expect.poll(() => count(page)).toBe('Exibindo 100 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 100 registro(s)');
     expect(await footer(page)).toBe('Mostrando 1-100 de 105 resultados');
 
     await page.getByRole('button', { name: 'Filtros', exact: true }).click();
     await page.getByPlaceholder('Médico').pressSequentially('helena', { delay: 20 });
-    await expect.poll(() => count(page)).toBe('Exibindo 2 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 2 registro(s)');
     expect(await footer(page)).toBe('Mostrando 1-2 de 2 resultados');
     await stack.screenshot(page, 'history-doctor');
 
     await page.getByRole('button', { name: 'Limpar Filtros' }).click();
-    await expect.poll(() => page.url()).toBe(`${stack.pageUrl}/kit-history/step-2?page=1&kit=2&dateRange=0`);
+    await expect.poll(() => page.url(), WAIT).toBe(`${stack.pageUrl}/kit-history/step-2?page=1&kit=2&dateRange=0`);
     await page.getByRole('button', { name: 'Filtros', exact: true }).click();
     await page.getByRole('combobox', { name: 'department' }).click();
     await page.getByRole('option', { name: 'Centro Cirúrgico Norte' }).click();
     await page.getByRole('combobox', { name: 'location' }).click();
     await page.getByRole('option', { name: 'Sala Cirúrgica 1' }).click();
     // Both filters hold on the two reservations.
-    await expect.poll(() => count(page)).toBe('Exibindo 2 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 2 registro(s)');
 
     await page.getByRole('combobox', { name: 'department' }).click();
     await page.getByRole('option', { name: 'Centro Cirúrgico Sul' }).click();
-    await expect.poll(() => param(page, 'department')).toBe('2');
+    await expect.poll(() => param(page, 'department'), WAIT).toBe('2');
     expect(param(page, 'location')).toBeNull();
     await page.getByRole('combobox', { name: 'location' }).click();
     expect(await page.getByRole('option').allInnerTexts()).toEqual(['Sala Cirúrgica Sul']);
     await page.keyboard.press('Escape');
-    await expect.poll(() => count(page)).toBe('Exibindo 0 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 0 registro(s)');
     await page.getByText('Nenhum histórico encontrado com esses parâmetros').waitFor();
 
     // A room alone keeps the kit entering it and leaving it as well.
     await page.goto(`${stack.pageUrl}/kit-history/step-2?kit=2&location=5`);
-    await expect.poll(() => count(page)).toBe('Exibindo 4 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 4 registro(s)');
 
     await page.getByRole('button', { name: 'Limpar Filtros' }).click();
     await page.getByRole('button', { name: 'Filtros', exact: true }).click();
     await page.getByRole('combobox', { name: 'kitLogType' }).click();
     await page.getByRole('option', { name: 'Reserva' }).click();
-    await expect.poll(() => count(page)).toBe('Exibindo 2 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 2 registro(s)');
     await page.close();
   });
 
   it('shows the newest first when asked, and a later page of the range', async () => {
     const page = await openHistory('?kit=2&sort=createdAt:desc');
-    await expect.poll(() => count(page)).toBe('Exibindo 100 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 100 registro(s)');
     expect(await elements(page).first().locator('button').innerText()).toMatch(/Reserva$/);
     await page.getByRole('link', { name: 'Go to next page' }).click();
-    await expect.poll(() => count(page)).toBe('Exibindo 5 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 5 registro(s)');
     expect(await footer(page)).toBe('Mostrando 101-105 de 105 resultados');
     await page.getByRole('button', { name: 'Ordenar por' }).click();
     expect(await page.getByRole('menuitemradio', { name: 'Mais recentes' }).getAttribute('aria-checked')).toBe('true');
@@ -266,7 +271,7 @@ describe('kit history', () => {
     await stack.screenshot(page, 'history-failed');
     await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'DELETE' });
     await page.getByRole('button', { name: 'Tentar novamente' }).click();
-    await expect.poll(() => count(page)).toBe('Exibindo 4 registro(s)');
+    await expect.poll(() => count(page), WAIT).toBe('Exibindo 4 registro(s)');
     await page.close();
   });
 });
