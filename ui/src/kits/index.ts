@@ -7,3 +7,5 @@ export { applyArrivalTransition } from './applyArrivalTransition';
 export { fetchKitLogType, fetchLocations, type KitLogType, type LocationRecord } from './reads';
 export { KitCard, itemCountText, type KitCardProps } from './KitCard';
 export { KitScanList, type KitScanListProps, type ScanKit } from './KitScanList';
+export { SurgeryCard, type SurgeryCardProps } from './SurgeryCard';
+export type { SurgeryCardRecord } from './surgeryCardRecord';

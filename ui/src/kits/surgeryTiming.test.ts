@@ -1,13 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { minutesToStart, surgeryDateText, surgeryTiming } from './surgeryTiming';
 
-// Stands in for the duration text: hours and minutes are enough for these cases.
-const duration = (ms: number) => {
-  const minutes = Math.round(ms / 60_000);
-  const hours = Math.floor(minutes / 60);
-  return [hours ? `${hours}h` : '', minutes % 60 ? `${minutes % 60}min` : ''].join(' ').trim();
-};
-
 const now = new Date('2026-03-10T12:00:00.000Z');
 const at = (minutes: number) => new Date(now.getTime() + minutes * 60_000).toISOString();
 
@@ -18,10 +11,11 @@ describe('surgery timing', () => {
     [31, 'ahead', 'Início em 31min'],
     [120, 'ahead', 'Início em 2h'],
     [-90, 'late', 'Atraso de 1h 30min'],
+    [-(24 * 60 + 5), 'late', 'Atraso de 1d 5min'],
     [0.5, 'late', 'Atraso de '],
     [-0.5, 'late', 'Atraso de '],
   ])('a start %s minutes away is %s: "%s"', (minutes, tone, text) => {
-    expect(surgeryTiming({ startDate: at(minutes) }, now, duration)).toEqual({ tone, text });
+    expect(surgeryTiming({ startDate: at(minutes) }, now)).toEqual({ tone, text });
   });
 
   it('cuts the minutes toward zero on both sides', () => {
@@ -31,7 +25,7 @@ describe('surgery timing', () => {
 
   it('a started surgery tells when it started, whatever its planned start', () => {
     const startedAt = new Date(2026, 2, 10, 9, 5).toISOString();
-    expect(surgeryTiming({ startDate: at(-300), startedAt }, now, duration)).toEqual({
+    expect(surgeryTiming({ startDate: at(-300), startedAt }, now)).toEqual({
       tone: 'started',
       text: 'Cirurgia iniciada em 10/03/2026 às 09:05',
     });

@@ -1,3 +1,4 @@
+import { formatDuration } from '@/dashboard/formatDuration';
 import { formatDate } from '@/lib/formatDate';
 
 export type TimingTone = 'started' | 'late' | 'soon' | 'ahead';
@@ -16,11 +17,7 @@ export function minutesToStart(startDate: string | Date, now: Date): number {
   return Math.trunc((new Date(startDate).getTime() - now.getTime()) / 60_000);
 }
 
-export function surgeryTiming(
-  surgery: { startDate: string | Date; startedAt?: string | null },
-  now: Date,
-  formatDuration: (ms: number) => string,
-): SurgeryTiming {
+export function surgeryTiming(surgery: { startDate: string | Date; startedAt?: string | null }, now: Date): SurgeryTiming {
   if (surgery.startedAt) {
     return { tone: 'started', text: `Cirurgia iniciada em ${formatDate(surgery.startedAt, "dd/MM/yyyy 'às' HH:mm")}` };
   }
