@@ -2,7 +2,9 @@ import type { RouteObject } from 'react-router';
 import { placeholder, screenRoute, wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
 
 export const stockMovementRoutes: RouteObject[] = [
-  screenRoute('input', { title: 'Entrada de Kits', description: 'Faça aqui a entrada de kits no estoque.' }, placeholder('Entrada de Kits')),
+  screenRoute('input', { title: 'Entrada de Kits', description: 'Faça aqui a entrada de kits no estoque.' }, () =>
+    import('./StockEntryScreen').then((m) => m.StockEntryScreen),
+  ),
   screenRoute(
     'output',
     { title: 'Saída de Kits', description: 'Selecione uma cirurgia para liberar kits ao centro cirúrgico.' },
