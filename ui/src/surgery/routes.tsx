@@ -15,20 +15,18 @@ export const surgeryRoutes: RouteObject[] = [
     SURGERY_CHECK_STEPS,
     wizardPlaceholder('Inspecionar Cirurgia'),
   ),
-  screenRoute(
-    'surgery-room',
-    { title: 'Sala Cirúrgica', description: 'Selecione uma cirurgia para ver detalhes.' },
-    placeholder('Sala Cirúrgica'),
+  screenRoute('surgery-room', { title: 'Sala Cirúrgica', description: 'Selecione uma cirurgia para ver detalhes.' }, () =>
+    import('./SurgeryRoomList').then((m) => m.SurgeryRoomList),
   ),
   wizardRoute(
     'surgery-room/:id',
     { title: 'Cirurgia', description: 'Leia os QR Codes dos kits para a cirurgia.' },
     ['Entrada dos Kits', 'Selecionar Kits', 'Inspecionar Kits Utilizados', 'Validar Kits Não Utilizados'],
-    wizardPlaceholder('Cirurgia'),
+    () => import('./SurgeryRoomWizard').then((m) => m.SurgeryRoomWizard),
   ),
   screenRoute(
     'surgery-room/inspect/:id',
     { title: 'Inspecionar Kit', description: 'Verificando se os itens do kit foram corretamente inseridos.' },
-    placeholder('Inspecionar Kit'),
+    () => import('./SurgeryRoomKitInspection').then((m) => m.SurgeryRoomKitInspection),
   ),
 ];
