@@ -22,6 +22,7 @@ export function startProgram(
       });
       child.kill('SIGTERM');
     });
+  child.stdin.on('error', () => undefined);
   if (options.input !== undefined) child.stdin.end(options.input);
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => {
@@ -58,6 +59,8 @@ export function runProgram(file: string, args: string[], options: { env?: NodeJS
     child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
     child.once('error', reject);
     child.once('exit', (code) => resolve({ code, output }));
+    // A program that ends without reading its input closes the pipe first: not a failure.
+    child.stdin.on('error', () => undefined);
     child.stdin.end(options.input ?? '');
   });
 }
