@@ -38,10 +38,10 @@ export function SurgeryReportPie({ data }: { data: PieSlice[] }) {
       if (!next.delete(id)) next.add(id);
       return next;
     });
-  const shown = data.filter((slice) => !hidden.has(slice.id)).map((slice) => ({ ...slice, fill: slice.color }));
-
+  // Empty slices draw nothing; leaving them out keeps each drawn slice matched to its own colour.
+  const shown = data.filter((slice) => slice.value > 0 && !hidden.has(slice.id)).map((slice) => ({ ...slice, fill: slice.color }));
   // A lone slice is a whole disc: no dividing line.
-  const divides = shown.filter((slice) => slice.value > 0).length > 1;
+  const divides = shown.length > 1;
 
   return (
     <div className="relative h-96 min-w-0 flex-1">
