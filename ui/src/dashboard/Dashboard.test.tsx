@@ -113,10 +113,36 @@ describe('Dashboard', () => {
     expect(screen.getAllByText('Não foi possível ler as cirurgias em andamento.')).toHaveLength(2);
 
     invoke.mockImplementation(async (_command: string, { input }: { input: Input }) => answer(input));
+    invoke.mockClear();
     await userEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
     await vi.waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
     expect(value('Kits Utilizados')).toBe('3');
     expect(value('Salas Cirúrgicas em Uso')).toBe('2');
+    expect(invoke).toHaveBeenCalledTimes(10);
+  });
+
+  it('takes today and now afresh when it reads again', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      vi.setSystemTime(new Date(2024, 2, 5, 23, 50));
+      invoke.mockImplementation(async (_command: string, { input }: { input: Input }) => {
+        if (input.entity === 'locations') throw 'Failed to fetch data from Strapi: 500';
+        return answer(input);
+      });
+      render(<Dashboard />);
+      await screen.findByRole('alert');
+      const finishedBy = () => new URLSearchParams(reads().filter((r) => r.params.includes('endedAt%5D%5B%24lte'))[0]!.params);
+      expect(new Date(finishedBy().get('filters[startDate][$gte]')!).getTime()).toBe(new Date(2024, 2, 5).getTime());
+
+      vi.setSystemTime(new Date(2024, 2, 6, 0, 10));
+      invoke.mockClear();
+      await userEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
+      await vi.waitFor(() => expect(invoke).toHaveBeenCalledTimes(10));
+      expect(new Date(finishedBy().get('filters[startDate][$gte]')!).getTime()).toBe(new Date(2024, 2, 6).getTime());
+      expect(new Date(finishedBy().get('filters[endedAt][$lte]')!).getTime()).toBe(new Date(2024, 2, 6, 0, 10).getTime());
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('marks the fixed figures as examples', async () => {

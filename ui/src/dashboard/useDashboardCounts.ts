@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { getRecords } from '@/lib/backend';
 import { averageSurgeryTime, type EndedSurgery } from './averageSurgeryTime';
 import { countRecords } from './countRecords';
@@ -21,24 +21,30 @@ function capitalised<K extends string>(key: K): Capitalize<K> {
   return (key.charAt(0).toUpperCase() + key.slice(1)) as Capitalize<K>;
 }
 
-export function useDashboardCounts(): CountOperations & { values: DashboardCounts } {
+export function useDashboardCounts(): CountOperations & { takeTimePoints: () => void; values: DashboardCounts } {
   const [values, setValues] = useState<DashboardCounts>({});
-  // The day's bounds are those of the moment the screen was first drawn.
-  const [time] = useState(() => dayTimePoints(new Date()));
+  // The day's bounds are those of the moment the screen was first drawn, or of a new reading.
+  const time = useRef(dayTimePoints(new Date()));
 
   const operations = useMemo(() => {
     const store = (update: DashboardCounts) => setValues((current) => ({ ...current, ...update }));
     const counts = Object.fromEntries(
-      countReads(time).map(({ key, entity, filters }) => [
+      countReads(time.current).map(({ key }, index) => [
         `fetch${capitalised(key)}`,
-        async () => store({ [key]: await countRecords(filters, entity) }),
+        async () => {
+          const { entity, filters } = countReads(time.current)[index]!;
+          store({ [key]: await countRecords(filters, entity) });
+        },
       ]),
     ) as Omit<CountOperations, 'fetchSurgeryAvarageTime'>;
     return {
       ...counts,
       fetchSurgeryAvarageTime: async () => store({ surgeryAvarageTime: await readAverageSurgeryTime() }),
+      takeTimePoints: () => {
+        time.current = dayTimePoints(new Date());
+      },
     };
-  }, [time]);
+  }, []);
 
   return { ...operations, values };
 }

@@ -28,10 +28,13 @@ export function useDashboardData() {
   const [failed, setFailed] = useState<string[]>([]);
   const operations = useRef<Record<ReadName, () => Promise<void>>>(null!);
   operations.current = { ...counts, fetchInProgressSurgeries: progress.fetchInProgressSurgeries };
+  const takeTimePoints = useRef(counts.takeTimePoints);
   const run = useRef(0);
 
-  const readAll = useCallback(async () => {
+  const readAll = useCallback(async (again = false) => {
     const thisRun = ++run.current;
+    // Reading again is reading anew: today and now are taken afresh.
+    if (again) takeTimePoints.current();
     setIsLoading(true);
     const failures: string[] = [];
     for (const name of Object.keys(READ_LABELS) as ReadName[]) {
@@ -55,5 +58,6 @@ export function useDashboardData() {
     };
   }, [readAll]);
 
-  return { isLoading, failed, retry: readAll, ...counts.values, inProgressSurgeries: progress.inProgressSurgeries };
+  const retry = useCallback(() => readAll(true), [readAll]);
+  return { isLoading, failed, retry, ...counts.values, inProgressSurgeries: progress.inProgressSurgeries };
 }
