@@ -7,6 +7,7 @@
 #include "face_match.hpp"
 #include "migrate.hpp"
 #include "query_plan.hpp"
+#include "record_owner.hpp"
 #include "seed_loader.hpp"
 #include "text_fold.hpp"
 
@@ -225,7 +226,7 @@ Reply ContentService::saved(const Collection& c, std::int64_t id, const std::str
 }
 
 Reply ContentService::write(const std::string& name, std::optional<std::string> id_text, const std::string& query,
-                            const kiosk::Json& data, const std::vector<UploadPart>& files) {
+                            const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id) {
   const Collection* c = schema_.find(name);
   if (!c || !c->exposed || c->single_record) return not_found();
   if (!c->writable) return error_reply(ApiError{403, "ForbiddenError", "Forbidden"});
@@ -252,6 +253,10 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     uploads.push_back({f.field, std::move(*stored)});
   }
   std::lock_guard lock(mutex_);
+  if (auto owned = check_owner(db_, *c, id, &data, user_id); !owned) {
+    for (const auto& u : uploads) media_.discard(u.file);
+    return error_reply(owned.error());
+  }
   RecordWriter writer(db_, schema_);
   auto saved_id = writer.save(*c, id, data, uploads);
   if (!saved_id) {
@@ -262,19 +267,22 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
 }
 
 Reply ContentService::create(const std::string& name, const std::string& query, const kiosk::Json& data,
-                             const std::vector<UploadPart>& files) {
-  return write(name, std::nullopt, query, data, files);
+                             const std::vector<UploadPart>& files, std::int64_t user_id) {
+  return write(name, std::nullopt, query, data, files, user_id);
 }
 
 Reply ContentService::update(const std::string& name, const std::string& id, const std::string& query,
-                             const kiosk::Json& data, const std::vector<UploadPart>& files) {
-  return write(name, id, query, data, files);
+                             const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id) {
+  return write(name, id, query, data, files, user_id);
 }
 
-Reply ContentService::remove(const std::string& name, const std::string& id_text, const std::string& query) {
+Reply ContentService::remove(const std::string& name, const std::string& id_text, const std::string& query,
+                             std::int64_t user_id) {
   auto target = target_of(name, id_text, query, true);
   if (!target) return error_reply(target.error());
   std::lock_guard lock(mutex_);
+  if (auto owned = check_owner(db_, *target->collection, target->id, nullptr, user_id); !owned)
+    return error_reply(owned.error());
   auto record = load(*target);
   if (!record) return error_reply(record.error());
   RecordWriter writer(db_, schema_);

@@ -47,11 +47,13 @@ class ContentService {
 
   Reply list(const std::string& collection, const std::string& query);
   Reply read(const std::string& collection, const std::string& id, const std::string& query);
+  // Writes come from a signed-in user (`user_id`); records that belong to a user are
+  // written only by that user.
   Reply create(const std::string& collection, const std::string& query, const kiosk::Json& data,
-               const std::vector<UploadPart>& files);
+               const std::vector<UploadPart>& files, std::int64_t user_id);
   Reply update(const std::string& collection, const std::string& id, const std::string& query,
-               const kiosk::Json& data, const std::vector<UploadPart>& files);
-  Reply remove(const std::string& collection, const std::string& id, const std::string& query);
+               const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id);
+  Reply remove(const std::string& collection, const std::string& id, const std::string& query, std::int64_t user_id);
   Reply read_config(const std::string& query);
   Reply update_config(const std::string& query, const kiosk::Json& data);
 
@@ -81,7 +83,7 @@ class ContentService {
   std::int64_t now_seconds() const;
   Reply saved(const Collection& c, std::int64_t id, const std::string& query);
   Reply write(const std::string& collection, std::optional<std::string> id, const std::string& query,
-              const kiosk::Json& data, const std::vector<UploadPart>& files);
+              const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id);
   ApiResult<kiosk::Json> user_record(std::int64_t id, const PopulateTree& populate);
 
   ServiceOptions options_;

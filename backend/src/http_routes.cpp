@@ -150,19 +150,23 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     send(res, service.read(req.matches[1], req.matches[2], query_of(req)));
   });
   server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
-    if (!admit(caller_of(req), false, res)) return;
+    Caller caller = caller_of(req);
+    if (!admit(caller, false, res)) return;
     auto body = read_write_body(req, res);
-    if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files));
+    if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
   });
   server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
-    if (!admit(caller_of(req), false, res)) return;
+    Caller caller = caller_of(req);
+    if (!admit(caller, false, res)) return;
     auto body = read_write_body(req, res);
-    if (body) send(res, service.update(req.matches[1], req.matches[2], query_of(req), body->data, body->files));
+    if (body)
+      send(res, service.update(req.matches[1], req.matches[2], query_of(req), body->data, body->files, caller.user_id));
   });
   server.Delete(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))",
                 [&, caller_of](const httplib::Request& req, httplib::Response& res) {
-                  if (!admit(caller_of(req), false, res)) return;
-                  send(res, service.remove(req.matches[1], req.matches[2], query_of(req)));
+                  Caller caller = caller_of(req);
+                  if (!admit(caller, false, res)) return;
+                  send(res, service.remove(req.matches[1], req.matches[2], query_of(req), caller.user_id));
                 });
   server.Get(R"(/uploads/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
     auto path = service.media().resolve(req.matches[1]);

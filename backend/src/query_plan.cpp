@@ -220,15 +220,16 @@ class FilterCompiler {
         {"$contains", "instr(E, ?) > 0"}, {"$notContains", "instr(E, ?) = 0"},
         {"$containsi", "instr(fold(E), fold(?)) > 0"}, {"$notContainsi", "instr(fold(E), fold(?)) = 0"},
         {"$startsWith", "instr(E, ?) = 1"},
+        // Counted in characters, as length and substr count text; a value longer than E never matches.
+        {"$endsWith", "substr(E, length(E) - length(?) + 1) = ?"},
     };
     for (const auto& [name_of_op, pattern] : templates) {
       if (name_of_op != o) continue;
-      if (o == "$endsWith")
-        return SqlFragment{"(length(" + expr + ") >= length(?) AND substr(" + expr + ", -length(?)) = ?)",
-                           {converted[0], converted[0], converted[0]}};
       std::string sql = pattern;
-      for (std::size_t at; (at = sql.find('E')) != std::string::npos;) sql.replace(at, 1, expr);
-      return SqlFragment{"(" + sql + ")", converted};
+      for (std::size_t at = 0; (at = sql.find('E', at)) != std::string::npos; at += expr.size()) sql.replace(at, 1, expr);
+      // Each placeholder takes the one value.
+      std::vector<SqlValue> params(std::count(sql.begin(), sql.end(), '?'), converted[0]);
+      return SqlFragment{"(" + sql + ")", std::move(params)};
     }
     return invalid_parameter(o);
   }

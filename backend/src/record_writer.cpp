@@ -27,19 +27,6 @@ std::optional<double> text_double(const std::string& s) {
   return v;
 }
 
-// A related record named as 3, "3" or {"id": 3}.
-std::optional<std::int64_t> relation_id(const kiosk::Json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (std::trunc(d) == d && std::fabs(d) < 9e15) return static_cast<std::int64_t>(d);
-    return std::nullopt;
-  }
-  if (v.is_string()) return text_int(v.get<std::string>());
-  if (v.is_object() && v.contains("id")) return relation_id(v["id"]);
-  return std::nullopt;
-}
-
 ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
   if (v.is_null()) return SqlValue(nullptr);
   switch (f.kind) {
@@ -80,6 +67,18 @@ struct LinkWrite {
 };
 
 }  // namespace
+
+std::optional<std::int64_t> relation_id(const kiosk::Json& v) {
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (std::trunc(d) == d && std::fabs(d) < 9e15) return static_cast<std::int64_t>(d);
+    return std::nullopt;
+  }
+  if (v.is_string()) return text_int(v.get<std::string>());
+  if (v.is_object() && v.contains("id")) return relation_id(v["id"]);
+  return std::nullopt;
+}
 
 ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<std::int64_t> id,
                                            const kiosk::Json& data, const std::vector<StoredUpload>& uploads,

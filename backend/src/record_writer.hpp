@@ -13,6 +13,9 @@
 
 namespace content {
 
+// A related record named as 3, "3" or {"id": 3}; nothing for anything else.
+std::optional<std::int64_t> relation_id(const kiosk::Json& value);
+
 // An uploaded file already written to the media directory.
 struct StoredUpload {
   std::string field;

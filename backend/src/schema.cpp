@@ -101,8 +101,10 @@ Schema::Schema() {
       json("oldData"), json("newData"), to_many("notifyLocations", "locations")}));
   collections_.push_back(make("kit-log-types", {
       text("code"), text("name"), text("description"), text("color")}));
-  collections_.push_back(make("user-medias", {
-      to_one("user", "users"), media("photo"), json("descriptor")}));
+  // A face record signs its user in: nobody may register a face for someone else.
+  Collection faces = make("user-medias", {to_one("user", "users"), media("photo"), json("descriptor")});
+  faces.owner_field = "user";
+  collections_.push_back(std::move(faces));
   collections_.push_back(make("statuses", {text("label"), text("variant")}));
   collections_.push_back(lookup("medical-specialties", "label"));
   collections_.push_back(lookup("sterilization-types", "label"));

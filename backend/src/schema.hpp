@@ -40,6 +40,8 @@ struct Collection {
   bool single_record = false;  // config
   bool writable = true;        // through the REST interface
   bool exposed = true;         // reachable under /api at all
+  // A to-one field naming the user a record belongs to: a user token writes only its own.
+  std::string owner_field;
 
   const Field* field(std::string_view name) const;
 };

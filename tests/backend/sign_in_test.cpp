@@ -175,6 +175,54 @@ TEST_F(SignIn, FaceLoginMatchesTheNearestFaceOfTheLocation) {
   }
 }
 
+// A face record signs its user in, so a user token writes only its own user's.
+TEST_F(SignIn, FaceRecordsAreWrittenOnlyForTheTokensOwnUser) {
+  const auto estoque = ServiceProcess::bearer(service->login("estoque", "estoque-senha"));
+  const auto stranger_face = descriptor(-0.5);
+  struct Case {
+    const char* what;
+    std::string method, path;
+    kiosk::Json body;
+  };
+  // Face record 1 belongs to user 3 (rosto).
+  const std::vector<Case> refused = {
+      {"create for another user", "POST", "/api/user-medias", {{"data", {{"user", 3}, {"descriptor", stranger_face}}}}},
+      {"another user as text", "POST", "/api/user-medias", {{"data", {{"user", "3"}, {"descriptor", stranger_face}}}}},
+      {"another user as {id}", "POST", "/api/user-medias",
+       {{"data", {{"user", {{"id", 3}}}, {"descriptor", stranger_face}}}}},
+      {"create for nobody", "POST", "/api/user-medias", {{"data", {{"user", nullptr}, {"descriptor", stranger_face}}}}},
+      {"create without a user", "POST", "/api/user-medias", {{"data", {{"descriptor", stranger_face}}}}},
+      {"change another user's face", "PUT", "/api/user-medias/1", {{"data", {{"descriptor", stranger_face}}}}},
+      {"take another user's record", "PUT", "/api/user-medias/1", {{"data", {{"user", 1}}}}},
+      {"delete another user's face", "DELETE", "/api/user-medias/1", nullptr},
+  };
+  const auto faces_before = service->get("/api/user-medias?populate=user").second["data"];
+  for (const auto& c : refused) {
+    auto [status, body] = service->send_json(c.method, c.path, c.body, estoque);
+    EXPECT_EQ(status, 403) << c.what << ": " << body.dump();
+  }
+  EXPECT_EQ(service->get("/api/user-medias?populate=user").second["data"], faces_before);
+  // The registered descriptor does not open rosto's session; rosto's own face still does.
+  EXPECT_EQ(service->send_json("POST", "/api/face-auth", {{"descriptor", stranger_face}, {"location", 3}}, service->key())
+                .first,
+            401);
+  auto [status, face] =
+      service->send_json("POST", "/api/face-auth", {{"descriptor", descriptor(0.1)}, {"location", 3}}, service->key());
+  ASSERT_EQ(status, 200);
+  EXPECT_EQ(face["user"]["id"], 3);
+
+  // The user's own record: created, changed, kept from being handed over, deleted.
+  auto [created, own] = service->send_json(
+      "POST", "/api/user-medias", {{"data", {{"user", 1}, {"descriptor", descriptor(0.3)}}}}, estoque);
+  ASSERT_EQ(created, 200) << own.dump();
+  const std::string own_path = "/api/user-medias/" + std::to_string(own["data"]["id"].get<std::int64_t>());
+  EXPECT_EQ(service->send_json("PUT", own_path, {{"data", {{"descriptor", descriptor(0.31)}}}}, estoque).first, 200);
+  EXPECT_EQ(service->send_json("PUT", own_path, {{"data", {{"user", "1"}}}}, estoque).first, 200);
+  EXPECT_EQ(service->send_json("PUT", own_path, {{"data", {{"user", 3}}}}, estoque).first, 403);
+  EXPECT_EQ(service->send_json("DELETE", own_path, nullptr, estoque).first, 200);
+  EXPECT_EQ(service->send_json("PUT", "/api/user-medias/999", {{"data", {{"user", 1}}}}, estoque).first, 404);
+}
+
 TEST_F(SignIn, NewestFaceRegistrationIsUsed) {
   auto token = service->login("estoque", "estoque-senha");
   auto [status, body] = service->send_json(
