@@ -81,6 +81,8 @@ export type StackOptions = {
   serviceLate?: boolean;
   // A scale simulator on a pseudo-terminal behind the real serial layer; `weight` is the gross weight at start.
   scale?: { weight?: number };
+  // The browser's time zone (an IANA name) in every context; the machine's own when absent.
+  timezoneId?: string;
 };
 
 export type BackendRequest = { method: string; path: string; query: string; auth: string };
@@ -251,7 +253,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     };
     const freshContext = async () => {
       const creating = performance.now();
-      const context = await launched.newContext({ viewport: VIEWPORT });
+      const context = await launched.newContext({ viewport: VIEWPORT, ...(options.timezoneId ? { timezoneId: options.timezoneId } : {}) });
       await prepareContext(context);
       noteTime('context', creating);
       return context;

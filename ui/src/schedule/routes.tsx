@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { placeholder, screenRoute, wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { screenRoute, wizardRoute } from '@/shell/areaRoutes';
 
 const RESERVATION_STEPS = ['Agendamento', 'Cadastrar Kits', 'Resumo do Agendamento'];
 
@@ -10,23 +10,23 @@ export const scheduleRoutes: RouteObject[] = [
       title: 'Consulte a Agenda',
       description: 'Selecione uma Cirurgia Agendada para ver detalhes. Clique no botão editar para alterar as informações.',
     },
-    placeholder('Consulte a Agenda'),
+    async () => (await import('./SurgeryAgenda')).SurgeryAgenda,
   ),
   screenRoute(
     'schedule/success',
     { title: 'Cirurgia Reservada', description: 'A reserva foi registrada em nosso sistema.' },
-    placeholder('Cirurgia Reservada'),
+    async () => (await import('./ReservationScreens')).ReservationSuccess,
   ),
   wizardRoute(
     'schedule/edit/:id',
     { title: 'Atualizar Reserva', description: 'Preencha os campos abaixo para atualizar a reserva.' },
     RESERVATION_STEPS,
-    wizardPlaceholder('Atualizar Reserva'),
+    async () => (await import('./ReservationScreens')).ReservationEditScreen,
   ),
   wizardRoute(
     'schedule/new',
     { title: 'Cadastro de Reserva', description: 'Preencha os campos abaixo para cadastrar uma nova reserva.' },
     RESERVATION_STEPS,
-    wizardPlaceholder('Cadastro de Reserva'),
+    async () => (await import('./ReservationScreens')).ReservationNewScreen,
   ),
 ];

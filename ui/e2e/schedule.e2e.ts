@@ -1,0 +1,339 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
+
+// The kiosk's clock stands still on Monday 20 May 2024, 09:00 in São Paulo (UTC-3).
+const ZONE = 'America/Sao_Paulo';
+const NOW = new Date('2024-05-20T09:00:00-03:00');
+const local = (text: string) => new Date(`${text}:00-03:00`).toISOString();
+
+// Screens load on demand and the machine may be busy: wait for what a screen shows well beyond a second.
+const poll = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 20_000, interval: 100 });
+
+let stack: Stack;
+let token: string;
+const ids: Record<string, number> = {};
+
+type Reply<T> = { data: T };
+type Surgery = Record<string, unknown> & { id: number; name: string; kits?: { id: number }[] };
+
+async function call<T>(command: string, input: Record<string, unknown>): Promise<T> {
+  const answer = await stack.invoke(command, { input, ...(command === 'get' ? {} : { token }) });
+  if (!answer.ok) throw new Error(`${command} ${JSON.stringify(input)} failed: ${JSON.stringify(answer.error)}`);
+  return answer.value as T;
+}
+
+async function create(entity: string, body: Record<string, unknown>): Promise<number> {
+  return (await call<Reply<{ id: number }>>('save', { entity, body })).data.id;
+}
+
+async function createSurgery(name: string, start: string, end: string, extra: Record<string, unknown> = {}) {
+  return create('surgeries', {
+    name,
+    description: `Descrição de ${name}`,
+    surgeryType: 1,
+    medicalSpecialty: 1,
+    department: 1,
+    location: 5,
+    mainDoctor: 'Dr. Paulo Lima',
+    medicalTeam: ['Dra. Lia Souza'],
+    startDate: local(start),
+    endDate: local(end),
+    notifyAt: local(start),
+    kits: [],
+    ...extra,
+  });
+}
+
+async function readSurgery(id: number): Promise<Surgery> {
+  return (await call<Reply<Surgery>>('get', { entity: 'surgeries', id: String(id), params: 'populate=kits' })).data;
+}
+
+async function surgeryNamed(name: string): Promise<Surgery | undefined> {
+  const reply = await call<Reply<Surgery[]>>('get', {
+    entity: 'surgeries',
+    params: `filters[name][$eq]=${encodeURIComponent(name)}&populate=kits`,
+  });
+  return reply.data[0];
+}
+
+async function openAt(path: string): Promise<Page> {
+  const page = await stack.newPage();
+  await page.clock.setFixedTime(NOW);
+  // The fake Date hands out real dates, whose constructor is then not the global Date; the local
+  // database's cloning tells dates apart by their constructor and would take them for plain objects.
+  await page.addInitScript(() => {
+    if ((Date as unknown as { isFake?: boolean }).isFake) Date.prototype.constructor = Date;
+  });
+  const authUser = await stack.login(TEST_USERS.estoque);
+  await stack.seedStorage(page, { config: settingsFor(TEST_USERS.estoque.location), authUser });
+  await page.goto(stack.pageUrl + path);
+  return page;
+}
+
+async function pickDay(page: Page, field: string, day: number, extraHours = 0) {
+  await page.locator(`input[name="${field}"]`).click();
+  const panel = page.locator('.p-datepicker:visible');
+  await panel.locator('td:not(.p-datepicker-other-month) > span', { hasText: new RegExp(`^${day}$`) }).first().click();
+  for (let hour = 0; hour < extraHours; hour++) await panel.getByRole('button', { name: 'Próxima Hora' }).click();
+  await panel.getByRole('button', { name: 'Confirmar' }).click();
+  await panel.waitFor({ state: 'hidden' });
+}
+
+async function choose(page: Page, label: string, option: string) {
+  await page.getByRole('combobox', { name: label }).click();
+  await page.getByRole('option', { name: option }).click();
+}
+
+async function fillScheduling(page: Page, name: string) {
+  await pickDay(page, 'startDate', 22);
+  await page.getByLabel('Nome da Cirurgia').fill(name);
+  await choose(page, 'Escolha um Tipo de Cirurgia', 'Eletiva');
+  await page.getByLabel('Médico Principal').fill('Dr. Paulo Lima');
+  await choose(page, 'Especialidade Médica', 'Ortopedia');
+  const team = page.getByLabel('Equipe Médica');
+  await team.fill('Dra. Lia Souza');
+  await team.press('Enter');
+  await page.getByLabel('Descrição da Cirurgia').fill('Prótese de joelho');
+  await choose(page, 'Centro Cirúrgico', 'Centro Cirúrgico Norte');
+  await choose(page, 'Sala', 'Sala Cirúrgica 1');
+}
+
+function pickListNames(page: Page, side: 'source' | 'target') {
+  return page.locator(`.p-picklist-${side}-wrapper li`).allTextContents();
+}
+
+beforeAll(async () => {
+  stack = await startStack({ timezoneId: ZONE });
+  token = ((await stack.login(TEST_USERS.estoque)) as { jwt: string }).jwt;
+  // A second surgery centre with a room of its own; the clean area of the first must stay out of the room tree.
+  ids.room2 = await create('locations', { name: 'Sala Cirúrgica 2', department: 2, module_role: 5 });
+  ids.cardio = await create('kits', {
+    name: 'Kit Cardio',
+    description: 'Instrumental cardíaco',
+    supplierDescription: 'CAR-1',
+    doctor: 'Dr. Rui',
+    barcode: '76656c6d00000003',
+    medicalSpecialty: 1,
+    sterilizationType: 1,
+    status: 1,
+    location: 3,
+  });
+  // Kit Ortopedia is booked around the new surgery's time; Kit Cardio only by a cancelled surgery.
+  ids.booked = await createSurgery('Revisão de quadril', '2024-05-22T10:00', '2024-05-22T12:00', { kits: [2] });
+  ids.cancelled = await createSurgery('Cirurgia desmarcada', '2024-05-22T09:00', '2024-05-22T10:00', {
+    kits: [ids.cardio],
+    isCancelled: true,
+    cancellationReason: 'Paciente sem jejum',
+  });
+  // Late on the month's last day: already 1 June in UTC.
+  ids.lastDay = await createSurgery('Plantão de sexta', '2024-05-31T21:00', '2024-05-31T23:00', { location: ids.room2, department: 2 });
+  ids.fromApril = await createSurgery('Virada de mês', '2024-04-30T22:00', '2024-05-01T02:00');
+  ids.june = await createSurgery('Primeiro de junho', '2024-06-01T10:00', '2024-06-01T11:00');
+});
+
+afterAll(async () => {
+  await stack?.stop();
+});
+
+describe('reservation wizard', () => {
+  it('schedules a surgery with the kits free at its time and logs their reservation', async () => {
+    const page = await openAt('/schedule/new');
+    await page.getByRole('button', { name: 'Continuar' }).waitFor();
+    await fillScheduling(page, 'Artroplastia');
+    // The end follows the start by the shortest surgery (30 minutes).
+    await poll(() => page.locator('input[name="endDate"]').inputValue()).toBe("Qua, 22 de Maio de 2024 às 09:30");
+    await stack.screenshot(page, 'schedule-wizard-step1');
+    await page.getByRole('button', { name: 'Continuar' }).click();
+
+    await page.waitForURL(/\/schedule\/new\/step-2$/);
+    await page.getByText('Kits disponíveis: ').waitFor();
+    await poll(() => pickListNames(page, 'source')).toEqual(['Kit Laparoscopia', 'Kit Cardio']);
+    await stack.screenshot(page, 'schedule-wizard-step2');
+    for (const name of ['Kit Laparoscopia', 'Kit Cardio']) {
+      await page.locator('.p-picklist-source-wrapper li', { hasText: name }).click();
+      await page.getByRole('button', { name: 'Mover para o Destino', exact: true }).click();
+    }
+    await page.getByRole('button', { name: 'Continuar' }).click();
+
+    await page.waitForURL(/\/schedule\/new\/step-3$/);
+    await page.getByText('Centro Cirúrgico Norte').waitFor();
+    for (const text of ['Sala Cirúrgica 1', 'Eletiva', 'Dr. Paulo Lima', 'Dra. Lia Souza', 'Prótese de joelho', 'Notificar 1 hora(s) antes da cirurgia'])
+      await page.getByText(text, { exact: true }).waitFor();
+    await page.getByText('Quarta-feira, 22 de maio', { exact: true }).waitFor();
+    await stack.screenshot(page, 'schedule-wizard-step3');
+    await page.getByRole('button', { name: 'Finalizar' }).click();
+    await page.waitForURL(/\/schedule\/success$/);
+    await page.getByText('Sucesso! O sistema registrou a reserva dos itens.').waitFor();
+
+    const saved = (await surgeryNamed('Artroplastia'))!;
+    ids.created = saved.id;
+    expect(saved).toMatchObject({
+      startDate: local('2024-05-22T09:00'),
+      endDate: local('2024-05-22T09:30'),
+      notifyAt: local('2024-05-22T08:00'),
+      mainDoctor: 'Dr. Paulo Lima',
+      medicalTeam: ['Dra. Lia Souza'],
+      description: 'Prótese de joelho',
+      isCancelled: false,
+      kitsReleased: false,
+    });
+    expect(saved.kits!.map((kit) => kit.id).sort()).toEqual([1, ids.cardio].sort());
+    const full = await call<Reply<Surgery>>('get', {
+      entity: 'surgeries',
+      id: String(saved.id),
+      params: 'populate=location,surgeryType,medicalSpecialty,department',
+    });
+    expect(full.data).toMatchObject({ location: { id: 5 }, surgeryType: { id: 1 }, medicalSpecialty: { id: 2 }, department: { id: 1 } });
+
+    const logs = async () =>
+      (
+        await call<Reply<{ kit: { id: number }; newData: { id?: number } }[]>>('get', {
+          entity: 'kit-logs',
+          params: 'filters[kitLogType][code][$eq]=reservation&populate=kit,kitLogType',
+        })
+      ).data;
+    await poll(async () => (await logs()).map((entry) => entry.kit.id).sort()).toEqual([1, ids.cardio].sort());
+    expect((await logs()).every((entry) => entry.newData?.id === saved.id)).toBe(true);
+    await page.close();
+  });
+
+  it('offers to resume a draft, and starts afresh on request', async () => {
+    const page = await openAt('/schedule/new');
+    await fillScheduling(page, 'Rascunho guardado');
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/step-2$/);
+
+    await page.goto(`${stack.pageUrl}/schedule/new`);
+    const dialog = page.getByRole('alertdialog');
+    await dialog.getByText('Você deseja iniciar um novo cadastro?').waitFor();
+    await stack.screenshot(page, 'schedule-wizard-resume');
+    await dialog.getByRole('button', { name: 'Continuar' }).click();
+    await poll(() => page.getByLabel('Nome da Cirurgia').inputValue()).toBe('Rascunho guardado');
+
+    await page.goto(`${stack.pageUrl}/schedule/new`);
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Iniciar novo' }).click();
+    await page.reload();
+    await page.getByLabel('Nome da Cirurgia').waitFor();
+    expect(await page.getByRole('alertdialog').count()).toBe(0);
+    expect(await page.getByLabel('Nome da Cirurgia').inputValue()).toBe('');
+    await page.close();
+  });
+
+  it('changes a surgery without writing back fields changed meanwhile, offering its own kits', async () => {
+    const page = await openAt(`/schedule/edit/${ids.created}`);
+    await poll(() => page.getByLabel('Nome da Cirurgia').inputValue()).toBe('Artroplastia');
+    expect(await page.getByRole('alertdialog').count()).toBe(0);
+    // Behind the wizard's back, the stock releases the kits and the centre checks them.
+    await call('save', { entity: 'surgeries', id: String(ids.created), body: { kitsReleased: true, isChecked: true } });
+
+    await page.getByLabel('Nome da Cirurgia').fill('Artroplastia total');
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/step-2$/);
+    await poll(() => pickListNames(page, 'target')).toEqual(['Kit Laparoscopia', 'Kit Cardio']);
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/step-3$/);
+    await page.getByRole('button', { name: 'Finalizar' }).click();
+    await page.waitForURL(/\/schedule\/success$/);
+
+    const saved = await readSurgery(ids.created!);
+    expect(saved).toMatchObject({ name: 'Artroplastia total', kitsReleased: true, isChecked: true, startDate: local('2024-05-22T09:00') });
+    expect(saved.kits!.map((kit) => kit.id).sort()).toEqual([1, ids.cardio].sort());
+    await page.close();
+  });
+});
+
+describe('surgery agenda', () => {
+  async function eventTitles(page: Page) {
+    return page.locator('.rbc-event-content, .rbc-agenda-event-cell').allInnerTexts();
+  }
+
+  it('shows every surgery of the visible range in month, week, day and list views', async () => {
+    const page = await openAt('/schedule?date=2024-05-22');
+    await page.locator('.rbc-toolbar-label', { hasText: /maio 2024/i }).waitFor();
+    // Once the tree arrives every room is chosen; the clean area is not a room.
+    await poll(() => new URL(page.url()).searchParams.get('locations')).toBe(`5,${ids.room2}`);
+    const tree = page.locator('.rooms-tree');
+    await tree.getByText('Centro Cirúrgico Sul').waitFor();
+    for (const name of ['Centro Cirúrgico Norte', 'Centro Cirúrgico Sul'])
+      await tree.locator('.p-treenode', { hasText: name }).first().locator('.p-tree-toggler').first().click();
+    await tree.getByText('Sala Cirúrgica 2').waitFor();
+    expect(await tree.locator('.p-treenode-label').allTextContents()).toEqual([
+      'Centro Cirúrgico Norte',
+      'Sala Cirúrgica 1',
+      'Centro Cirúrgico Sul',
+      'Sala Cirúrgica 2',
+    ]);
+
+    // The day before the month, the month's last day and the grid's day of the next month all show.
+    await poll(() => eventTitles(page)).toEqual(expect.arrayContaining(['Virada de mês', 'Plantão de sexta', 'Primeiro de junho']));
+    await page.locator('.rbc-toolbar').scrollIntoViewIfNeeded();
+    await stack.screenshot(page, 'schedule-agenda-month');
+
+    await page.getByRole('button', { name: 'Semana', exact: true }).click();
+    await poll(() => eventTitles(page)).toEqual(
+      expect.arrayContaining(['Revisão de quadril', 'Cirurgia desmarcada', 'Artroplastia total']),
+    );
+    expect(await eventTitles(page)).not.toContain('Plantão de sexta');
+    const cancelled = page.locator('.rbc-event', { hasText: 'Cirurgia desmarcada' });
+    expect(await cancelled.evaluate((element) => getComputedStyle(element).opacity)).toBe('0.5');
+    await stack.screenshot(page, 'schedule-agenda-week');
+
+    // A week across two months.
+    await page.getByRole('button', { name: 'Próximo', exact: true }).click();
+    await poll(() => new URL(page.url()).searchParams.get('date')).toBe('2024-05-29');
+    await poll(() => eventTitles(page)).toEqual(expect.arrayContaining(['Plantão de sexta', 'Primeiro de junho']));
+
+    await page.getByRole('button', { name: 'Dia', exact: true }).click();
+    await page.getByRole('button', { name: 'Próximo', exact: true }).click();
+    await page.getByRole('button', { name: 'Próximo', exact: true }).click();
+    await poll(() => new URL(page.url()).searchParams.get('date')).toBe('2024-05-31');
+    await poll(() => eventTitles(page)).toEqual(['Plantão de sexta']);
+    await stack.screenshot(page, 'schedule-agenda-day');
+
+    await page.goto(`${stack.pageUrl}/schedule?date=2024-05-20&locations=5,${ids.room2}`);
+    await page.getByRole('button', { name: 'Programação' }).click();
+    await poll(() => eventTitles(page)).toEqual(
+      expect.arrayContaining(['Revisão de quadril', 'Artroplastia total', 'Plantão de sexta', 'Primeiro de junho']),
+    );
+    await stack.screenshot(page, 'schedule-agenda-list');
+    await page.close();
+  });
+
+  it('reads the room choice and a wrong date from the address', async () => {
+    const page = await openAt('/schedule?date=2024-13-45&locations=abc');
+    await page.locator('.rbc-toolbar-label', { hasText: /maio 2024/i }).waitFor();
+    await poll(() => new URL(page.url()).searchParams.get('locations')).toBe(`5,${ids.room2}`);
+
+    // Unchecking a whole centre leaves its rooms out.
+    await stack.clearBackendRequests();
+    await page.locator('.p-treenode', { hasText: 'Centro Cirúrgico Sul' }).locator('.p-checkbox').first().click();
+    await poll(() => new URL(page.url()).searchParams.get('locations')).toBe('5');
+    await poll(() => eventTitles(page)).not.toContain('Plantão de sexta');
+    const reads = (await stack.backendRequests()).filter((request) => request.path === '/api/surgeries');
+    expect(decodeURIComponent(reads[reads.length - 1]!.query.replace(/\+/g, ' '))).toContain('filters[location][$in]=5&filters[startDate]');
+    await page.close();
+  });
+
+  it('opens a linked surgery, hides changes for a past one and deletes a future one', async () => {
+    const past = await openAt(`/schedule/${ids.fromApril}?date=2024-05-01`);
+    const pastDialog = past.getByRole('dialog').filter({ hasText: 'Geral' });
+    await pastDialog.getByText("Virada de mês", { exact: true }).waitFor();
+    expect(await pastDialog.getByRole('button', { name: 'Editar reserva' }).count()).toBe(0);
+    await past.close();
+
+    const page = await openAt(`/schedule/${ids.june}?date=2024-06-01`);
+    const dialog = page.getByRole('dialog').filter({ hasText: 'Geral' });
+    await dialog.getByText("Primeiro de junho", { exact: true }).waitFor();
+    await dialog.getByText('Notificar no início da cirurgia').waitFor();
+    await stack.screenshot(page, 'schedule-agenda-dialog');
+    await dialog.getByRole('button', { name: 'Excluir reserva' }).click();
+    const confirm = page.getByRole('dialog').filter({ hasText: 'Excluir Reserva' });
+    await confirm.getByText('Essa exclusão deletará toda a reserva, deseja continuar?').waitFor();
+    await confirm.getByRole('button', { name: 'Sim' }).click();
+    await page.getByText('Reserva deletada com sucesso!').waitFor();
+    await poll(() => eventTitles(page)).not.toContain('Primeiro de junho');
+    expect(await surgeryNamed('Primeiro de junho')).toBeUndefined();
+    await page.close();
+  });
+});

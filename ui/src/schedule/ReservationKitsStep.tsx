@@ -1,0 +1,23 @@
+import { PickListStep, type PickRecord } from '@/wizard/PickListStep';
+import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { updatePending } from './pendingReservations';
+import { FAILED, LOADING } from './useReservation';
+import type { ReservationStepProps } from './stepProps';
+
+export function ReservationKitsStep({ id, pending, availability }: ReservationStepProps) {
+  if (pending === LOADING) return <HeartbeatLoader />;
+  if (!pending || !pending.startDate || !pending.endDate) return null;
+  if (availability === FAILED) return null;
+  if (!availability) return <HeartbeatLoader />;
+  return (
+    <PickListStep
+      data={availability.available as PickRecord[]}
+      targetInitData={availability.selected as PickRecord[]}
+      nextstep={3}
+      canGoBack
+      onSubmit={(chosen) => {
+        void updatePending(id, pending, { kits: chosen.map((kit) => Number(kit.id)) });
+      }}
+    />
+  );
+}

@@ -1,0 +1,38 @@
+import { addMinutes } from 'date-fns';
+import { z } from 'zod';
+
+const required = (name: string) => `O campo ${name} é obrigatório`;
+const text = (name: string) => z.string({ error: required(name) }).min(1, required(name));
+const date = (name: string) => z.date({ error: required(name) });
+
+export const DATE_ORDER_MESSAGE = 'Data de início não pode ser maior que data de fim';
+
+// The shortest surgery comes from the backend's config; it is checked once every field has a value of its kind.
+export function reservationSchema(minimumMinutes = 0) {
+  return z
+    .object({
+      name: text('Nome da Cirurgia'),
+      surgeryType: text('Tipo da Cirurgia'),
+      description: text('Descrição da Cirurgia'),
+      department: text('Centro Cirúrgico'),
+      location: text('Sala de Cirurgia'),
+      mainDoctor: text('Médico Principal'),
+      medicalSpecialty: text('Especialidade Médica'),
+      startDate: date('Início da Cirurgia'),
+      endDate: date('Fim da Cirurgia'),
+      timeToNotify: date('Tempo de Notificação'),
+      medicalTeam: z.array(z.string(), { error: required('Equipe Médica') }).min(1, required('Equipe Médica')),
+    })
+    .superRefine((values, ctx) => {
+      if (values.endDate.getTime() >= addMinutes(values.startDate, minimumMinutes).getTime()) return;
+      for (const path of ['startDate', 'endDate']) ctx.addIssue({ code: 'custom', message: DATE_ORDER_MESSAGE, path: [path] });
+    });
+}
+
+export type ReservationValues = z.infer<ReturnType<typeof reservationSchema>>;
+export type ReservationInput = z.input<ReturnType<typeof reservationSchema>>;
+
+// The reminder's lead time is held as a time of day: its hours and minutes are the lead.
+export function leadMinutes(timeToNotify: Date): number {
+  return timeToNotify.getHours() * 60 + timeToNotify.getMinutes();
+}
