@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { placeholder, screenRoute, wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { screenRoute, wizardRoute } from '@/shell/areaRoutes';
 
 export const stockMovementRoutes: RouteObject[] = [
   screenRoute('input', { title: 'Entrada de Kits', description: 'Faça aqui a entrada de kits no estoque.' }, () =>
@@ -8,12 +8,12 @@ export const stockMovementRoutes: RouteObject[] = [
   screenRoute(
     'output',
     { title: 'Saída de Kits', description: 'Selecione uma cirurgia para liberar kits ao centro cirúrgico.' },
-    placeholder('Saída de Kits'),
+    () => import('./StockExitList').then((m) => m.StockExitList),
   ),
   wizardRoute(
     'output/:id',
     { title: 'Inspecionar Cirurgia', description: 'Leia os QR Codes dos kits para liberar kits ao centro cirúrgico.' },
     ['Inspecionar Kits', 'Resumo'],
-    wizardPlaceholder('Inspecionar Cirurgia'),
+    () => import('./StockExitWizard').then((m) => m.StockExitWizard),
   ),
 ];

@@ -1,19 +1,17 @@
 import type { RouteObject } from 'react-router';
-import { placeholder, screenRoute, wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { screenRoute, wizardRoute } from '@/shell/areaRoutes';
 
 const SURGERY_CHECK_STEPS = ['Inspecionar Kits', 'Resumo'];
 
 export const surgeryRoutes: RouteObject[] = [
-  screenRoute(
-    'surgery-center',
-    { title: 'Centro Cirúrgico', description: 'Selecione uma cirurgia para ver detalhes.' },
-    placeholder('Centro Cirúrgico'),
+  screenRoute('surgery-center', { title: 'Centro Cirúrgico', description: 'Selecione uma cirurgia para ver detalhes.' }, () =>
+    import('./SurgeryCentreList').then((m) => m.SurgeryCentreList),
   ),
   wizardRoute(
     'surgery-center/:id',
     { title: 'Inspecionar Cirurgia', description: 'Leia os QR Codes dos kits para validar a cirurgia.' },
     SURGERY_CHECK_STEPS,
-    wizardPlaceholder('Inspecionar Cirurgia'),
+    () => import('./SurgeryCentreWizard').then((m) => m.SurgeryCentreWizard),
   ),
   screenRoute('surgery-room', { title: 'Sala Cirúrgica', description: 'Selecione uma cirurgia para ver detalhes.' }, () =>
     import('./SurgeryRoomList').then((m) => m.SurgeryRoomList),
