@@ -34,6 +34,20 @@ describe('route guard', () => {
 });
 
 describe('signed-in shell', () => {
+  it('keeps the bottom of a long screen reachable below a menu of two rows', async () => {
+    const page = await openSignedIn(stack, TEST_USERS.estoque, '/stock/kits');
+    await page.getByRole('article').first().waitFor();
+    const rows = await page.evaluate(() => {
+      const main = document.querySelector('main')!;
+      main.scrollTop = main.scrollHeight;
+      const last = main.lastElementChild!.getBoundingClientRect();
+      return { mainBottom: main.getBoundingClientRect().bottom, lastBottom: last.bottom, height: window.innerHeight };
+    });
+    expect(rows.mainBottom).toBeLessThanOrEqual(rows.height);
+    expect(rows.lastBottom).toBeLessThanOrEqual(rows.height);
+    await page.close();
+  });
+
   it('shows the header, the clock bar with a reading, the menu and the default heading', async () => {
     const page = await openSignedIn(stack, TEST_USERS.estoque, '/', { thermometer_dir_path: stack.thermometerDir });
     await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
