@@ -133,7 +133,7 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
           />
         ) : null}
       </div>
-      <div className="-mt-10 flex h-20 w-20 items-center justify-center rounded-full bg-white shadow">
+      <div className="relative z-10 -mt-10 flex h-20 w-20 items-center justify-center rounded-full bg-white shadow">
         {still ? (
           <button
             type="button"

@@ -1,3 +1,14 @@
 export { PhotoCapture, type PhotoCaptureProps } from './PhotoCapture';
 export { WeighingStep, type WeighingStepProps } from './WeighingStep';
 export { median, withinTolerance, checkRemoval, isLightObject, WEIGHING_TOLERANCE } from './weighing';
+export { withRetry, NoRetry } from './withRetry';
+export { KitItemWizard, type KitItemWizardProps, ITEM_ADDED, ITEM_UPDATED } from './KitItemWizard';
+export { KitItemWizardDialog } from './KitItemWizardDialog';
+export { KitItemQrStep, type KitItemQrStepProps } from './KitItemQrStep';
+export { KitItemInfoForm, type KitItemInfoFormProps } from './KitItemInfoForm';
+export { KitItemPhotoStep, type KitItemPhotoStepProps } from './KitItemPhotoStep';
+export { KitItemWeighing, type KitItemWeighingProps } from './KitItemWeighing';
+export { startValues, withOneTypeField, type KitItemValues, type KitItemInfo } from './kitItemValues';
+export { kitItemInfoSchema } from './kitItemInfoSchema';
+export { CODE_EXISTS, localDuplicateMessage, kitItemCodeTaken } from './itemCodeCheck';
+export { KitsDatabase, kitsDb, KIT_KEY, type StoredKit, type StoredKitItem } from './KitsDatabase';

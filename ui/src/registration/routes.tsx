@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { wizardRoute } from '@/shell/areaRoutes';
 import type { RouteHandle } from '@/shell/handles';
 
 const REGISTER_KIT: RouteHandle = {
@@ -14,7 +14,7 @@ const REGISTER_KIT_STEPS = [
   'Cadastro de Itens',
   'Conferência Final do Kit',
 ];
-const kitWizard = wizardPlaceholder('Cadastrar Kit');
+const kitWizard = () => import('./KitRegistrationWizard').then((m) => m.KitRegistrationWizard);
 
 export const registrationRoutes: RouteObject[] = [
   wizardRoute('register-kit', REGISTER_KIT, REGISTER_KIT_STEPS, kitWizard),

@@ -1,0 +1,19 @@
+import { KIT_KEY, kitsDb } from './KitsDatabase';
+import { WeighingStep } from './WeighingStep';
+import { median } from './weighing';
+import { useGoToStep } from './useStepNavigation';
+
+export function KitInitialWeighing() {
+  const goTo = useGoToStep();
+  return (
+    <WeighingStep
+      partialMessage="Kit"
+      onSuccess={(readings) => {
+        const initialWeight = median(readings);
+        kitsDb.kits.update(KIT_KEY, { initialWeight, initialWeightMeasures: readings }).catch((error) => console.error(error));
+      }}
+      handleBack={() => goTo(3)}
+      handleContinue={() => goTo(5)}
+    />
+  );
+}

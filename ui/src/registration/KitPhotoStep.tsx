@@ -1,0 +1,29 @@
+import { useState } from 'react';
+import { Button } from '@/components/Button';
+import { KIT_KEY, kitsDb } from './KitsDatabase';
+import { PhotoCapture } from './PhotoCapture';
+import { useGoToStep } from './useStepNavigation';
+
+export function KitPhotoStep() {
+  const goTo = useGoToStep();
+  // Disabled until a crop of this visit exists; a photo stored earlier is not shown.
+  const [disabled, setDisabled] = useState(true);
+  return (
+    <div className="flex flex-col gap-4">
+      <PhotoCapture
+        onCrop={(photo) => {
+          kitsDb.kits.update(KIT_KEY, { photo }).catch((error) => console.error(error));
+        }}
+        setOpen={setDisabled}
+      />
+      <div className="flex justify-between">
+        <Button type="button" variant="outline" onClick={() => goTo(2)}>
+          Voltar
+        </Button>
+        <Button type="button" disabled={disabled} onClick={() => goTo(4)}>
+          Continuar
+        </Button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,71 @@
+import { useRef, useState } from 'react';
+import { QrCode } from 'lucide-react';
+import { toast } from 'sonner';
+import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
+import { invoke } from '@/lib/invoke';
+import { isOwnCode } from '@/lib/ownCode';
+import { kitsDb } from './KitsDatabase';
+import { KIT_BARCODE_KEY } from './kitBarcode';
+import { useStoredKit } from './useStoredKit';
+import { useGoToStep } from './useStepNavigation';
+import { useNewCode } from './useNewCode';
+
+export const INVALID_CODE = 'QR Code Inválido';
+export const KIT_CODE_EXISTS = 'QR Code já existe.';
+
+export function KitQrStep() {
+  const goTo = useGoToStep();
+  const { loaded, kit } = useStoredKit();
+  const [cleared, setCleared] = useState(false);
+  const inProgress = !!kit?.name && !cleared;
+  const [dismissed, setDismissed] = useState(false);
+  const checking = useRef(false);
+
+  useNewCode((code) => {
+    // While a registration is stored, codes wait for the operator's choice.
+    if (!loaded || inProgress || checking.current) return;
+    if (!isOwnCode(code)) {
+      toast.error(INVALID_CODE);
+      return;
+    }
+    checking.current = true;
+    invoke<{ data?: unknown[] }>('get', { input: { entity: 'kits', params: `filters[barcode]=${encodeURIComponent(code)}` } })
+      .then(
+        (reply) => {
+          if ((reply?.data ?? []).length > 0) {
+            toast.error(KIT_CODE_EXISTS);
+            return;
+          }
+          localStorage.setItem(KIT_BARCODE_KEY, code);
+          goTo(2);
+        },
+        (error) => console.error(error),
+      )
+      .finally(() => {
+        checking.current = false;
+      });
+  });
+
+  return (
+    <div className="flex flex-col items-center gap-4 rounded-lg bg-white p-10 text-center">
+      <QrCode size={80} aria-hidden />
+      <h2 className="text-2xl font-semibold">Leitura do QR Code</h2>
+      <p>Cole a etiqueta no Kit e escaneie o QR Code para iniciar o cadastro.</p>
+      <ContinueOrNewDialog
+        title="Você deseja iniciar um novo cadastro?"
+        description="Há um cadastro iniciado anteriormente, você deseja continuar ou iniciar um novo?"
+        isOpen={inProgress && !dismissed}
+        onContinue={() => {
+          setDismissed(true);
+          goTo(2);
+        }}
+        onNew={() => {
+          kitsDb.clearDatabase().then(
+            () => setCleared(true),
+            (error) => console.error(error),
+          );
+        }}
+      />
+    </div>
+  );
+}

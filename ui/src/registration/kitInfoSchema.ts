@@ -1,0 +1,35 @@
+import { z } from 'zod';
+import { invoke } from '@/lib/invoke';
+
+export const KIT_EXISTS = 'Este Kit já existe';
+export const BARCODE_CHECK_FAILED = 'Erro ao verificar o código de barras';
+
+// Another kit with the code in any letter case.
+async function barcodeMessage(barcode: string): Promise<string | undefined> {
+  try {
+    const reply = await invoke<{ data?: unknown[] }>('get', {
+      input: { entity: 'kits', params: `filters[barcode][$eqi]=${encodeURIComponent(barcode)}` },
+    });
+    return (reply?.data ?? []).length > 0 ? KIT_EXISTS : undefined;
+  } catch {
+    return BARCODE_CHECK_FAILED;
+  }
+}
+
+export const kitInfoSchema = z.object({
+  name: z.string().min(1, 'Nome é obrigatório'),
+  description: z.string().min(1, 'Descrição é obrigatória'),
+  supplierDescription: z.string().min(1, 'Descrição do fornecedor é obrigatória'),
+  doctor: z.string().min(1, 'Médico é obrigatório'),
+  medicalSpecialty: z.string().min(1, 'Especialidade médica é obrigatória'),
+  sterilizationType: z.string().min(1, 'Tipo de esterilização é obrigatório'),
+  barcode: z
+    .string()
+    .min(1, 'Código de barras é obrigatório')
+    .superRefine(async (barcode, context) => {
+      const message = await barcodeMessage(barcode);
+      if (message) context.addIssue({ code: 'custom', message });
+    }),
+});
+
+export type KitInfoValues = z.infer<typeof kitInfoSchema>;

@@ -1,0 +1,10 @@
+import { useCallback } from 'react';
+import { useLocation, useNavigate } from 'react-router';
+import { siblingStep } from '@/wizard';
+
+// Moves to step N of the wizard under whichever of its paths it was opened with.
+export function useGoToStep() {
+  const navigate = useNavigate();
+  const { pathname } = useLocation();
+  return useCallback((step: number) => navigate(siblingStep(pathname, step)), [navigate, pathname]);
+}
