@@ -7,6 +7,8 @@ import { stepRoutes } from '@/shell/handles';
 import { KitHistory } from './KitHistory';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
+const toastError = vi.hoisted(() => vi.fn());
+vi.mock('sonner', () => ({ toast: { error: toastError, success: vi.fn() } }));
 const invokeMock = vi.mocked(invoke);
 
 type Call = { entity: string; id?: string; params?: string; resolve: (value: unknown) => void; reject: (error: unknown) => void };
@@ -34,10 +36,10 @@ const entry = (id: number, typeName = 'Status') => ({
 });
 const page = (entries: unknown[]) => ({ data: entries, meta: { pagination: { page: 1, pageSize: 100, pageCount: 1, total: entries.length } } });
 
-function renderHistory(search: string): DataRouter {
+function renderHistory(search: string, step = 2): DataRouter {
   const router = createMemoryRouter(
     [{ path: '/kit-history', element: <KitHistory />, children: stepRoutes(['Leitura do QR Code', 'Histórico do Kit']) }],
-    { initialEntries: [`/kit-history/step-2${search}`] },
+    { initialEntries: [`/kit-history/step-${step}${search}`] },
   );
   render(<RouterProvider router={router} />);
   return router;
@@ -113,5 +115,39 @@ describe('KitHistory', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Ordenar por' }));
     expect(await screen.findByRole('menuitemradio', { name: 'Mais antigos' })).toHaveAttribute('aria-checked', 'true');
     expect(new URLSearchParams(pending('kit-logs')[0]!.params).get('sort[0]')).toBe('createdAt:asc');
+  });
+});
+
+describe('KitHistoryQrStep', () => {
+  const scan = (code: string) =>
+    act(() => {
+      for (const key of code) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }));
+    });
+
+  it('looks the scanned code up as one value and opens the found kit', async () => {
+    const router = renderHistory('', 1);
+    scan('K&filters[id]=2');
+    await waitFor(() => expect(pending('kits')).toHaveLength(1));
+    const params = new URLSearchParams(pending('kits')[0]!.params);
+    expect([...params]).toEqual([
+      ['filters[barcode]', 'K&filters[id]=2'],
+      ['populate', 'kitItems,kitItems.photo'],
+    ]);
+    await act(async () => pending('kits')[0]!.resolve({ data: [{ id: 7, name: 'Kit Sete' }] }));
+    await waitFor(() => expect(router.state.location.pathname + router.state.location.search).toBe('/kit-history/step-2?kit=7'));
+  });
+
+  it.each([
+    ['no kit has the code', (call: Call) => call.resolve({ data: [] }), 'Kit não encontrado.'],
+    ['the read fails', (call: Call) => call.reject('Failed to fetch data from Strapi: 500'), 'Não foi possível buscar o kit. Tente novamente.'],
+  ])('stays on the scan step when %s', async (_name, answer, message) => {
+    toastError.mockReset();
+    const router = renderHistory('', 1);
+    scan('K-1');
+    await waitFor(() => expect(pending('kits')).toHaveLength(1));
+    await act(async () => answer(pending('kits')[0]!));
+    expect(toastError).toHaveBeenCalledWith(message);
+    expect(router.state.location.pathname).toBe('/kit-history/step-1');
   });
 });
