@@ -253,8 +253,8 @@ describe('kit history', () => {
     const page = await openSignedIn(stack, TEST_USERS.estoque, '/kit-history/step-2?kit=1%20OR%201%3D1');
     await page.getByRole('heading', { name: 'Leitura do QR Code' }).waitFor();
     expect(new URL(page.url()).pathname).toBe('/kit-history/step-1');
-    const kitReads = (await stack.backendRequests()).filter((r) => r.path.startsWith('/api/kits/1') || r.query.includes('OR'));
-    expect(kitReads.filter((r) => decodeURIComponent(r.query).includes('1 OR 1=1'))).toEqual([]);
+    const reached = (await stack.backendRequests()).filter((r) => decodeURIComponent(`${r.path}?${r.query}`).includes('OR 1=1'));
+    expect(reached).toEqual([]);
     await page.close();
   });
 
