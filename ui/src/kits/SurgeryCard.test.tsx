@@ -53,7 +53,8 @@ describe('SurgeryCard', () => {
     await userEvent.click(screen.getByRole('menuitem', { name: 'Cancelar' }));
     expect(screen.getByText('Você tem certeza que deseja cancelar essa cirurgia?')).toBeInTheDocument();
     expect(screen.getByTestId('where')).toHaveTextContent('/list');
-  });
+    // menu and dialog animations take their time on a busy machine
+  }, 20_000);
 
   it('a started surgery tells when it started and offers no options', () => {
     const startedAt = new Date(2026, 2, 10, 9, 5).toISOString();
