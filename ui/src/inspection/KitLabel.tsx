@@ -3,7 +3,7 @@ import { useReactToPrint } from 'react-to-print';
 import { useQrImage } from './useQrImage';
 
 export type KitLabelProps = {
-  button: ReactElement<{ onClick?: (event: MouseEvent) => void }>;
+  button: ReactElement<{ onClick?: (event: MouseEvent) => void; disabled?: boolean }>;
   qrCodeText: string;
   kitName: string;
   kitItensCount: number;
@@ -17,12 +17,13 @@ export const LABEL_PAGE_STYLE =
 // The printable kit label; on screen only its print button shows.
 export function KitLabel({ button, qrCodeText, kitName, kitItensCount, onAfterPrint }: KitLabelProps) {
   const labelRef = useRef<HTMLDivElement>(null);
-  const { image, canvas } = useQrImage(qrCodeText);
+  const { image, canvas, pending } = useQrImage(qrCodeText);
   const print = useReactToPrint({ contentRef: labelRef, pageStyle: LABEL_PAGE_STYLE, onAfterPrint });
 
   return (
     <>
-      {cloneElement(button, { onClick: () => print() })}
+      {/* A label is printed only with the QR code of its own kit on it. */}
+      {cloneElement(button, { onClick: () => print(), disabled: button.props.disabled || pending })}
       <div className="hidden" aria-hidden>
         {canvas}
         <div ref={labelRef} data-testid="kit-label" className="box-border bg-white p-5" style={{ width: 394, height: 198 }}>
