@@ -27,9 +27,20 @@ struct PageHandle {
   unsigned load = 0;
 };
 
+// What the operator chose in the last print dialog (printer, paper, copies), offered again.
+// A print that is still running when the window closes keeps it alive through its own hold.
+struct PrintMemory {
+  GtkPrintSettings* settings = nullptr;
+  ~PrintMemory() {
+    if (settings != nullptr) g_object_unref(settings);
+  }
+};
+
 struct ShellState {
   ShellHooks hooks;
   std::shared_ptr<PageHandle> page = std::make_shared<PageHandle>();
+  std::string print_to_file;
+  std::shared_ptr<PrintMemory> last_print = std::make_shared<PrintMemory>();
 };
 
 struct PendingAnswer {
@@ -149,6 +160,48 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+GtkPrintSettings* file_printer_settings(const std::string& path) {
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (uri != nullptr) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  g_free(uri);
+  return settings;
+}
+
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) {
+  std::fprintf(stderr, "printing failed: %s\n", error != nullptr ? error->message : "unknown error");
+}
+
+void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
+  auto& memory = **static_cast<std::shared_ptr<PrintMemory>*>(data);
+  GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation);
+  if (chosen == nullptr) return;
+  if (memory.settings != nullptr) g_object_unref(memory.settings);
+  memory.settings = gtk_print_settings_copy(chosen);
+}
+
+// window.print() of the page, or of one of its frames (the label is printed from a frame of its
+// own). Only WebKit's own handling prints the frame that asked, so the shell prepares the print
+// dialog's choices and lets WebKit run the system print dialog; the page's print() call returns
+// when the dialog has closed and the pages are drawn, and the page then runs its after-print step.
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  auto* state = static_cast<ShellState*>(data);
+  if (!state->print_to_file.empty()) {
+    GtkPrintSettings* settings = file_printer_settings(state->print_to_file);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+  } else if (state->last_print->settings != nullptr) {
+    webkit_print_operation_set_print_settings(operation, state->last_print->settings);
+  }
+  g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
+  g_signal_connect_data(
+      operation, "finished", G_CALLBACK(on_print_finished), new std::shared_ptr<PrintMemory>(state->last_print),
+      [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PrintMemory>*>(data); }, GConnectFlags(0));
+  return FALSE;
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<ShellState*>(data)->page->load;
 }
@@ -224,6 +277,7 @@ class GtkWebShell final : public WebShell {
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
     ShellState state;
     state.hooks = std::move(hooks);
+    state.print_to_file = options.print_to_file;
 
     WebKitWebContext* context = make_context(options, &state);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -241,6 +295,7 @@ class GtkWebShell final : public WebShell {
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+    g_signal_connect(view, "print", G_CALLBACK(on_print), &state);
     g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), &state);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -25,6 +25,9 @@ struct WindowOptions {
   std::string data_directory;
   bool page_console_to_stdout = false;  // the page's console lines, for development
   bool stand_in_cameras = false;        // test hosts: the web engine's built-in fake capture devices
+  // Test hosts: the print dialog opens with GTK's file printer chosen, writing a PDF to this
+  // path. Empty (the product): the dialog opens with the choices of the last print.
+  std::string print_to_file;
 };
 
 struct SchemeResponse {
