@@ -57,7 +57,7 @@ async function surgeryNamed(name: string): Promise<Surgery | undefined> {
   return reply.data[0];
 }
 
-async function openAt(path: string): Promise<Page> {
+async function openAt(path: string, user: (typeof TEST_USERS)[keyof typeof TEST_USERS] = TEST_USERS.estoque): Promise<Page> {
   const page = await stack.newPage();
   await page.clock.setFixedTime(NOW);
   // The fake Date hands out real dates, whose constructor is then not the global Date; the local
@@ -65,8 +65,8 @@ async function openAt(path: string): Promise<Page> {
   await page.addInitScript(() => {
     if ((Date as unknown as { isFake?: boolean }).isFake) Date.prototype.constructor = Date;
   });
-  const authUser = await stack.login(TEST_USERS.estoque);
-  await stack.seedStorage(page, { config: settingsFor(TEST_USERS.estoque.location), authUser });
+  const authUser = await stack.login(user);
+  await stack.seedStorage(page, { config: settingsFor(user.location), authUser });
   await page.goto(stack.pageUrl + path);
   return page;
 }
@@ -334,6 +334,49 @@ describe('surgery agenda', () => {
     await page.getByText('Reserva deletada com sucesso!').waitFor();
     await poll(() => eventTitles(page)).not.toContain('Primeiro de junho');
     expect(await surgeryNamed('Primeiro de junho')).toBeUndefined();
+    await page.close();
+  });
+});
+
+describe('surgery cancellation', () => {
+  it('keeps the dialog open with an error when the save fails, then cancels with the reason and leaves the kits alone', async () => {
+    const id = await createSurgery('Para cancelar', '2024-05-20T15:00', '2024-05-20T17:00', { kits: [2], isChecked: true });
+    const logsOfKit = async () =>
+      (await call<{ meta: { pagination: { total: number } } }>('get', { entity: 'kit-logs', params: 'filters[kit][$eq]=2&pagination[pageSize]=0' }))
+        .meta.pagination.total;
+    const logsBefore = await logsOfKit();
+
+    const page = await openAt('/surgery-room', TEST_USERS.sala);
+    await page.getByTestId('surgeries-upcoming').getByRole('link', { name: /Para cancelar/ }).getByRole('button', { name: 'Opções' }).click();
+    await page.getByRole('menuitem', { name: 'Cancelar' }).click();
+    const dialog = page.getByRole('dialog').filter({ hasText: 'Você tem certeza que deseja cancelar essa cirurgia?' });
+    const reason = dialog.getByPlaceholder('Informe o motivo do cancelamento');
+    await reason.fill('Paciente');
+    expect(await dialog.getByRole('button', { name: 'Cancelar Cirurgia' }).isDisabled()).toBe(true);
+    await reason.fill('Paciente sem jejum');
+    await stack.screenshot(page, 'schedule-cancel-dialog');
+
+    await fetch(`${stack.serviceUrl}/__test/fail`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ method: 'PUT', path: `/api/surgeries/${id}`, status: 500 }),
+    });
+    await dialog.getByRole('button', { name: 'Cancelar Cirurgia' }).click();
+    await page.getByText('Não foi possível cancelar a cirurgia. Tente novamente.').waitFor();
+    expect(await reason.inputValue()).toBe('Paciente sem jejum');
+    expect((await readSurgery(id)).isCancelled).toBe(false);
+
+    const reloaded = page.waitForEvent('load');
+    await dialog.getByRole('button', { name: 'Cancelar Cirurgia' }).click();
+    await reloaded;
+    await poll(async () => (await readSurgery(id)).isCancelled).toBe(true);
+    const saved = await readSurgery(id);
+    expect(saved.cancellationReason).toBe('Paciente sem jejum');
+    expect(saved.kits!.map((kit) => kit.id)).toEqual([2]);
+    // The page is loaded again and the room's list leaves the cancelled surgery out.
+    await page.getByText('Selecione uma cirurgia para ver detalhes.').waitFor();
+    await poll(() => page.getByText('Para cancelar').count()).toBe(0);
+    expect(await logsOfKit()).toBe(logsBefore);
     await page.close();
   });
 });

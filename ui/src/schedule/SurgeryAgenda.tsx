@@ -94,6 +94,8 @@ export function SurgeryAgenda() {
       <AgendaSidebar />
       <div className="flex-1 overflow-auto">
         <Calendar<SurgeryEvent>
+          // The time grids scroll only when drawn: a new earliest surgery draws them afresh.
+          key={view === 'week' || view === 'day' ? `${view}-${scrollToTime.getTime()}` : view}
           localizer={agendaLocalizer}
           culture={CALENDAR_CULTURE}
           messages={AGENDA_MESSAGES}
