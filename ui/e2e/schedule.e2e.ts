@@ -142,7 +142,15 @@ describe('reservation wizard', () => {
     await page.getByRole('button', { name: 'Continuar' }).waitFor();
     await fillScheduling(page, 'Artroplastia');
     // The end follows the start by the shortest surgery (30 minutes).
-    await poll(() => page.locator('input[name="endDate"]').inputValue()).toBe("Qua, 22 de Maio de 2024 às 09:30");
+    await poll(() => page.locator('input[name="endDate"]').inputValue()).toBe('Qua, 22 de Maio de 2024 às 09:30');
+    // The reminder an hour and a half ahead: two 15-minute steps past the preset hour.
+    expect(await page.locator('input[name="timeToNotify"]').inputValue()).toBe('01:00');
+    await page.locator('input[name="timeToNotify"]').click();
+    const clock = page.locator('.p-datepicker:visible');
+    for (let step = 0; step < 2; step++) await clock.getByRole('button', { name: 'Próximo Minuto' }).click();
+    await clock.getByRole('button', { name: 'Confirmar' }).click();
+    await clock.waitFor({ state: 'hidden' });
+    expect(await page.locator('input[name="timeToNotify"]').inputValue()).toBe('01:30');
     await stack.screenshot(page, 'schedule-wizard-step1');
     await page.getByRole('button', { name: 'Continuar' }).click();
 
@@ -150,6 +158,15 @@ describe('reservation wizard', () => {
     await page.getByText('Kits disponíveis: ').waitFor();
     await poll(() => pickListNames(page, 'source')).toEqual(['Kit Laparoscopia', 'Kit Cardio']);
     await stack.screenshot(page, 'schedule-wizard-step2');
+    expect(await page.getByRole('button', { name: 'Continuar' }).isDisabled()).toBe(true);
+    // Back to the form: filled as left, without the offer to resume.
+    await page.getByRole('button', { name: 'Voltar' }).click();
+    await page.waitForURL(/\/schedule\/new\/step-1\/\?back$/);
+    await poll(() => page.getByLabel('Nome da Cirurgia').inputValue()).toBe('Artroplastia');
+    expect(await page.getByRole('alertdialog').count()).toBe(0);
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/\/schedule\/new\/step-2$/);
+    await poll(() => pickListNames(page, 'source')).toEqual(['Kit Laparoscopia', 'Kit Cardio']);
     for (const name of ['Kit Laparoscopia', 'Kit Cardio']) {
       await page.locator('.p-picklist-source-wrapper li', { hasText: name }).click();
       await page.getByRole('button', { name: 'Mover para o Destino', exact: true }).click();
@@ -158,10 +175,15 @@ describe('reservation wizard', () => {
 
     await page.waitForURL(/\/schedule\/new\/step-3$/);
     await page.getByText('Centro Cirúrgico Norte').waitFor();
-    for (const text of ['Sala Cirúrgica 1', 'Eletiva', 'Dr. Paulo Lima', 'Dra. Lia Souza', 'Prótese de joelho', 'Notificar 1 hora(s) antes da cirurgia'])
+    for (const text of ['Sala Cirúrgica 1', 'Eletiva', 'Dr. Paulo Lima', 'Dra. Lia Souza', 'Prótese de joelho', 'Notificar 1 hora(s) e 30 minuto(s) antes da cirurgia'])
       await page.getByText(text, { exact: true }).waitFor();
     await page.getByText('Quarta-feira, 22 de maio', { exact: true }).waitFor();
     await stack.screenshot(page, 'schedule-wizard-step3');
+    await page.getByRole('button', { name: 'Voltar' }).click();
+    await page.waitForURL(/\/schedule\/new\/step-2\?back$/);
+    await poll(() => pickListNames(page, 'target')).toEqual(['Kit Laparoscopia', 'Kit Cardio']);
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/\/schedule\/new\/step-3$/);
     await page.getByRole('button', { name: 'Finalizar' }).click();
     await page.waitForURL(/\/schedule\/success$/);
     await page.getByText('Sucesso! O sistema registrou a reserva dos itens.').waitFor();
@@ -171,7 +193,7 @@ describe('reservation wizard', () => {
     expect(saved).toMatchObject({
       startDate: local('2024-05-22T09:00'),
       endDate: local('2024-05-22T09:30'),
-      notifyAt: local('2024-05-22T08:00'),
+      notifyAt: local('2024-05-22T07:30'),
       mainDoctor: 'Dr. Paulo Lima',
       medicalTeam: ['Dra. Lia Souza'],
       description: 'Prótese de joelho',
@@ -223,6 +245,7 @@ describe('reservation wizard', () => {
   it('changes a surgery without writing back fields changed meanwhile, offering its own kits', async () => {
     const page = await openAt(`/schedule/edit/${ids.created}`);
     await poll(() => page.getByLabel('Nome da Cirurgia').inputValue()).toBe('Artroplastia');
+    expect(await page.locator('input[name="timeToNotify"]').inputValue()).toBe('01:30');
     expect(await page.getByRole('alertdialog').count()).toBe(0);
     // Behind the wizard's back, the stock releases the kits and the centre checks them.
     await call('save', { entity: 'surgeries', id: String(ids.created), body: { kitsReleased: true, isChecked: true } });
