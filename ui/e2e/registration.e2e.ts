@@ -354,6 +354,63 @@ describe('label checks', () => {
   });
 });
 
+describe('item changes and the photo', () => {
+  it('an item changed into a box keeps no item type', async () => {
+    const photo = await tinyPng();
+    const page = await openWizard('/register/kit/step-5', (seeded) =>
+      seedKitsDatabase(seeded, { name: 'Kit Torácico', barcode: '76656c6d-0505', initialWeight: 2, initialWeightMeasures: [2] }, [
+        { name: 'Pinça Kelly', shortName: '', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: 'kelly-5' },
+      ]),
+    );
+    await page.getByRole('article').getByRole('button', { name: 'Editar' }).click();
+    const wizard = page.getByTestId('kit-item-wizard');
+    // An item with a code starts at its data.
+    await wizard.getByText('Informações do item').waitFor();
+    await wizard.getByRole('switch').click();
+    await choose(page, 'Tipo de embalagem', 'Bandeja');
+    await wizard.getByRole('button', { name: 'Salvar' }).click();
+    await wizard.waitFor({ state: 'detached' });
+    expect(await toasts(page)).toContain('Item atualizado com sucesso!');
+    const [item] = (await readKitsDatabase(page)).kitItems as Record<string, unknown>[];
+    expect(item).toMatchObject({ isPackage: true, packageType: '2', barcode: 'kelly-5' });
+    expect(item).not.toHaveProperty('itemType');
+    expect(await page.getByRole('button', { name: 'Continuar' }).isDisabled()).toBe(true);
+    await page.close();
+  });
+
+  it('encodes the crop when a drag ends, not at every move', async () => {
+    const page = await stack.newPage();
+    await page.addInitScript(() => {
+      const counts = { png: 0 };
+      (window as unknown as { __encodes: typeof counts }).__encodes = counts;
+      const original = HTMLCanvasElement.prototype.toDataURL;
+      HTMLCanvasElement.prototype.toDataURL = function (this: HTMLCanvasElement, ...args: Parameters<typeof original>) {
+        if (args[0] === 'image/png') counts.png++;
+        return original.apply(this, args);
+      };
+    });
+    const authUser = await stack.login(TEST_USERS.estoque);
+    await stack.seedStorage(page, { config: settingsFor(TEST_USERS.estoque.location), authUser });
+    await seedKitsDatabase(page, { name: 'Kit Foto', barcode: '76656c6d-0606' }, []);
+    await page.goto(`${stack.pageUrl}/register/kit/step-3`);
+    const encodes = () => page.evaluate(() => (window as unknown as { __encodes: { png: number } }).__encodes.png);
+    await takePhoto(page);
+    await expect.poll(encodes).toBe(1);
+    const first = ((await readKitsDatabase(page)).kits[0] as { photo: string }).photo;
+    expect(first).toMatch(/^data:image\/png;base64,/);
+
+    const box = (await page.locator('.cropper-crop-box').boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    for (let step = 1; step <= 20; step++) await page.mouse.move(box.x + box.width / 2 - step * 2, box.y + box.height / 2);
+    expect(await encodes()).toBe(1);
+    await page.mouse.up();
+    await expect.poll(encodes).toBe(2);
+    await expect.poll(async () => ((await readKitsDatabase(page)).kits[0] as { photo: string }).photo).not.toBe(first);
+    await page.close();
+  });
+});
+
 // A small PNG as a data URL, drawn by the browser.
 async function tinyPng(): Promise<string> {
   const page = await stack.newPage();

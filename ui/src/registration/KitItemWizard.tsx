@@ -1,15 +1,11 @@
 import { useCallback, useRef, useState } from 'react';
-import { toast } from 'sonner';
 import { KitItemInfoForm } from './KitItemInfoForm';
 import { KitItemPhotoStep } from './KitItemPhotoStep';
 import { KitItemQrStep } from './KitItemQrStep';
 import { KitItemWeighing } from './KitItemWeighing';
 import { kitsDb, type StoredKitItem } from './KitsDatabase';
+import { addKitItem, updateKitItem } from './kitItemStore';
 import { startValues, type KitItemInfo, type KitItemValues } from './kitItemValues';
-
-export const ITEM_ADDED = 'Item adicionado com sucesso!';
-export const ITEM_UPDATED = 'Item atualizado com sucesso!';
-export const ITEM_NOT_SAVED = 'Não foi possível salvar o item. Tente novamente.';
 
 export type KitItemWizardProps = {
   item?: StoredKitItem;
@@ -44,37 +40,18 @@ export function KitItemWizard({ item, mode = 'create', handleAdd, handleUpdate }
     setStep(firstStep);
   };
 
-  // The toast comes only once the item is really stored on the kiosk.
   const finishNew = async () => {
     if (finishing) return;
     setFinishing(true);
-    try {
-      await kitsDb.kitItems.add({ ...latest.current });
-    } catch (error) {
-      console.error(error);
-      toast.error(ITEM_NOT_SAVED);
-      setFinishing(false);
-      return;
-    }
-    toast.success(ITEM_ADDED);
+    const added = await addKitItem(kitsDb, latest.current);
     setFinishing(false);
-    done();
+    if (added) done();
   };
 
   const finishChange = async (info: KitItemInfo) => {
-    const id = item?.id;
-    if (id === undefined) return;
-    try {
-      const stored = await kitsDb.kitItems.get(id);
-      if (!stored) return done();
-      await kitsDb.kitItems.update(id, { ...info, barcode: latest.current.barcode });
-    } catch (error) {
-      console.error(error);
-      toast.error(ITEM_NOT_SAVED);
-      return;
-    }
-    toast.success(ITEM_UPDATED);
-    done();
+    if (item?.id === undefined) return;
+    const outcome = await updateKitItem(kitsDb, item.id, info, latest.current.barcode);
+    if (outcome !== 'failed') done();
   };
 
   const onCode = useCallback(
