@@ -41,17 +41,24 @@ export async function registerKit(db: KitsDatabase): Promise<BackendRecord> {
   const kit = await db.kits.get(KIT_KEY);
   if (!kit?.initialWeight || !kit.finalWeight) throw new NotReady('the kit has not been weighed twice');
 
+  let kitIsNew = false;
   const created = await withRetry(async () => {
     const found = kit.barcode ? await findKit(kit.barcode) : undefined;
-    return found ?? (await save('kits', kitCreateBody(kit), KIT_POPULATE));
+    if (found) return found;
+    const saved = await save('kits', kitCreateBody(kit), KIT_POPULATE);
+    kitIsNew = true;
+    return saved;
   });
   if (kit.createdKitId !== created.id) await db.kits.update(KIT_KEY, { createdKitId: created.id });
 
   const items = await db.kitItems.orderBy('id').toArray();
   const createdItems: BackendRecord[] = [];
   for (const item of items) {
+    // A kit created just now has no items yet, unless an earlier attempt at this item got through.
+    let attempt = 0;
     const record = await withRetry(async () => {
-      const found = await findItem(created.id, item);
+      attempt++;
+      const found = !kitIsNew || attempt > 1 ? await findItem(created.id, item) : undefined;
       return found ?? (await save('kit-items', kitItemCreateBody(item, created.id)));
     });
     if (item.createdId !== record.id) await db.kitItems.update(item.id!, { createdId: record.id });
