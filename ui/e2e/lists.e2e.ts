@@ -100,8 +100,11 @@ describe('kit list queries', () => {
     await page.getByTestId('stock-list').waitFor();
     await stack.clearBackendRequests();
     await page.getByPlaceholder('Pesquisar kit').fill('a&filters[id][$eq]=2');
-    await expect.poll(async () => (await stack.backendRequests()).filter((r) => r.path === '/api/kits').length).toBeGreaterThan(0);
-    const raw = (await stack.backendRequests()).filter((r) => r.path === '/api/kits').pop()!.query;
+    // The search's own read: a late read of the unfiltered list may come first.
+    const searchReads = async () =>
+      (await stack.backendRequests()).filter((r) => r.path === '/api/kits' && decodeURIComponent(r.query).includes('$containsi'));
+    await expect.poll(async () => (await searchReads()).length).toBeGreaterThan(0);
+    const raw = (await searchReads()).pop()!.query;
     expect(raw).not.toMatch(/&filters\[id\]/);
     expect(decodeURIComponent(raw)).toContain('filters[name][$containsi]=a&filters[id][$eq]=2');
     await page.close();

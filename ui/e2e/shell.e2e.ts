@@ -102,7 +102,8 @@ describe('signed-in shell', () => {
     const page = await openSignedIn(stack, TEST_USERS.estoque, path);
     expect(await pathAfterLoad(page, target)).toBe(target);
     await page.getByRole('heading', { name: heading }).waitFor();
-    expect(await page.getByRole('list', { name: 'Steps' }).locator('li').count()).toBe(steps);
+    // The step bar comes with the wizard's own chunk, which may draw after the heading.
+    await expect.poll(() => page.getByRole('list', { name: 'Steps' }).locator('li').count()).toBe(steps);
     if (path === '/register/kit') await stack.screenshot(page, 'wizard-steps');
     await page.close();
   });
