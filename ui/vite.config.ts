@@ -2,15 +2,20 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import path from 'node:path';
 import { faceModels } from './build/faceModels';
+import { iconAliases } from './build/iconAliases';
+import { preloadChunks } from './build/preloadChunks';
 import { scriptPolicy } from './build/scriptPolicy';
 import { secretGuard } from './build/secretGuard';
 
 export default defineConfig({
   plugins: [
     react(),
+    iconAliases(path.resolve(import.meta.dirname, 'node_modules/lucide-react')),
     faceModels(path.resolve(import.meta.dirname, 'node_modules/@vladmandic/face-api/model')),
     secretGuard(process.env.STRAPI_API_KEY),
     scriptPolicy(),
+    // The face networks load before the first screen is drawn.
+    preloadChunks(['/@vladmandic/face-api/']),
   ],
   // The backend address is the page's only build-time setting; it may come as STRAPI_URL too.
   define: process.env.STRAPI_URL && !process.env.VITE_STRAPI_URL

@@ -1,9 +1,10 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import path from 'node:path';
+import { iconAliases } from './build/iconAliases';
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), iconAliases(path.resolve(import.meta.dirname, 'node_modules/lucide-react'))],
   resolve: { alias: { '@': path.resolve(import.meta.dirname, 'src') } },
   test: {
     environment: 'jsdom',

@@ -6,4 +6,4 @@ export { ModuleMenu, isModuleActive } from './ModuleMenu';
 export { PageTitle, DEFAULT_TITLE, DEFAULT_DESCRIPTION } from './PageTitle';
 export { Logo } from './Logo';
 export { getAppVersion, useAppVersion } from './useAppVersion';
-export { iconByName, iconComponentName } from './moduleIcon';
+export { iconByName, iconComponentName, loadIconSet, type IconSet } from './moduleIcon';

@@ -1,7 +1,8 @@
-import { act, render, screen, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as Lucide from 'lucide-react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
 import { AuthProvider } from '@/session/AuthProvider';
 import { storeAuthUser } from '@/session/authStore';
@@ -9,25 +10,47 @@ import { saveKioskSettings } from '@/session/kioskSettings';
 import { sessionFixture } from '@/test/fixtures';
 import { ClockBar, NO_THERMOMETER_TEXT } from './ClockBar';
 import { ModuleMenu, isModuleActive } from './ModuleMenu';
-import { iconByName, iconComponentName } from './moduleIcon';
+import { iconByName, iconComponentName, loadIconSet, type IconSet } from './moduleIcon';
 import { initialsAvatarUrl } from './UserHeader';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 const invokeMock = vi.mocked(invoke);
 
 describe('module icons', () => {
+  let set: IconSet;
+  beforeAll(async () => {
+    set = await loadIconSet();
+  });
+
   it.each([
     ['package-check', 'PackageCheck'],
     ['building-2', 'Building2'],
     ['LAYOUT-dashboard', 'LayoutDashboard'],
   ])('%s is %s', (name, component) => {
     expect(iconComponentName(name)).toBe(component);
-    expect(iconByName(name)).toBeDefined();
+    expect(iconByName(set, name)).toBeDefined();
   });
 
-  it.each([[undefined], [''], ['no-such-icon'], ['create-lucide-icon'], ['icons']])('%s draws no icon', (name) => {
-    expect(iconByName(name)).toBeUndefined();
+  // The names the icon set's main module exports for the same drawing.
+  it.each([
+    ['home', Lucide.House],
+    ['home-icon', Lucide.House],
+    ['lucide-home', Lucide.House],
+    ['house-icon', Lucide.House],
+    ['edit', Lucide.SquarePen],
+    ['lucide-package-check', Lucide.PackageCheck],
+  ])('%s draws the same icon as the package names it', (name, icon) => {
+    // Compared by name: the test and the page may load the package's modules separately.
+    expect(iconByName(set, name)?.displayName).toBe(icon.displayName);
+    expect(icon.displayName).toBeTruthy();
   });
+
+  it.each([[undefined], [''], ['no-such-icon'], ['create-lucide-icon'], ['icons'], ['icon'], ['lucide']])(
+    '%s draws no icon',
+    (name) => {
+      expect(iconByName(set, name)).toBeUndefined();
+    },
+  );
 });
 
 describe('isModuleActive', () => {
@@ -76,6 +99,16 @@ describe('ModuleMenu', () => {
     await user.click(kits);
     expect(router.state.location.pathname).toBe('/stock/kits');
     expect(screen.queryByRole('link', { name: 'Kits' })).toBeNull();
+  });
+
+  it('draws the named icons once the icon set has arrived, and none for an unknown name', async () => {
+    renderMenu('/', [
+      { name: 'Caixas', url: '/boxes', icon: 'box' },
+      { name: 'Nada', url: '/none', icon: 'no-such-icon' },
+    ]);
+    const [boxes, none] = within(screen.getByRole('navigation')).getAllByRole('button');
+    await waitFor(() => expect(boxes!.querySelector('svg.lucide-box')).not.toBeNull());
+    expect(none!.querySelector('svg')).toBeNull();
   });
 
   it('puts a sixth module on a new row of the five-column grid', () => {
