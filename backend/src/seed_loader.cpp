@@ -1,6 +1,7 @@
 #include "seed_loader.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,21 @@ kiosk::Result<kiosk::Json> generated_image(MediaStore& media, const kiosk::Json&
   return media.store(label + ".png", *png, "image/png");
 }
 
+// A picture kept beside the seed file; the name may not leave the seed's folder.
+kiosk::Result<kiosk::Json> seed_picture(MediaStore& media, const std::filesystem::path& folder, const kiosk::Json& spec) {
+  if (!spec.is_string()) return kiosk::fail("$file needs a file name");
+  const std::filesystem::path name(spec.get<std::string>());
+  const auto parts = name.lexically_normal();
+  if (name.empty() || name.is_absolute() || parts.empty() || *parts.begin() == "..") {
+    return kiosk::fail("$file must name a file inside the seed folder: " + name.string());
+  }
+  std::ifstream in(folder / parts, std::ios::binary);
+  if (!in) return kiosk::fail("cannot read seed picture " + (folder / parts).string());
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return media.store(parts.filename().string(), bytes.str(), mime_for_extension(parts.extension().string()));
+}
+
 }  // namespace
 
 kiosk::Result<void> load_seed(Database& db, const Schema& schema, MediaStore& media, const std::string& path,
@@ -60,6 +76,10 @@ kiosk::Result<void> load_seed(Database& db, const Schema& schema, MediaStore& me
           auto v = relative_date(value["$date"]);
           if (!v) return kiosk::fail(v.error());
           data[key] = *v;
+        } else if (value.is_object() && value.contains("$file")) {
+          auto file = seed_picture(media, std::filesystem::path(path).parent_path(), value["$file"]);
+          if (!file) return kiosk::fail(file.error());
+          uploads.push_back({key, *file});
         } else if (value.is_object() && value.contains("$image")) {
           auto file = generated_image(media, value["$image"], name + "_" + key);
           if (!file) return kiosk::fail(file.error());

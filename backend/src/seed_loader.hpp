@@ -5,6 +5,7 @@
 //   {"$date": {"days": 1, "time": "09:30"}}  today (UTC) plus days, at time
 //   {"$date": {"minutes": -90}}              now plus minutes
 //   {"$image": {"width": 640, "height": 480, "color": "#2f6f9f"}}  a generated PNG
+//   {"$file": "demo-faces/ana.jpg"}           a picture beside the seed file
 // A user's "password" is stored as its hash.
 #include <functional>
 #include <string>

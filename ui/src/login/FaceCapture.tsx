@@ -1,8 +1,9 @@
 import { useState } from 'react';
 import Webcam from 'react-webcam';
-import { LoaderCircle } from 'lucide-react';
+import { CameraOff, LoaderCircle } from 'lucide-react';
 import { getKioskSettings } from '@/session/kioskSettings';
 import { cn } from '@/lib/cn';
+import { cameraFailure, type CameraFailure } from './cameraFailure';
 import type { FaceHandOver } from './loginRequests';
 import { useFaceCapture } from './useFaceCapture';
 
@@ -12,9 +13,21 @@ function loginCameraConstraints(): MediaTrackConstraints {
   return { width: 768, aspectRatio: 1, facingMode: 'user', ...(deviceId ? { deviceId } : {}) };
 }
 
+function CameraUnavailable({ failure }: { failure: CameraFailure }) {
+  return (
+    <div role="alert" className="absolute inset-0 flex flex-col items-center justify-center gap-3 bg-black px-16 text-center text-white">
+      <CameraOff aria-hidden className="h-12 w-12" />
+      <p className="text-2xl font-semibold">Câmera indisponível</p>
+      <p className="text-lg">{failure.reason}</p>
+      {failure.detail && <p className="text-sm text-gray-400">{failure.detail}</p>}
+    </div>
+  );
+}
+
 export function FaceCapture({ onFaceDetected }: { onFaceDetected: (face: FaceHandOver) => void }) {
   const { webcamRef, canvasRef, isReady, isFaceDetected, markReady } = useFaceCapture(onFaceDetected);
   const [constraints] = useState(loginCameraConstraints);
+  const [failure, setFailure] = useState<CameraFailure | undefined>(undefined);
   return (
     <div
       data-testid="face-capture"
@@ -32,10 +45,12 @@ export function FaceCapture({ onFaceDetected }: { onFaceDetected: (face: FaceHan
         screenshotQuality={0.92}
         forceScreenshotSourceSize
         onPlaying={markReady}
+        onUserMediaError={(error) => setFailure(cameraFailure(error))}
         className="h-full w-full object-cover"
       />
       <canvas ref={canvasRef} className="pointer-events-none absolute inset-0 h-full w-full" />
-      {!isReady && (
+      {failure && <CameraUnavailable failure={failure} />}
+      {!failure && !isReady && (
         <div className="absolute inset-0 flex items-center justify-center bg-black">
           <LoaderCircle aria-label="Carregando câmera" className="h-12 w-12 animate-spin text-white" />
         </div>

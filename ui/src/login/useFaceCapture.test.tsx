@@ -1,4 +1,4 @@
-import { forwardRef, useImperativeHandle } from 'react';
+import { forwardRef, useEffect, useImperativeHandle } from 'react';
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DetectedFace } from './detectFace';
@@ -6,9 +6,17 @@ import type { DetectedFace } from './detectFace';
 const detectFace = vi.fn<(video: unknown) => Promise<DetectedFace | undefined>>();
 vi.mock('./detectFace', () => ({ detectFace: (video: unknown) => detectFace(video) }));
 
-const camera = { readyState: 4, still: 'data:image/webp;base64,UklGRg==' as string | null };
+const camera = {
+  readyState: 4,
+  still: 'data:image/webp;base64,UklGRg==' as string | null,
+  // What the browser answers when the camera cannot start; nothing: it starts.
+  error: undefined as string | DOMException | undefined,
+};
 vi.mock('react-webcam', () => ({
-  default: forwardRef(function FakeWebcam(_props, ref) {
+  default: forwardRef(function FakeWebcam(props: { onUserMediaError?: (error: string | DOMException) => void }, ref) {
+    useEffect(() => {
+      if (camera.error !== undefined) props.onUserMediaError?.(camera.error);
+    }, []);
     useImperativeHandle(ref, () => ({
       get video() {
         return { readyState: camera.readyState };
@@ -38,6 +46,7 @@ describe('face capture loop', () => {
     detectFace.mockReset();
     camera.readyState = 4;
     camera.still = 'data:image/webp;base64,UklGRg==';
+    camera.error = undefined;
   });
   afterEach(() => vi.useRealTimers());
 
@@ -89,5 +98,30 @@ describe('face capture loop', () => {
     render(<FaceCapture onFaceDetected={onFace} />);
     await frames(5);
     expect(onFace).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [new DOMException('Requested device not found', 'NotFoundError'), 'Nenhuma câmera foi encontrada neste kelto.', 'NotFoundError'],
+    [new DOMException('Permission denied', 'NotAllowedError'), 'O acesso à câmera foi negado.', 'NotAllowedError'],
+    [new DOMException('Could not start video source', 'NotReadableError'), 'A câmera está em uso por outro programa ou não respondeu.', 'NotReadableError'],
+    ['getUserMedia is not implemented in this browser', 'A câmera não pôde ser iniciada.', 'getUserMedia is not implemented in this browser'],
+  ])('says the camera is unavailable instead of loading (%s)', async (error, reason, detail) => {
+    camera.readyState = 0;
+    camera.error = error;
+    render(<FaceCapture onFaceDetected={vi.fn()} />);
+    await frames(2);
+    const alert = screen.getByRole('alert');
+    expect(alert).toHaveTextContent('Câmera indisponível');
+    expect(alert).toHaveTextContent(reason);
+    expect(alert).toHaveTextContent(detail);
+    expect(screen.queryByLabelText('Carregando câmera')).toBeNull();
+  });
+
+  it('shows the loading indicator while a camera starts', async () => {
+    camera.readyState = 0;
+    render(<FaceCapture onFaceDetected={vi.fn()} />);
+    await frames(2);
+    expect(screen.getByLabelText('Carregando câmera')).toBeInTheDocument();
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });
