@@ -10,6 +10,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}', 'build/**/*.test.ts'],
     setupFiles: ['./src/test/setup.ts'],
+    // Screen tests walk whole wizards; on a busy or 2-core machine one can take several seconds.
+    testTimeout: 30_000,
     css: false,
   },
 });

@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { wizardPlaceholder, wizardRoute } from '@/shell/areaRoutes';
+import { wizardRoute } from '@/shell/areaRoutes';
 import type { RouteHandle } from '@/shell/handles';
 
 const EDIT_KIT: RouteHandle = { title: 'Editar Kit', description: 'Preencha os campos abaixo para editar um kit individual.' };
@@ -9,9 +9,15 @@ const EDIT_ITEM: RouteHandle = {
 };
 
 export const editingRoutes: RouteObject[] = [
-  wizardRoute('stock/edit/kit/:id/step-1', EDIT_KIT, ['Editar Kit'], wizardPlaceholder('Editar Kit')),
-  wizardRoute('stock/edit/kit/:id/step-2', EDIT_KIT, ['Editar Kit'], wizardPlaceholder('Editar Kit')),
-  wizardRoute('stock/edit/kit/:id/step-3', EDIT_KIT, ['Cadastro de Itens', 'Conferência Final do Kit'], wizardPlaceholder('Editar Kit')),
+  wizardRoute('stock/edit/kit/:id/step-1', EDIT_KIT, ['Editar Kit'], () =>
+    import('./KitEditInfoScreen').then((m) => m.KitEditInfoScreen),
+  ),
+  wizardRoute('stock/edit/kit/:id/step-2', EDIT_KIT, ['Editar Kit'], () =>
+    import('./KitEditPhotoScreen').then((m) => m.KitEditPhotoScreen),
+  ),
+  wizardRoute('stock/edit/kit/:id/step-3', EDIT_KIT, ['Cadastro de Itens', 'Conferência Final do Kit'], () =>
+    import('./KitEditItemsScreen').then((m) => m.KitEditItemsScreen),
+  ),
   wizardRoute('stock/edit/item/:id/step-1', EDIT_ITEM, ['Editar Item'], () =>
     import('@/items/ItemEditScreens').then((m) => m.ItemEditInfoScreen),
   ),

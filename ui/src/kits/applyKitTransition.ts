@@ -40,16 +40,16 @@ function differs(current: { id: number | string } | null | undefined, wanted: nu
 
 // Location first, then status. A notify list rides with the location save, or with the status save
 // when the transition has no location or the kit already stood there, so the places are always told.
-// Resolves true when every save it made succeeded; never rejects.
+// A kit whose move failed keeps its status: no success follows the failure, and the move can be
+// made again as a whole. Resolves true when every save it made succeeded; never rejects.
 export async function applyKitTransition(kit: KitRef, transition: KitTransition): Promise<boolean> {
-  let ok = true;
   let notifySent = false;
   if (transition.location !== undefined && differs(kit.location, transition.location)) {
-    ok = (await saveKitField(kit, 'location', transition.location, transition.notify)) && ok;
+    if (!(await saveKitField(kit, 'location', transition.location, transition.notify))) return false;
     notifySent = true;
   }
   if (transition.status !== undefined && differs(kit.status, transition.status)) {
-    ok = (await saveKitField(kit, 'status', transition.status, notifySent ? undefined : transition.notify)) && ok;
+    return saveKitField(kit, 'status', transition.status, notifySent ? undefined : transition.notify);
   }
-  return ok;
+  return true;
 }

@@ -79,7 +79,7 @@ describe('applyKitTransition', () => {
     expect(vi.mocked(toast.success).mock.calls.map(([text]) => text)).toEqual(['Kit KIT A atribuído à Local 1', 'Kit KIT A atribuído à Inicial']);
   });
 
-  it('still saves the status after a failed location save, and reports the failure by name', async () => {
+  it('stops after a failed location save, with no success toast for the kit', async () => {
     const answer = vi.mocked(invoke).getMockImplementation()!;
     vi.mocked(invoke).mockImplementation(async (command, args) => {
       if (command === 'save' && (args as { input: { body?: { location?: number } } }).input.body?.location !== undefined) throw 'Failed to fetch data from Strapi: 500';
@@ -87,9 +87,18 @@ describe('applyKitTransition', () => {
     });
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await expect(applyKitTransition(kit(3, 1), KitTransitions.SurgeryRoomUsedKit)).resolves.toBe(false);
-    expect(savesSent()).toEqual([loc(1, [1]), st(5)]);
+    expect(savesSent()).toEqual([loc(1, [1])]);
     expect(toast.error).toHaveBeenCalledWith(expect.stringContaining('KIT A'));
-    expect(vi.mocked(toast.success).mock.calls.map(([text]) => text)).toEqual(['Kit KIT A atribuído à Expurgo']);
+    expect(toast.success).not.toHaveBeenCalled();
+  });
+
+  it('reports a failed status save', async () => {
+    vi.mocked(invoke).mockImplementation(async (command) => {
+      if (command === 'save') throw 'Failed to fetch data from Strapi: 500';
+      return { data: {} };
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await expect(applyKitTransition(kit(2, 9), KitTransitions.InspectionPrintTag)).resolves.toBe(false);
   });
 });
 

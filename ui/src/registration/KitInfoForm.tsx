@@ -1,15 +1,12 @@
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { Button } from '@/components/Button';
-import { FieldFrame } from '@/components/FieldFrame';
-import { Form, FormControl } from '@/components/Form';
-import { Input } from '@/components/Input';
-import { TextField } from '@/components/fields';
+import { Form } from '@/components/Form';
 import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
-import { isOwnCode, shownCode } from '@/lib/ownCode';
-import { EntitySelect } from '@/lists';
+import { isOwnCode } from '@/lib/ownCode';
 import { KIT_KEY, kitsDb, type StoredKit } from './KitsDatabase';
 import { storedKitBarcode } from './kitBarcode';
+import { KitInfoFields } from './KitInfoFields';
 import { kitInfoSchema, type KitInfoValues } from './kitInfoSchema';
 import { useStoredKit } from './useStoredKit';
 import { useGoToStep } from './useStepNavigation';
@@ -56,33 +53,7 @@ function KitInfoFormFields({ kit }: { kit: StoredKit | undefined }) {
   return (
     <Form {...form}>
       <form onSubmit={submit} className="flex flex-col gap-6 rounded-lg bg-white p-6">
-        <div className="grid gap-4 md:grid-cols-2">
-          <TextField form={form} fieldName="name" fieldLabel="Nome" placeholder="Escreva o nome do kit" />
-          <TextField form={form} fieldName="description" fieldLabel="Descrição" placeholder="Escreva uma descrição para o kit" />
-          <TextField
-            form={form}
-            fieldName="supplierDescription"
-            fieldLabel="Descrição do fornecedor"
-            placeholder="Escreva uma descrição do fornecedor"
-          />
-          <TextField form={form} fieldName="doctor" fieldLabel="Médico" placeholder="Escreva o nome do médico" />
-          <EntitySelect form={form} fieldName="medicalSpecialty" fieldLabel="Especialidade médica" entity="medical-specialties" />
-          <EntitySelect form={form} fieldName="sterilizationType" fieldLabel="Tipo de esterilização" entity="sterilization-types" />
-          <FieldFrame form={form} fieldName="barcode" fieldLabel="Código de barras">
-            {(field) => (
-              <FormControl>
-                {/* The form keeps the whole code; the field shows its short form. */}
-                <Input
-                  readOnly
-                  tabIndex={-1}
-                  name={field.name}
-                  value={field.value ? shownCode(String(field.value)) : ''}
-                  className="pointer-events-none bg-slate-100"
-                />
-              </FormControl>
-            )}
-          </FieldFrame>
-        </div>
+        <KitInfoFields form={form} />
         <div className="flex justify-end">
           <Button type="submit" disabled={form.formState.isSubmitting}>
             Continuar

@@ -16,20 +16,22 @@ async function barcodeMessage(barcode: string): Promise<string | undefined> {
   }
 }
 
-export const kitInfoSchema = z.object({
+// The seven kit fields; editing keeps the kit's own code, so only registration tests it for uniqueness.
+export const kitInfoBaseSchema = z.object({
   name: z.string().min(1, 'Nome é obrigatório'),
   description: z.string().min(1, 'Descrição é obrigatória'),
   supplierDescription: z.string().min(1, 'Descrição do fornecedor é obrigatória'),
   doctor: z.string().min(1, 'Médico é obrigatório'),
   medicalSpecialty: z.string().min(1, 'Especialidade médica é obrigatória'),
   sterilizationType: z.string().min(1, 'Tipo de esterilização é obrigatório'),
-  barcode: z
-    .string()
-    .min(1, 'Código de barras é obrigatório')
-    .superRefine(async (barcode, context) => {
-      const message = await barcodeMessage(barcode);
-      if (message) context.addIssue({ code: 'custom', message });
-    }),
+  barcode: z.string().min(1, 'Código de barras é obrigatório'),
+});
+
+export const kitInfoSchema = kitInfoBaseSchema.extend({
+  barcode: kitInfoBaseSchema.shape.barcode.superRefine(async (barcode, context) => {
+    const message = await barcodeMessage(barcode);
+    if (message) context.addIssue({ code: 'custom', message });
+  }),
 });
 
 export type KitInfoValues = z.infer<typeof kitInfoSchema>;

@@ -114,7 +114,7 @@ describe('headings and steps', () => {
     const bar = await screen.findByRole('list', { name: 'Steps' });
     expect(bar.querySelectorAll('li')).toHaveLength(6);
     expect(bar.querySelector('[aria-current="step"]')).toHaveTextContent('Passo 2Cadastro de Kit');
-    expect(screen.getByText('Cadastrar Kit: Cadastro de Kit')).toBeInTheDocument();
+    expect(screen.getByRole('heading', { name: 'Cadastrar Kit' })).toBeInTheDocument();
   });
 
   it('answers an unknown path with the router error view', async () => {

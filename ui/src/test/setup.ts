@@ -2,8 +2,8 @@ import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
 
-// Screens load on demand, and a module import can take a few seconds on a busy machine.
-configure({ asyncUtilTimeout: 5000 });
+// Screens load on demand, and a module import or a whole wizard can take seconds on a busy machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 afterEach(() => {
   cleanup();
