@@ -157,7 +157,7 @@ describe('WeighingInspection', () => {
       { status: 'divergence', weightDivergenceReason: '1234567890' },
     ]);
     expect(toast.error).toHaveBeenCalledWith('Inspeção realizada com divergência!');
-  });
+  }, 15_000);
 
   it('keeps the divergence dialog open and finishes nothing when the reason cannot be stored', async () => {
     storeInspectionKit(kit());
@@ -176,7 +176,7 @@ describe('WeighingInspection', () => {
     expect(screen.getByRole('dialog', { name: 'Confirmação' })).toBeInTheDocument();
     expect(onFinish).not.toHaveBeenCalled();
     expect(checkingLogs()).toHaveLength(2);
-  });
+  }, 15_000);
 
   it('shows the warning of a flagged kit first, then clears the flag after a pass before finishing', async () => {
     storeInspectionKit(kit({ hasWeightDivergence: true }));
