@@ -1,6 +1,5 @@
 import type { ComponentType } from 'react';
 import type { RouteObject } from 'react-router';
-import { ScreenPlaceholder, WizardPlaceholder } from '@/screens/ScreenPlaceholder';
 import { stepRoutes, type RouteHandle } from './handles';
 
 // A screen's module is fetched the first time its route matches, so the first screen
@@ -14,13 +13,4 @@ export function screenRoute(path: string | undefined, handle: RouteHandle | unde
 
 export function wizardRoute(path: string, handle: RouteHandle, steps: string[], load: ScreenLoader): RouteObject {
   return { path, handle, children: stepRoutes(steps), lazy: async () => ({ Component: await load() }) };
-}
-
-// Stand-ins for screens not built yet, so every route already opens.
-export function placeholder(name: string): ScreenLoader {
-  return async () => () => <ScreenPlaceholder name={name} />;
-}
-
-export function wizardPlaceholder(name: string): ScreenLoader {
-  return async () => () => <WizardPlaceholder name={name} />;
 }
