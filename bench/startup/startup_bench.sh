@@ -1,64 +1,105 @@
 #!/usr/bin/env bash
-# Start-up figures of the kiosk window under a private Xvfb (not run by the
-# test suite):
-#   - cold start to the page's first native call, for the product's page
-#     (served from the compiled-in table, stand-in command bodies) and for a
-#     bare page that calls at once;
-#   - resident memory of the host process and of its web processes once the
-#     product's page is up.
+# Start-up figures under a private Xvfb, measured side by side in one run (not
+# run by the test suite):
+#   - the real program, from launch to its first drawn screen, against a
+#     content service at the program's built-in backend address;
+#   - a bare WebKitGTK window that draws one line of text, the same way;
+#   - the ratio of the two, and the resident memory of each host process and
+#     of the processes it started (the web engine's), a few seconds after the
+#     screen is drawn.
+# "Drawn" is the first moment the screen shows more than a handful of
+# colours (text and pictures, not a blank window), watched every 10 ms.
+# The screens of the last run, as they were when counted as drawn, are left in
+# BUILD_DIR/bench/startup/screens. With STRAPI_API_KEY in the build, the service takes that key and the first
+# screen is the settings screen; without one the kiosk's reads are refused and
+# its first screen is the message that says so.
 #   bench/startup/startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+cd "$(dirname "$0")/../.."
 build=${1:-build}
-runs=${2:-3}
-probe=$build/tests/window/kiosk-window-probe
-[[ -x $probe ]] || { echo "build kiosk-window-probe first ($probe)" >&2; exit 1; }
+runs=${2:-5}
+program=$build/src/app/velmora-kelto
+bare=$build/bench/startup/bare-webkit-window
+watch=$build/bench/startup/first-draw-watch
+service=$build/backend/kiosk-content-service
+for file in "$program" "$bare" "$watch" "$service"; do
+  [[ -x $file ]] || { echo "build $file first (cmake --build $build)" >&2; exit 1; }
+done
+setting() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
+address=$(setting STRAPI_URL)
+address=${address:-http://127.0.0.1:1337}
+key=$(setting STRAPI_API_KEY)
+
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
 trap cleanup EXIT
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime NO_AT_BRIDGE=1
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
+
+export NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+hostport=${address#*://}
+hostport=${hostport%%/*}
+host=${hostport%:*} port=${hostport##*:}
+if (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null; then
+  echo "something already listens on $address (the program's backend address); stop it first" >&2
+  exit 1
+fi
+CONTENT_SERVICE_KEY=${key:-$(head -c 24 /dev/urandom | base64)} CONTENT_JWT_SECRET=$(head -c 24 /dev/urandom | base64) \
+  "$service" --host "$host" --port "$port" --db "$work/content.db" --media-dir "$work/media" --seed test \
+  >"$work/service.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'listening on' "$work/service.out" 2>/dev/null && break; sleep 0.1; done
+grep -q 'listening on' "$work/service.out" || { echo "the content service did not start" >&2; cat "$work/service.out" >&2; exit 1; }
+if [[ -n $key ]]; then first_screen="the settings screen"; else first_screen="the refused-key message (the build has no STRAPI_API_KEY)"; fi
 
-# Milliseconds from launch to the first "call" line of the probe's page mode;
-# leaves the memory figures of that run in $work/memory.
-first_call_ms() {
-  local data=$work/data-$RANDOM out=$work/out-$RANDOM
-  local start pid
-  start=$(now_ms)
-  "$probe" page "$data" >"$out" 2>/dev/null &
-  pid=$!
-  until grep -q '^call ' "$out" 2>/dev/null; do sleep 0.01; done
-  local elapsed=$(($(now_ms) - start))
-  sleep 3  # let the page settle before reading memory
-  local host web=0 child
-  host=$(rss_kb "$pid")
-  for child in $(pgrep -P "$pid"); do web=$((web + $(rss_kb "$child"))); done
-  echo "$host $web" >"$work/memory"
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$elapsed"
+screens=$build/bench/startup/screens
+mkdir -p "$screens"
+
+# One start in a fresh home (no stored settings, an empty web cache): "MS HOST_KB CHILDREN_KB".
+# SHOT names the file for the screen counted as drawn.
+measure() {
+  local home=$work/home-$RANDOM
+  mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+  local out
+  out=$(HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
+    XDG_RUNTIME_DIR=$home/runtime FIRST_DRAW_SHOT=${SHOT:-} "$watch" 8 60 3 -- "$@" 2>/dev/null </dev/null) || true
+  local ms memory
+  ms=$(sed -n 's/^drawn //p' <<<"$out")
+  memory=$(sed -n 's/^memory //p' <<<"$out")
+  echo "${ms:-none} ${memory:-0 0}"
 }
 
-bare_page_ms() {
-  local start
-  start=$(now_ms)
-  "$probe" bridge "$work/bare-$RANDOM" 0 >/dev/null 2>&1 || true
-  echo $(($(now_ms) - start))
-}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : 0) }'; }
 
-echo "runs: $runs"
-for i in $(seq "$runs"); do
-  ms=$(first_call_ms)
-  read -r host web <"$work/memory"
-  printf 'product page: first native call after %5d ms; host RSS %4d MB, web processes %4d MB\n' \
-    "$ms" $((host / 1024)) $((web / 1024))
+echo "program: $program against a content service at $address; its first screen: $first_screen"
+echo "bare window: $bare (one line of text); $runs runs each, taken in turns after one start of each to warm up"
+measure "$program" >/dev/null
+measure "$bare" >/dev/null
+: >"$work/program" && : >"$work/bare"
+for run in $(seq "$runs"); do
+  read -r p_ms p_host p_web < <(SHOT=$screens/program.ppm measure "$program")
+  read -r b_ms b_host b_web < <(SHOT=$screens/bare-window.ppm measure "$bare")
+  echo "$p_ms $p_host $p_web" >>"$work/program"
+  echo "$b_ms $b_host $b_web" >>"$work/bare"
+  printf 'run %d: program drawn after %6s ms (host %4d MB, web processes %4d MB); bare window after %6s ms (host %4d MB, web processes %4d MB)\n' \
+    "$run" "$p_ms" $((p_host / 1024)) $((p_web / 1024)) "$b_ms" $((b_host / 1024)) $((b_web / 1024))
 done
-for i in $(seq "$runs"); do
-  printf 'bare bridge page: launch to full bridge round (every check, then exit) %5d ms\n' "$(bare_page_ms)"
-done
+if grep -q '^none' "$work/program" "$work/bare"; then
+  echo "some starts never drew their screen within 60 s; no figures" >&2
+  exit 1
+fi
+column_median() { awk -v c="$1" '{ print $c }' "$2" | median; }
+p_ms=$(column_median 1 "$work/program") b_ms=$(column_median 1 "$work/bare")
+p_host=$(column_median 2 "$work/program") b_host=$(column_median 2 "$work/bare")
+p_web=$(column_median 3 "$work/program") b_web=$(column_median 3 "$work/bare")
+echo "median time to the first drawn screen: program $p_ms ms, bare window $b_ms ms; ratio $(awk -v a="$p_ms" -v b="$b_ms" 'BEGIN { printf "%.1f", a / b }')"
+echo "median memory: program host $((p_host / 1024)) MB, web processes $((p_web / 1024)) MB; bare window host $((b_host / 1024)) MB, web processes $((b_web / 1024)) MB; ratio (all processes) $(awk -v a=$((p_host + p_web)) -v b=$((b_host + b_web)) 'BEGIN { printf "%.1f", a / b }')"
