@@ -137,9 +137,11 @@ describe('SurgeryCancelDialog', () => {
     storeAuthUser(sessionFixture());
   });
 
+  // Pasted rather than typed key by key: the same input events, far fewer renders.
   async function typeReason(text: string) {
-    const box = screen.getByPlaceholderText('Informe o motivo do cancelamento');
-    await userEvent.type(box, text);
+    const user = userEvent.setup();
+    await user.click(screen.getByPlaceholderText('Informe o motivo do cancelamento'));
+    await user.paste(text);
   }
 
   it('keeps the button disabled under 10 characters', async () => {
