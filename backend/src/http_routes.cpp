@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "write_body.hpp"
+
 namespace content {
 namespace {
 
@@ -45,44 +47,14 @@ bool admit(const Caller& caller, bool key_allowed, httplib::Response& res) {
   return false;
 }
 
-struct WriteBody {
-  kiosk::Json data = kiosk::Json::object();
-  std::vector<UploadPart> files;
-};
-
-std::optional<WriteBody> read_write_body(const httplib::Request& req, httplib::Response& res) {
-  WriteBody body;
-  if (req.is_multipart_form_data()) {
-    for (const auto& [name, part] : req.files) {
-      if (name == "data") {
-        if (part.content.empty()) continue;
-        auto parsed = kiosk::Json::parse(part.content, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
-          send_error(res, 400, "The data part is not a JSON object");
-          return std::nullopt;
-        }
-        body.data = std::move(parsed);
-      } else if (name.starts_with("files.")) {
-        if (part.content.size() > kMaxUploadBytes) {
-          send_error(res, 413, "File " + name + " is larger than 20 MiB");
-          return std::nullopt;
-        }
-        body.files.push_back({name.substr(6), part.filename, part.content_type, part.content});
-      }
-    }
-    return body;
-  }
-  auto parsed = kiosk::Json::parse(req.body, nullptr, false);
-  if (parsed.is_discarded()) {
-    send_error(res, 400, "The body is not valid JSON");
+// The write body, or the error answer already sent.
+std::optional<WriteBody> write_body_of(const httplib::Request& req, httplib::Response& res) {
+  auto body = read_write_body(req);
+  if (!body) {
+    send(res, error_reply(body.error()));
     return std::nullopt;
   }
-  if (!parsed.is_object() || !parsed.contains("data") || !parsed["data"].is_object()) {
-    send_error(res, 400, "Missing \"data\" payload in the request body");
-    return std::nullopt;
-  }
-  body.data = std::move(parsed["data"]);
-  return body;
+  return std::move(*body);
 }
 
 std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Response& res) {
@@ -138,7 +110,7 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
   });
   server.Put("/api/config", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
     if (!admit(caller_of(req), false, res)) return;
-    auto body = read_write_body(req, res);
+    auto body = write_body_of(req, res);
     if (body) send(res, service.update_config(query_of(req), body->data));
   });
   server.Get(R"(/api/([A-Za-z0-9_\-]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
@@ -152,13 +124,13 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
   server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
-    auto body = read_write_body(req, res);
+    auto body = write_body_of(req, res);
     if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
   });
   server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
-    auto body = read_write_body(req, res);
+    auto body = write_body_of(req, res);
     if (body)
       send(res, service.update(req.matches[1], req.matches[2], query_of(req), body->data, body->files, caller.user_id));
   });

@@ -29,6 +29,10 @@ kiosk::Result<std::vector<std::string>> split_key(const std::string& key) {
 
 }  // namespace
 
+ParamNode::ParamNode() = default;
+
+bool ParamNode::empty() const { return values.empty() && children.empty(); }
+
 const ParamNode* ParamNode::child(std::string_view name) const {
   for (const auto& [key, node] : children)
     if (key == name) return &node;

@@ -12,12 +12,16 @@
 namespace content {
 
 struct ParamNode {
+  // Declared here, defined where the node is complete (clang checks a
+  // child pair's default construction while the node is still incomplete).
+  ParamNode();
+
   std::vector<std::string> values;
   std::vector<std::pair<std::string, ParamNode>> children;
 
   const ParamNode* child(std::string_view name) const;
   ParamNode& child_or_add(const std::string& name);
-  bool empty() const { return values.empty() && children.empty(); }
+  bool empty() const;
 };
 
 std::string percent_decode(std::string_view text);  // "+" is a blank
