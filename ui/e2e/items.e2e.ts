@@ -2,7 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
 import { makeFaceVideo } from './fixtures/signin/fakeCamera';
-import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
+import { openWithToasts, shownToasts } from './fixtures/signin/toastLog';
 
 // Loose items: four-step registration with the fake camera and the simulated scale, and both edit pages.
 let stack: Stack;
@@ -45,14 +45,8 @@ async function pick(page: Page, label: string, option: string) {
   await page.getByRole('option', { name: option }).click();
 }
 
-// Signed in at the stock kiosk, with every toast kept from the first screen on.
-async function open(path: string) {
-  const page = await stack.newPage();
-  await recordToasts(page);
-  const authUser = await stack.login(TEST_USERS.estoque);
-  await stack.seedStorage(page, { config: settingsFor(TEST_USERS.estoque.location), authUser });
-  await page.goto(stack.pageUrl + path);
-  return page;
+function open(path: string) {
+  return openWithToasts(stack, TEST_USERS.estoque, settingsFor(TEST_USERS.estoque.location), path);
 }
 
 async function openRegistration() {

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
 import { makeFaceVideo } from './fixtures/signin/fakeCamera';
-import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
+import { openWithToasts, shownToasts } from './fixtures/signin/toastLog';
 
 // Kit editing against the content service: data, photo, and item changes sent with a new weighing.
 let stack: Stack;
@@ -33,13 +33,8 @@ async function entries(kitId: number): Promise<Entry[]> {
   return (answer.value as { data: Entry[] }).data;
 }
 
-async function open(path: string) {
-  const page = await stack.newPage();
-  await recordToasts(page);
-  const authUser = await stack.login(TEST_USERS.estoque);
-  await stack.seedStorage(page, { config: settingsFor(TEST_USERS.estoque.location), authUser });
-  await page.goto(stack.pageUrl + path);
-  return page;
+function open(path: string) {
+  return openWithToasts(stack, TEST_USERS.estoque, settingsFor(TEST_USERS.estoque.location), path);
 }
 
 async function weigh(page: Page, gross: number) {

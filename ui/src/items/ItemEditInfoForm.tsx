@@ -7,7 +7,7 @@ import { Button } from '@/components/Button';
 import { Form } from '@/components/Form';
 import { ItemInfoFields } from './ItemInfoFields';
 import { ITEM_INFO_FIELDS, itemInfoSchema, pickItemInfo, type ItemInfo } from './itemInfoSchema';
-import { saveItemEdit } from './saveItemEdit';
+import { ITEM_EDIT_FAILED, ITEM_EDITED, saveItemEdit } from './saveItemEdit';
 import type { ItemRecord } from './useEditedItem';
 
 function recordValues(item: ItemRecord): ItemInfo {
@@ -32,10 +32,10 @@ export function ItemEditInfoForm({ id, item }: { id: string; item: ItemRecord })
       await saveItemEdit(id, edited);
     } catch (error) {
       console.error(error);
-      toast.error('Aconteceu uma falha ao editar o item. Tente novamente.');
+      toast.error(ITEM_EDIT_FAILED);
       return;
     }
-    toast.success('Item editado com sucesso!');
+    toast.success(ITEM_EDITED);
     navigate('/stock/items');
   };
 

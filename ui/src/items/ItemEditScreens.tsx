@@ -1,11 +1,8 @@
-import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { toast } from 'sonner';
-import { Button } from '@/components/Button';
-import { PhotoCapture } from '@/registration/PhotoCapture';
+import { PhotoEditStep } from '@/editing/PhotoEditStep';
 import { StepFrame } from '@/wizard/StepFrame';
 import { ItemEditInfoForm } from './ItemEditInfoForm';
-import { saveItemEdit } from './saveItemEdit';
+import { ITEM_EDIT_FAILED, ITEM_EDITED, saveItemEdit } from './saveItemEdit';
 import { useEditedItem } from './useEditedItem';
 
 export function ItemEditInfoScreen() {
@@ -13,42 +10,20 @@ export function ItemEditInfoScreen() {
   return <StepFrame>{item ? <ItemEditInfoForm id={id} item={item} /> : null}</StepFrame>;
 }
 
-function ItemEditPhotoStep({ id }: { id: string }) {
-  const navigate = useNavigate();
-  const [photo, setPhoto] = useState<string>();
-  const [saving, setSaving] = useState(false);
-
-  const save = async () => {
-    if (!photo || saving) return;
-    setSaving(true);
-    try {
-      await saveItemEdit(id, { photo });
-    } catch (error) {
-      console.error(error);
-      toast.error('Aconteceu uma falha ao editar o item. Tente novamente.');
-      setSaving(false);
-      return;
-    }
-    toast.success('Item editado com sucesso!');
-    navigate('/stock/items');
-  };
-
-  return (
-    <div className="flex flex-col gap-4">
-      <PhotoCapture onCrop={setPhoto} onClose={() => setPhoto(undefined)} />
-      <div className="flex justify-between">
-        <Button variant="outline" size="lg" onClick={() => navigate('/stock/items')}>
-          Voltar
-        </Button>
-        <Button size="lg" disabled={!photo || saving} onClick={() => void save()}>
-          Salvar
-        </Button>
-      </div>
-    </div>
-  );
-}
-
 export function ItemEditPhotoScreen() {
+  const navigate = useNavigate();
   const { id, item } = useEditedItem();
-  return <StepFrame>{item ? <ItemEditPhotoStep id={id} /> : null}</StepFrame>;
+  return (
+    <StepFrame>
+      {item ? (
+        <PhotoEditStep
+          save={(photo) => saveItemEdit(id, { photo })}
+          savedText={ITEM_EDITED}
+          failedText={ITEM_EDIT_FAILED}
+          onBack={() => navigate('/stock/items')}
+          onSaved={() => navigate('/stock/items')}
+        />
+      ) : null}
+    </StepFrame>
+  );
 }

@@ -16,7 +16,7 @@ const KIT_FIELDS = [
   'finalWeightMeasures',
 ] as const;
 
-const ITEM_FIELDS = [
+export const KIT_ITEM_FIELDS = [
   'name',
   'shortName',
   'supplier',
@@ -32,7 +32,7 @@ const ITEM_FIELDS = [
   'barcode',
 ] as const;
 
-function pick<T extends object>(record: T, fields: readonly (keyof T)[]): Record<string, unknown> {
+export function pickFields<T extends object>(record: T, fields: readonly (keyof T)[]): Record<string, unknown> {
   const body: Record<string, unknown> = {};
   for (const field of fields) {
     if (record[field] !== undefined) body[field as string] = record[field];
@@ -43,9 +43,9 @@ function pick<T extends object>(record: T, fields: readonly (keyof T)[]): Record
 // Only the collection's own fields: never the local key or the resume marks, which a strict
 // backend refuses as unknown.
 export function kitCreateBody(kit: StoredKit): Record<string, unknown> {
-  return { ...pick(kit, KIT_FIELDS), status: KitStatus.Initial, location: KitLocation.Cleaning };
+  return { ...pickFields(kit, KIT_FIELDS), status: KitStatus.Initial, location: KitLocation.Cleaning };
 }
 
 export function kitItemCreateBody(item: StoredKitItem, kitId: number): Record<string, unknown> {
-  return { kit: kitId, ...pick(item, ITEM_FIELDS) };
+  return { kit: kitId, ...pickFields(item, KIT_ITEM_FIELDS) };
 }
