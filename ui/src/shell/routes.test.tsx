@@ -94,7 +94,8 @@ describe('headings and steps', () => {
     signedIn();
     open(path);
     expect(await screen.findByRole('heading', { name: title })).toBeInTheDocument();
-    expect(screen.getByText(description)).toBeInTheDocument();
+    // A step may repeat the line (the scan step does), so the heading's own line is one of them.
+    expect(screen.getAllByText(description).length).toBeGreaterThan(0);
   });
 
   it.each([
