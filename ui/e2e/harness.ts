@@ -111,6 +111,9 @@ export type Stack = {
   stopScale: () => Promise<void>;
   startScale: () => Promise<void>;
   stop: () => Promise<void>;
+  // The key this file's content service accepts, and what each program printed so far.
+  serviceKey: string;
+  programOutputs: () => { name: string; output: string }[];
 };
 
 export const CHROMIUM_ARGS = [
@@ -152,6 +155,8 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
   const starting = performance.now();
   const tempDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiosk-e2e-'));
   const running: Running[] = [];
+  // Every program started, kept after it stops, so its output can be read at the end.
+  const started: { name: string; program: Running }[] = [];
   let browser: Browser | undefined;
 
   const stop = async () => {
@@ -184,6 +189,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         { env: { CONTENT_SERVICE_KEY: serviceKey, CONTENT_JWT_SECRET: crypto.randomBytes(24).toString('hex') } },
       );
       running.push(content);
+      started.push({ name: 'kiosk-content-service', program: content });
       return content.match[1]!.replace(/\/+$/, '');
     };
     const serviceUrl = options.serviceLate ? `http://127.0.0.1:${servicePort}` : await startService();
@@ -231,6 +237,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       /devhost listening on (http:\/\/\S+)/,
     );
     running.push(devhost);
+    started.push({ name: 'devhost', program: devhost });
     const pageUrl = devhost.match[1]!.replace(/\/+$/, '');
 
     const camera = options.fakeCamera
@@ -336,6 +343,8 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       stopScale,
       startScale,
       stop,
+      serviceKey,
+      programOutputs: () => started.map(({ name, program }) => ({ name, output: program.output() })),
     };
   } catch (error) {
     await stop();
