@@ -1,8 +1,10 @@
 #include "http_routes.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "write_body.hpp"
 
@@ -82,11 +84,29 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     if (!hooks || req.path.starts_with("/__test/")) return httplib::Server::HandlerResponse::Unhandled;
     Caller caller = service.identify(req.get_header_value("Authorization"));
     hooks->record({req.method, req.path, query_of(req), caller.label()});
-    if (auto status = hooks->take_failure(req.method, req.path)) {
-      send(res, error_reply(ApiError{*status, status_name(*status), "Injected failure"}));
-      return httplib::Server::HandlerResponse::Handled;
+    auto failure = hooks->take_failure(req.method, req.path);
+    if (!failure) return httplib::Server::HandlerResponse::Unhandled;
+    switch (failure->kind) {
+      case FailureKind::status:
+        send(res, error_reply(ApiError{failure->status, status_name(failure->status), "Injected failure"}));
+        break;
+      case FailureKind::slow:
+        std::this_thread::sleep_for(std::chrono::milliseconds(failure->delay_ms));
+        return httplib::Server::HandlerResponse::Unhandled;
+      case FailureKind::malformed:
+        res.set_content(R"({"data":{"id":1,"name":"trunc)", "application/json");
+        break;
+      case FailureKind::empty:
+        res.status = 200;
+        res.set_header("Content-Type", "application/json");
+        break;
+      case FailureKind::drop:
+        // Returning false from the provider closes the connection before any body byte.
+        res.set_content_provider(64, "application/json",
+                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        break;
     }
-    return httplib::Server::HandlerResponse::Unhandled;
+    return httplib::Server::HandlerResponse::Handled;
   });
 
   auto caller_of = [&service](const httplib::Request& req) {

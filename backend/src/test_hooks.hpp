@@ -14,10 +14,21 @@ struct LoggedRequest {
   std::string method, path, query, auth;
 };
 
+// How a matched request goes wrong.
+enum class FailureKind {
+  status,     // an error JSON with `status`
+  slow,       // handled as usual after `delay_ms`
+  malformed,  // 200 with a body that is not JSON
+  empty,      // 200 with no body
+  drop,       // headers promise a body, then the connection closes
+};
+
 struct FailureRule {
   std::string method;  // "" or "*": any
   std::string path;    // exact, or a prefix when it ends with "*"
+  FailureKind kind = FailureKind::status;
   int status = 500;
+  int delay_ms = 5000;
   int remaining = 1;
 };
 
@@ -27,11 +38,11 @@ class TestHooks {
   kiosk::Json requests() const;
   void clear_requests();
 
-  // Parses {method, path, status, count}; an error text for a bad rule.
+  // Parses {method, path, kind, status, delayMs, count}; an error text for a bad rule.
   kiosk::Result<void> add_failure(const kiosk::Json& rule);
   void clear_failures();
-  // The status to answer instead of handling the request, if a rule matches.
-  std::optional<int> take_failure(const std::string& method, const std::string& path);
+  // The first rule matching the request, used up once.
+  std::optional<FailureRule> take_failure(const std::string& method, const std::string& path);
 
  private:
   mutable std::mutex mutex_;

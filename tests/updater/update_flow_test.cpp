@@ -249,5 +249,55 @@ TEST_F(UpdateFlow, PlainHttpAddressesAreRefusedWithoutARequest) {
   EXPECT_EQ(requests_here(*https_), std::vector<std::string>{prefix_ + "/downgraded.json"});
 }
 
+// The signature text of a feed written by the release tool.
+std::string feed_signature(const std::string& feed) {
+  static const std::regex field("\"signature\"\\s*:\\s*\"([^\"]+)\"");
+  std::smatch m;
+  return std::regex_search(feed, m, field) ? m[1].str() : std::string();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(UpdateFlow, ATamperedPackageOrFeedIsRefusedAndTheProgramKeepsRunningUnchanged) {
+  const std::string package = read_file(RESTART_RECORDER);
+  const std::string feed = make_release(RESTART_RECORDER, "3.0.0");
+  const std::string signature = feed_signature(feed);
+  ASSERT_FALSE(signature.empty()) << feed;
+  auto other_package = dir_ / "other";
+  test::write_file(other_package, package + "extra");
+  const std::string other_signature = feed_signature(make_release(other_package, "3.0.1"));
+  ASSERT_FALSE(other_signature.empty());
+
+  std::string flipped = package;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x01);
+  std::string garbled = signature;
+  garbled[garbled.size() / 2] = garbled[garbled.size() / 2] == 'A' ? 'B' : 'A';
+
+  struct Case {
+    const char* what;
+    std::string feed, package;
+  };
+  const std::vector<Case> cases{
+      {"one byte of the package changed", feed, flipped},
+      {"the package cut short", feed, package.substr(0, package.size() / 2)},
+      {"the feed carries another package's valid signature", replaced(feed, signature, other_signature), package},
+      {"the feed's signature text garbled", replaced(feed, signature, garbled), package},
+      {"the feed's signature is not Base64", replaced(feed, signature, "%%%"), package},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    https_->serve(prefix_ + "/latest.json", c.feed);
+    https_->serve(package_path("3.0.0"), c.package);
+    auto run = run_probe(https_->url(prefix_ + "/latest.json"));
+    expect_one_error_line(run);
+    EXPECT_EQ(run.out.find("update installed"), std::string::npos) << run.out;
+    expect_untouched(run);
+  }
+}
+
 }  // namespace
 }  // namespace kiosk

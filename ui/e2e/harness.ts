@@ -104,12 +104,17 @@ export type Stack = {
   backendRequests: () => Promise<BackendRequest[]>;
   clearBackendRequests: () => Promise<void>;
   screenshot: (page: Page, name: string) => Promise<string>;
+  // Starts the content service: a late one (`serviceLate`), or one stopped by `stopService`, on its
+  // first address and with its records as they were. Nothing when it runs.
   startService: () => Promise<void>;
+  // Stops the content service, as when the network goes down; devhost and the page stay up.
+  stopService: () => Promise<void>;
   // Puts a gross weight on the simulated scale (needs the `scale` option).
   setScaleWeight: (gross: number) => void;
   // Unplugs the simulated scale (its port goes away, so scale commands fail) and plugs it in again.
+  // `simulatorArgs` go to scale-sim after the port and control options (`--silent`, `--malformed`...).
   stopScale: () => Promise<void>;
-  startScale: () => Promise<void>;
+  startScale: (simulatorArgs?: string[]) => Promise<void>;
   stop: () => Promise<void>;
   // The key this file's content service accepts, and what each program printed so far.
   serviceKey: string;
@@ -171,9 +176,12 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     const serviceKey = crypto.randomBytes(24).toString('hex');
     const keyFile = path.join(tempDir, 'service-key');
     fs.writeFileSync(keyFile, serviceKey, { mode: 0o600 });
+    // Kept across a restart of the service, so sign-ins made before it stay valid.
+    const jwtSecret = crypto.randomBytes(24).toString('hex');
 
     // A service started late needs its address before it runs: devhost is told it at start.
-    const servicePort = options.serviceLate ? await freePort() : 0;
+    let servicePort = options.serviceLate ? await freePort() : 0;
+    let serviceProgram: Running | undefined;
     const startService = async () => {
       const content = await startProgram(
         binaryPath('contentService'),
@@ -186,13 +194,23 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
           '--test-hooks',
         ],
         /kiosk-content-service listening on (http:\/\/\S+)/,
-        { env: { CONTENT_SERVICE_KEY: serviceKey, CONTENT_JWT_SECRET: crypto.randomBytes(24).toString('hex') } },
+        { env: { CONTENT_SERVICE_KEY: serviceKey, CONTENT_JWT_SECRET: jwtSecret } },
       );
       running.push(content);
       started.push({ name: 'kiosk-content-service', program: content });
-      return content.match[1]!.replace(/\/+$/, '');
+      serviceProgram = content;
+      const address = content.match[1]!.replace(/\/+$/, '');
+      servicePort = Number(new URL(address).port);
+      return address;
     };
     const serviceUrl = options.serviceLate ? `http://127.0.0.1:${servicePort}` : await startService();
+    const stopService = async () => {
+      if (!serviceProgram) return;
+      const program = serviceProgram;
+      serviceProgram = undefined;
+      running.splice(running.indexOf(program), 1);
+      await program.stop();
+    };
 
     let thermometerDir: string | undefined;
     if (options.thermometer) {
@@ -211,9 +229,13 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       fs.renameSync(`${scaleControl}.next`, scaleControl);
     };
     let scaleProgram: Running | undefined;
-    const startScale = async () => {
+    const startScale = async (simulatorArgs: string[] = []) => {
       if (scaleProgram || !options.scale) return;
-      scaleProgram = await startProgram(binaryPath('scaleSim'), ['--link', scaleLink, '--control', scaleControl], /scale-sim ready on/);
+      scaleProgram = await startProgram(
+        binaryPath('scaleSim'),
+        ['--link', scaleLink, '--control', scaleControl, ...simulatorArgs],
+        /scale-sim ready on/,
+      );
       running.push(scaleProgram);
     };
     const stopScale = async () => {
@@ -333,9 +355,9 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         return file;
       },
       async startService() {
-        if (!options.serviceLate) throw new Error('the content service already runs (startStack without serviceLate)');
-        await startService();
+        if (!serviceProgram) await startService();
       },
+      stopService,
       setScaleWeight(gross) {
         if (!options.scale) throw new Error('the stack was started without a scale');
         setScaleWeight(gross);

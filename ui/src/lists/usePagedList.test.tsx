@@ -31,13 +31,14 @@ function reply(names: string[], page = 1) {
 }
 
 function KitList() {
-  const { data, loading } = usePagedList<{ name: string }>('kits', undefined, 'photo');
+  const { data, loading, failed } = usePagedList<{ name: string }>('kits', undefined, 'photo');
   const location = useLocation();
   return (
     <div>
       <SearchBox placeholder="Pesquisar" />
       <PageSizeMenu />
       <p data-testid="loading">{String(loading)}</p>
+      <p data-testid="failed">{String(failed)}</p>
       <p data-testid="address">{location.search}</p>
       <ul>{(Array.isArray(data) ? data : []).map((kit) => <li key={kit.name}>{kit.name}</li>)}</ul>
     </div>
@@ -89,6 +90,24 @@ describe('usePagedList', () => {
     await act(async () => calls[1]!.reject('backend down'));
     expect(screen.getByText('Kit A')).toBeInTheDocument();
     expect(screen.getByTestId('loading')).toHaveTextContent('true');
+    expect(screen.getByTestId('failed')).toHaveTextContent('true');
+    // The next read clears the failure as it starts.
+    await user.type(screen.getByPlaceholderText('Pesquisar'), 'y');
+    await waitFor(() => expect(calls).toHaveLength(3));
+    expect(screen.getByTestId('failed')).toHaveTextContent('false');
+  });
+
+  it('a superseded read that fails marks no failure', async () => {
+    const user = userEvent.setup();
+    renderList();
+    await waitFor(() => expect(calls).toHaveLength(1));
+    await user.type(screen.getByPlaceholderText('Pesquisar'), 'x');
+    await waitFor(() => expect(calls).toHaveLength(2));
+    await act(async () => calls[0]!.reject('backend down'));
+    expect(screen.getByTestId('failed')).toHaveTextContent('false');
+    await act(async () => calls[1]!.resolve(reply(['Kit X'])));
+    expect(screen.getByText('Kit X')).toBeInTheDocument();
+    expect(screen.getByTestId('failed')).toHaveTextContent('false');
   });
 
   it('a new search goes back to page 1', async () => {
