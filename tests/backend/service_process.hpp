@@ -35,6 +35,7 @@ class ServiceProcess {
 
   bool ready() const { return port_ > 0; }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const StartResult& start() const { return start_; }
   const std::filesystem::path& dir() const { return dir_; }
   void stop();

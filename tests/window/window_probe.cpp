@@ -54,6 +54,8 @@ int check_report(const Json& report, int runs_before) {
       {"echo", {{"ok", true}, {"value", {{"text", "a\xc3\xa7\xc3\xa3o \xe2\x9c\x93 </script> \xe2\x80\xa8"}}}}},
       // "slow" was called first but completed second.
       {"order", {"fast", "slow"}},
+      // 200 calls at once, each answered once with its own value ("stray" counts any second answer).
+      {"burst", 200},
       {"stray", 0},
       {"localRuns", runs_before},
       {"indexedDbRuns", runs_before},
@@ -110,6 +112,10 @@ int run_bridge(const std::string& data_dir, int runs_before) {
         respond(true, Json("fast"));
         fast_done->count_down();
       });
+      return;
+    }
+    if (call.command == "echo_async") {
+      runtime.spawn([respond = call.respond, args = call.args.value_or(Json())] { respond(true, args); });
       return;
     }
     if (call.command == "echo") {
