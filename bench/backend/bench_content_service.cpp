@@ -114,12 +114,14 @@ int main() {
   auto token = service.login("estoque", "estoque-senha");
   constexpr int kPosts = 2000, kThreads = 8;
   std::atomic<int> failures{0};
+  // The same posts from THREADS writers; posts per second.
+  auto post_rate = [&](int threads_used) {
   auto start = Clock::now();
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
+  for (int t = 0; t < threads_used; ++t)
+    threads.emplace_back([&, t, threads_used] {
       auto client = service.client();
-      for (int i = t; i < kPosts; i += kThreads) {
+      for (int i = t; i < kPosts; i += threads_used) {
         kiosk::Json entry = {{"data",
                               {{"kit", std::to_string(1 + i % kKits)}, {"kitLogType", "5"},
                                {"newData", {{"location", {{"id", 3}}}}}, {"notifyLocations", {1, 2, 3}},
@@ -130,8 +132,13 @@ int main() {
     });
   for (auto& th : threads) th.join();
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("kit-log posts: %d from %d threads in %.2f s = %.0f per second (%d failed)\n", kPosts, kThreads, seconds,
-              kPosts / seconds, failures.load());
+  std::printf("kit-log posts: %d from %d threads in %.2f s = %.0f per second (%d failed)\n", kPosts, threads_used,
+              seconds, kPosts / seconds, failures.load());
+  return kPosts / seconds;
+  };
+  const double many = post_rate(kThreads);
+  const double one = post_rate(1);
+  std::printf("sheet|kit-log post, %d writers, per post|%.3f|ms|one writer|%.3f\n", kThreads, 1000 / many, 1000 / one);
   service.stop();
   std::filesystem::remove_all(dir);
   return 0;

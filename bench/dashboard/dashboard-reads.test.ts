@@ -86,6 +86,8 @@ it('dashboard reads, one after another and at once', async () => {
         `the ten reads one after another ${s.toFixed(1)} ms, at once ${a.toFixed(1)} ms: ratio ${(s / a).toFixed(2)}; ` +
         `navigation to figures with the reads at once would be about ${(d - s + a).toFixed(0)} ms (ratio ${(d / (d - s + a)).toFixed(2)})`,
     );
+    // For bench/run: figure|value|unit|reference|reference value.
+    console.log(`sheet|dashboard, ten reads at once|${a.toFixed(1)}|ms|the same reads one after another|${s.toFixed(1)}`);
   } finally {
     await stack.stop();
   }

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
               size / 1048576.0, elapsed / calls, calls, lines / (elapsed / calls));
   std::printf("  reading the lines alone: %.2f ms per pass; a whole call takes %.1fx that\n", floor / calls,
               elapsed / floor);
+  std::printf("sheet|get_thermometer_data, %d lines|%.2f|ms|bare file read of the same lines|%.2f\n", lines,
+              elapsed / calls, floor / calls);
   fs::remove_all(dir);
   return 0;
 }

@@ -74,6 +74,7 @@ int main() {
     const double total = concurrent_gets(bodies, runtime, 50);
     std::printf("50 concurrent get, server delay 200 ms: %.1f ms total, ratio to 200 ms: %.2f\n", total,
                 total / 200.0);
+    std::printf("sheet|50 concurrent get, server delay 200 ms|%.1f|ms|one get's server delay|200\n", total);
   }
 
   {
@@ -88,6 +89,7 @@ int main() {
     const double bare = mean_bare_curl_ms(fast.base_url() + "/api/kits?", kRounds);
     std::printf("one get through the dispatcher: %.3f ms, bare libcurl: %.3f ms, ratio: %.2f\n", dispatched, bare,
                 dispatched / bare);
+    std::printf("sheet|one get through the dispatcher|%.3f|ms|bare libcurl|%.3f\n", dispatched, bare);
   }
   return 0;
 }

@@ -48,6 +48,8 @@ it('first screen and face networks', { timeout: 600_000 }, async () => {
       await page.close();
     }
     console.log(`median first screen ${median(firstScreen).toFixed(0)} ms; median face networks ${median(networks).toFixed(0)} ms`);
+    // For bench/run: figure|value|unit|reference|reference value.
+    console.log(`sheet|page first screen in Chromium, median|${median(firstScreen).toFixed(0)}|ms|face network files alone|${median(networks).toFixed(0)}`);
   } finally {
     await stack.stop();
   }

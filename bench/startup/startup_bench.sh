@@ -103,3 +103,6 @@ p_host=$(column_median 2 "$work/program") b_host=$(column_median 2 "$work/bare")
 p_web=$(column_median 3 "$work/program") b_web=$(column_median 3 "$work/bare")
 echo "median time to the first drawn screen: program $p_ms ms, bare window $b_ms ms; ratio $(awk -v a="$p_ms" -v b="$b_ms" 'BEGIN { printf "%.1f", a / b }')"
 echo "median memory: program host $((p_host / 1024)) MB, web processes $((p_web / 1024)) MB; bare window host $((b_host / 1024)) MB, web processes $((b_web / 1024)) MB; ratio (all processes) $(awk -v a=$((p_host + p_web)) -v b=$((b_host + b_web)) 'BEGIN { printf "%.1f", a / b }')"
+# For bench/run: figure|value|unit|reference|reference value.
+echo "sheet|window start to the first drawn screen, median|$p_ms|ms|bare web-view window drawing one line|$b_ms"
+echo "sheet|memory of the window and its web processes, median|$(((p_host + p_web) / 1024))|MB|bare web-view window|$(((b_host + b_web) / 1024))"
