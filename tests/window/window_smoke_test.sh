@@ -8,25 +8,35 @@
 #   3. the product's page, served from the compiled-in table, draws and
 #      makes native calls;
 #   4. the real program opens one full-screen window "velmora-kelto" with
-#      its 32x32 icon, reports the unreachable update feed once and keeps
-#      running.
-# Screenshots are left in SCREENS_DIR.
-#   window_smoke_test.sh PROGRAM PROBE SCREENS_DIR
+#      its 32x32 icon, draws its page (the server message: it has no service
+#      key), reports the unreachable update feed once and keeps running;
+#   5. the same program built with a test key, against a content service with
+#      the demo hospital started here at the build's backend address: it draws
+#      the settings screen, takes a profile typed into the window, signs a demo
+#      account in with its password and draws the dashboard; started again with
+#      the service stopped it says the server cannot be reached, and opens the
+#      dashboard by itself once the service is back.
+# What is drawn is read back from screenshots by OCR. Screenshots are left in
+# SCREENS_DIR.
+#   window_smoke_test.sh PROGRAM PROBE SCREENS_DIR TEST_PROGRAM CONTENT_SERVICE BACKEND_URL SERVICE_KEY
 set -uo pipefail
-program=$1 probe=$2 screens=$3
+program=$1 probe=$2 screens=$3 test_program=$4 content_service=$5 backend_url=$6 service_key=$7
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 mkdir -p "$screens"
 pids=()
+port_lock=
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
+  [[ -n $port_lock && $(cat "$port_lock" 2>/dev/null) == "$$" ]] && rm -f "$port_lock"
+  [[ -n ${KEEP_WORK:-} ]] && echo "work left in $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 failures=0
 check() {  # description, then a command that must succeed
   local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); return 1; fi
 }
 # Waits up to $1 seconds for the command to succeed.
 wait_for() {
@@ -38,6 +48,11 @@ wait_for() {
   done
   return 1
 }
+
+for tool in Xvfb xdpyinfo xwininfo xprop import convert tesseract xdotool; do
+  command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed (scripts/setup)"; exit 1; }
+done
+. "$here/screen_reading.sh"
 
 # The program's own storage goes below this test's folder.
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
@@ -52,13 +67,17 @@ check "exit status 101 without a display (got $status)" test "$status" -eq 101
 check "report on standard error without a display" \
   grep -q '^error while building the application: ' "$work/nodisplay.err"
 
-# A private X server on a display it picks itself.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A private X server on a display it picks itself. Without -noreset it resets
+# each time its last client leaves, and refuses a client that comes meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 if ! wait_for 20 test -s "$work/display"; then
   echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
 fi
 export DISPLAY=:$(cat "$work/display")
+x_ready() { xdpyinfo >/dev/null 2>&1; }
+# Before each start: the display takes clients.
+display_ready() { wait_for 20 x_ready || { echo "FAILED: the display takes no client"; failures=$((failures + 1)); }; }
 
 screen_colours() { import -window root "$1" 2>/dev/null && convert "$1" -format %k info: 2>/dev/null; }
 screen_drawn() {  # more than a handful of colours: text, not a blank page
@@ -68,6 +87,7 @@ screen_drawn() {  # more than a handful of colours: text, not a blank page
 
 # 2. The bridge, twice on the same storage.
 for run in 0 1; do
+  display_ready
   timeout 90 "$probe" bridge "$work/probe-data" "$run" >"$work/bridge$run.out" 2>"$work/bridge$run.err" </dev/null
   status=$?
   check "bridge probe run $run (status $status)" test "$status" -eq 0
@@ -78,6 +98,7 @@ done
 # A web engine's very first start on a machine can stall; one fresh second
 # start is allowed before the checks count.
 start_page_probe() {
+  display_ready
   "$probe" page "$work/page-data" >"$work/page.out" 2>"$work/page.err" </dev/null &
   page_pid=$!
   pids+=($page_pid)
@@ -95,6 +116,7 @@ kill "$page_pid" 2>/dev/null; wait "$page_pid" 2>/dev/null
 sed -n 's/^call //p' "$work/page.out" | sort | uniq -c | sed 's/^/  page called /'
 
 # 4. The real program.
+display_ready
 "$program" >"$work/program.out" 2>"$work/program.err" </dev/null &
 program_pid=$!
 pids+=($program_pid)
@@ -115,10 +137,94 @@ fi
 check "the update check reports once" wait_for 60 grep -q '^Error during update: ' "$work/program.err"
 sleep 2
 check "no second update report" test "$(grep -c '^Error during update: ' "$work/program.err")" -eq 1
-import -window root "$screens/program.png" 2>/dev/null
+# Built without a service key (as scripts/test builds it) no server accepts it, and the
+# page says so instead of staying blank; with a key it may draw the settings screen.
+check "the program draws its page" within 90 screen_reads "$screens/program.png" 'servidor'
 check "the program is still running" kill -0 "$program_pid"
 check "the page's storage lives in the user's data folder" test -d "$XDG_DATA_HOME/velmora-kelto"
 kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null
+
+# 5. The program built with the test key, against a content service of its own.
+# The service must listen at the build's backend address, so this test takes the
+# same lock on that port as the browser tests.
+backend_port=${backend_url##*:}
+backend_host=${backend_url#*://}; backend_host=${backend_host%:*}
+lock_port() {
+  local file=${TMPDIR:-/tmp}/kiosk-e2e-port-$1.lock deadline=$((SECONDS + 600)) owner
+  while ! (set -C; echo "$$" >"$file") 2>/dev/null; do
+    owner=$(cat "$file" 2>/dev/null)
+    if [[ -z $owner ]] || ! kill -0 "$owner" 2>/dev/null; then rm -f "$file"; continue; fi
+    ((SECONDS < deadline)) || return 1
+    sleep 0.5
+  done
+  port_lock=$file
+}
+service_pid=
+start_service() {
+  : >"$work/service.out"
+  CONTENT_SERVICE_KEY=$service_key CONTENT_JWT_SECRET=window-test-token-secret \
+    "$content_service" --host "$backend_host" --port "$backend_port" --db "$work/content.db" \
+    --media-dir "$work/media" --seed demo >"$work/service.out" 2>&1 </dev/null &
+  service_pid=$!
+  pids+=($service_pid)
+  wait_for 30 grep -q 'listening on' "$work/service.out"
+}
+stop_service() { kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; }
+test_pid=
+start_test_program() {  # name of the run
+  display_ready
+  XDG_DATA_HOME=$work/test-data "$test_program" >"$work/$1.out" 2>"$work/$1.err" </dev/null &
+  test_pid=$!
+  pids+=($test_pid)
+}
+stop_test_program() { kill "$test_pid" 2>/dev/null; wait "$test_pid" 2>/dev/null; }
+# Fills the focused field and the next one, then sends the form.
+type_fields() { type_keys "$1" Tab && type_keys "$2" Return; }
+show_run() {  # the end of a run's output, when a check failed
+  tail -5 "$work/$1.err"; grep -v '^$' "$work/$1.out" | tail -5
+}
+
+if ! lock_port "$backend_port"; then
+  check "the backend port $backend_port is free for this test" false
+elif ! start_service; then
+  check "the content service starts at $backend_url" false
+  cat "$work/service.out"
+else
+  start_test_program with-service
+  if check "the page draws the settings screen" within 120 screen_reads "$screens/program-settings.png" \
+      'Perfil de kelto' 'Selecione o perfil' 'Câmera login'; then
+    check "it draws in colour" screen_drawn "$screens/program-settings.png"
+    # A LITE kiosk at Área Limpa Norte (the first place offered), typed into the window.
+    if check "the profile list opens" click_word '^Selecione$' &&
+        check "a profile is chosen" click_word '^Limpa$' 1 &&
+        check "the inactivity field takes the pointer" click_word '^inatividade$' &&
+        check "the settings are typed and sent" type_fields 10 5 &&
+        check "the login screen follows" click_word '^usuário$' 1 90 &&
+        check "a demo account and its password are typed" type_fields supervisor demo-supervisor; then
+      check "the dashboard heading is drawn" within 90 screen_reads "$screens/program-dashboard.png" \
+        'Dashboard' 'Bem vindo ao painel de controle' 'Helena Martins'
+    else
+      screen_shot "$screens/program-stuck.png"
+    fi
+  else
+    show_run with-service
+  fi
+  stop_test_program
+
+  # The service goes away; the kiosk, started again, says so and waits for it.
+  stop_service
+  start_test_program without-service
+  if check "without the service the server message is drawn" within 120 screen_reads \
+      "$screens/program-no-service.png" 'Não foi possível conectar ao servidor' ":$backend_port" 'Tentar novamente'; then
+    check "the content service starts again" start_service
+    check "the page opens the dashboard by itself once the service is back" within 90 screen_reads \
+      "$screens/program-service-back.png" 'Bem vindo ao painel de controle'
+  else
+    show_run without-service
+  fi
+  stop_test_program
+  stop_service
+fi
 
 echo "screenshots in $screens"
 ((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }

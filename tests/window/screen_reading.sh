@@ -1,0 +1,61 @@
+# Reading the screen back, for the window tests: screenshots of the root window, their
+# text by OCR (tesseract, Portuguese), and clicks on a drawn word (xdotool).
+# Sourced; needs DISPLAY.
+
+# One thread: tesseract's thread pool crawls on a busy machine.
+export OMP_THREAD_LIMIT=1
+
+screen_shot() { import -window root "$1" 2>/dev/null; }
+
+screen_text() { tesseract "$1" - -l por 2>/dev/null; }
+
+# The centre "x y" of the NTH word (from 1) of the picture that matches REGEX.
+word_centre() {
+  tesseract "$1" - -l por tsv 2>/dev/null | awk -F'\t' -v re="$2" -v nth="${3:-1}" \
+    'NR > 1 && $12 ~ re { if (++n == nth) { printf "%d %d\n", $7 + $9 / 2, $8 + $10 / 2; exit } }'
+}
+
+# Takes a screenshot into FILE and succeeds when its text matches every REGEX.
+screen_reads() {
+  local file=$1 text pattern; shift
+  screen_shot "$file" || return 1
+  text=$(screen_text "$file")
+  for pattern in "$@"; do grep -Eq "$pattern" <<<"$text" || return 1; done
+}
+
+# Clicks the NTH word matching REGEX once it is drawn (up to SECONDS).
+click_word() {
+  local pattern=$1 nth=${2:-1} deadline=$((SECONDS + ${3:-60})) at shot
+  shot=$(mktemp --suffix=.png)
+  while ((SECONDS < deadline)); do
+    if screen_shot "$shot"; then
+      at=$(word_centre "$shot" "$pattern" "$nth")
+      if [[ -n $at ]]; then
+        rm -f "$shot"
+        # shellcheck disable=SC2086
+        xdotool mousemove $at click 1
+        return
+      fi
+    fi
+    sleep 0.5
+  done
+  rm -f "$shot"
+  return 1
+}
+
+# Types text into the focused field, then the named keys (Tab, Return ...).
+type_keys() {
+  local text=$1; shift
+  xdotool type --delay 40 -- "$text" && { (($# == 0)) || xdotool key --delay 80 "$@"; }
+}
+
+# Runs the command until it succeeds, for at most SECONDS of wall time (a reading
+# takes seconds, so counting tries would not bound the wait).
+within() {
+  local deadline=$((SECONDS + $1)); shift
+  while :; do
+    "$@" && return 0
+    ((SECONDS < deadline)) || return 1
+    sleep 0.5
+  done
+}
