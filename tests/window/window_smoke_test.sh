@@ -120,12 +120,26 @@ display_ready
 "$program" >"$work/program.out" 2>"$work/program.err" </dev/null &
 program_pid=$!
 pids+=($program_pid)
-main_window() { xwininfo -root -tree 2>/dev/null | awk '/"velmora-kelto": \(/ && !/10x10\+/ {print $1; exit}'; }
+# The program's shown window: while it starts, GTK may hold other windows of the same
+# name for a moment (one of 200x200 was seen and gone again before it could be read).
+main_window() {
+  local id
+  # Largest first.
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/"velmora-kelto": \(/ && !/10x10\+/ {
+      for (i = 1; i <= NF; i++) if (split($i, size, /[x+]/) >= 3 && $i ~ /^[0-9]+x[0-9]+\+/) { print size[1] * size[2], $1; break }
+    }' | sort -rn | awk '{print $2}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
+  done
+}
 has_window() { [[ -n $(main_window) ]]; }
 check "the program opens its window" wait_for 30 has_window
+window_geometry() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# Settled: the shown window is the one that covers the screen, as it does within moments.
+covers_screen() { window=$(main_window) && [[ -n $window && $(window_geometry "$window") == 1280x800 ]]; }
+wait_for 20 covers_screen
 window=$(main_window)
 if [[ -n $window ]]; then
-  geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  geometry=$(window_geometry "$window")
   check "the window covers the screen (got $geometry)" test "$geometry" = 1280x800
   check "the window's role is main" bash -c "xprop -id $window WM_WINDOW_ROLE | grep -q '\"main\"'"
   check "the window carries a 32x32 icon" bash -c "xprop -id $window _NET_WM_ICON | grep -q 'Icon (32 x 32)'"
