@@ -99,6 +99,8 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
       case FailureKind::empty:
         res.status = 200;
         res.set_header("Content-Type", "application/json");
+        // The request body was never read: a reused connection would take its bytes for the next request.
+        res.set_header("Connection", "close");
         break;
       case FailureKind::drop:
         // Returning false from the provider closes the connection before any body byte.
