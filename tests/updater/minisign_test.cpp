@@ -184,7 +184,9 @@ TEST_F(Minisign, RejectsMalformedPublicKeySettings) {
       base64(pub[1] + "\n"),
       base64(join_lines({pub[0], base64(raw.substr(0, 41))})),
       base64(join_lines({pub[0], base64("ED" + raw.substr(2))})),
-      trusted_.setting.substr(0, 148),
+      // Cut inside the key line: two Base64 groups hold at least four bytes, while the file's
+      // length varies by one with the key id minisign prints (a leading zero is not shown).
+      trusted_.setting.substr(0, trusted_.setting.size() - 8),
   };
   for (const auto& setting : settings) {
     EXPECT_FALSE(parse_public_key_setting(setting)) << setting;
