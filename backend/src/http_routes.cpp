@@ -86,6 +86,8 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     hooks->record({req.method, req.path, query_of(req), caller.label()});
     auto failure = hooks->take_failure(req.method, req.path);
     if (!failure) return httplib::Server::HandlerResponse::Unhandled;
+    // An injected answer leaves the request body unread: a reused connection would take its bytes for the next request.
+    if (failure->kind != FailureKind::slow) res.set_header("Connection", "close");
     switch (failure->kind) {
       case FailureKind::status:
         send(res, error_reply(ApiError{failure->status, status_name(failure->status), "Injected failure"}));
@@ -99,8 +101,6 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
       case FailureKind::empty:
         res.status = 200;
         res.set_header("Content-Type", "application/json");
-        // The request body was never read: a reused connection would take its bytes for the next request.
-        res.set_header("Connection", "close");
         break;
       case FailureKind::drop:
         // Returning false from the provider closes the connection before any body byte.
