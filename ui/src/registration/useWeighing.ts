@@ -84,33 +84,25 @@ export function useWeighing(onSuccess: (readings: number[]) => void) {
     }, REMOVAL_POLL_MS);
   }, [setBusy, update]);
 
-  const tareFromPrompt = useCallback(async () => {
-    if (busy.current) return;
-    setBusy(true);
-    try {
-      await tareScale();
-    } catch {
+  // One tare, then the changes of the prompt that asked for it; a failure leaves the prompt as it was.
+  const tareThen = useCallback(
+    async (changes: Partial<WeighingState>) => {
+      if (busy.current) return;
+      setBusy(true);
+      try {
+        await tareScale();
+      } catch {
+        setBusy(false);
+        toast.error(SCALE_TARE_FAILED);
+        return;
+      }
       setBusy(false);
-      toast.error(SCALE_TARE_FAILED);
-      return;
-    }
-    setBusy(false);
-    update({ tareOpen: false, placeOpen: true });
-  }, [setBusy, update]);
-
-  const tareAfterDivergence = useCallback(async () => {
-    if (busy.current) return;
-    setBusy(true);
-    try {
-      await tareScale();
-    } catch {
-      setBusy(false);
-      toast.error(SCALE_TARE_FAILED);
-      return;
-    }
-    setBusy(false);
-    update({ tared: true });
-  }, [setBusy, update]);
+      update(changes);
+    },
+    [setBusy, update],
+  );
+  const tareFromPrompt = useCallback(() => tareThen({ tareOpen: false, placeOpen: true }), [tareThen]);
+  const tareAfterDivergence = useCallback(() => tareThen({ tared: true }), [tareThen]);
 
   const restart = useCallback(() => {
     busy.current = false;
