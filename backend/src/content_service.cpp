@@ -116,6 +116,7 @@ kiosk::Result<void> ContentService::reset() {
   if (auto dropped = drop_all(db_, schema_); !dropped) return dropped;
   if (auto made = migrate(db_, schema_); !made) return kiosk::fail(made.error());
   clock_offset_seconds_ = 0;
+  frozen_seconds_.reset();
   if (!options_.seed.empty())
     if (auto seeded = apply_seed(); !seeded) return seeded;
   std::string now = format_instant(now_millis());
@@ -130,7 +131,14 @@ void ContentService::advance_clock(std::int64_t seconds) {
   clock_offset_seconds_ += seconds;
 }
 
-std::int64_t ContentService::now_seconds() const { return now_millis() / 1000 + clock_offset_seconds_; }
+void ContentService::freeze_clock() {
+  std::lock_guard lock(mutex_);
+  if (!frozen_seconds_) frozen_seconds_ = now_millis() / 1000;
+}
+
+std::int64_t ContentService::now_seconds() const {
+  return (frozen_seconds_ ? *frozen_seconds_ : now_millis() / 1000) + clock_offset_seconds_;
+}
 
 Caller ContentService::identify(const std::string& header) {
   Caller caller;

@@ -64,6 +64,7 @@ class ContentService {
   // Test hooks.
   kiosk::Result<void> reset();
   void advance_clock(std::int64_t seconds);
+  void freeze_clock();  // the token clock stops at its present reading until the next reset
 
   MediaStore& media() { return media_; }
   const ServiceOptions& options() const { return options_; }
@@ -93,6 +94,7 @@ class ContentService {
   TokenSigner signer_;
   std::mutex mutex_;  // one connection: every operation holds it
   std::int64_t clock_offset_seconds_ = 0;
+  std::optional<std::int64_t> frozen_seconds_;
   std::map<std::string, std::string> password_hashes_;  // seed passwords hashed once per process
 };
 

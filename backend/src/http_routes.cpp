@@ -197,9 +197,15 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
   });
   server.Post("/__test/clock", [&](const httplib::Request& req, httplib::Response& res) {
     auto body = kiosk::Json::parse(req.body, nullptr, false);
-    if (!body.is_object() || !body.contains("advanceSeconds") || !body["advanceSeconds"].is_number_integer())
+    if (!body.is_object()) return send_error(res, 400, "the body must be an object");
+    const bool freeze = body.contains("freeze") && body["freeze"] == true;
+    if (body.contains("advanceSeconds") && !body["advanceSeconds"].is_number_integer())
       return send_error(res, 400, "advanceSeconds must be a whole number");
-    service.advance_clock(body["advanceSeconds"].get<std::int64_t>());
+    if (!freeze && !body.contains("advanceSeconds"))
+      return send_error(res, 400, "give advanceSeconds, freeze or both");
+    // A frozen clock lets an expiry test stand one second before the end however slow the machine is.
+    if (freeze) service.freeze_clock();
+    if (body.contains("advanceSeconds")) service.advance_clock(body["advanceSeconds"].get<std::int64_t>());
     res.set_content(R"({"ok":true})", "application/json");
   });
 }

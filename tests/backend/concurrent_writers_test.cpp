@@ -1,6 +1,6 @@
 // Sixteen writers of kit-log entries and kit saves for half a minute: every
 // entry written reads back, no request meets a server error, and the service's
-// resident memory does not keep growing.
+// resident memory does not keep growing (measured outside AddressSanitizer).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ long resident_kib(pid_t pid) {
   return 0;
 }
 
-double mean(std::vector<long>::const_iterator from, std::vector<long>::const_iterator to) {
+[[maybe_unused]] double mean(std::vector<long>::const_iterator from, std::vector<long>::const_iterator to) {
   return static_cast<double>(std::accumulate(from, to, 0L)) / static_cast<double>(std::distance(from, to));
 }
 
@@ -121,6 +121,11 @@ TEST(ConcurrentWriters, EveryEntryReadsBackWithoutServerErrorsAndMemoryStaysFlat
   ASSERT_EQ(after_status, 200);
   EXPECT_EQ(after["meta"]["pagination"]["total"].get<std::int64_t>(), seeded + static_cast<std::int64_t>(written));
 
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed blocks in its quarantine, so resident size says nothing about
+  // leaks here; LeakSanitizer looks for those, and the regular build measures the growth.
+  std::printf("concurrent writers: %zu entries (resident size not measured under AddressSanitizer)\n", written);
+#else
   ASSERT_GE(rss.size(), 30u);
   ASSERT_GT(rss.front(), 0);
   const auto third = static_cast<std::ptrdiff_t>(rss.size() / 3);
@@ -130,6 +135,7 @@ TEST(ConcurrentWriters, EveryEntryReadsBackWithoutServerErrorsAndMemoryStaysFlat
   EXPECT_LT(last, first * 1.5 + 32 * 1024) << "resident KiB: first third " << first << ", last third " << last
                                             << ", entries written " << written;
   std::printf("concurrent writers: %zu entries, resident KiB %.0f -> %.0f\n", written, first, last);
+#endif
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ TEST_F(SignIn, UsersMeGivesTheLocationsWithTheirMenus) {
 }
 
 TEST_F(SignIn, TokensAreCheckedForSignatureAndExpiry) {
+  // The token clock stands still, so "one second before expiry" holds on a slow machine too.
+  auto clock = service->client();
+  ASSERT_EQ(clock.Post("/__test/clock", R"({"freeze": true})", "application/json")->status, 200);
   auto token = service->login("estoque", "estoque-senha");
   ASSERT_FALSE(token.empty());
   std::string tampered = token;
@@ -101,10 +104,9 @@ TEST_F(SignIn, TokensAreCheckedForSignatureAndExpiry) {
     auto [status, body] = service->send_json("GET", "/api/users/me", nullptr, c.headers);
     EXPECT_EQ(status, c.status) << c.what;
   }
-  auto c = service->client();
-  c.Post("/__test/clock", R"({"advanceSeconds": 43199})", "application/json");
+  clock.Post("/__test/clock", R"({"advanceSeconds": 43199})", "application/json");
   EXPECT_EQ(service->send_json("GET", "/api/users/me", nullptr, ServiceProcess::bearer(token)).first, 200);
-  c.Post("/__test/clock", R"({"advanceSeconds": 2})", "application/json");
+  clock.Post("/__test/clock", R"({"advanceSeconds": 2})", "application/json");
   EXPECT_EQ(service->send_json("GET", "/api/users/me", nullptr, ServiceProcess::bearer(token)).first, 401);
   EXPECT_EQ(service->send_json("PUT", "/api/kits/1", {{"data", {{"name", "x"}}}}, ServiceProcess::bearer(token)).first,
             401);
