@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "common/result.hpp"
 #include "support/child_process.hpp"
 #include "support/signing_key.hpp"
 #include "support/temp_dir.hpp"
@@ -48,12 +49,24 @@ class UpdateFlow : public testing::Test {
   }
 
   // Runs the release tool; returns the feed it wrote.
-  std::string make_release(const std::filesystem::path& package, const std::string& version) {
-    auto out = dir_ / ("release-" + version);
-    auto made = test::run_child({MAKE_RELEASE, "-o", out.string(), "-n", "notas", package.string(), version,
-                                 key_.secret_file.string(), https_->url(prefix_)});
+  std::string make_release(const std::filesystem::path& package, const std::string& version,
+                           const std::string& platform = "linux-x86_64") {
+    auto out = dir_ / ("release-" + version + "-" + platform);
+    auto made = test::run_child({MAKE_RELEASE, "-o", out.string(), "-p", platform, "-n", "notas", package.string(),
+                                 version, key_.secret_file.string(), https_->url(prefix_)});
     EXPECT_EQ(made.exit_status, 0) << made.err;
     return read_file(out / "latest.json");
+  }
+
+  // A feed for the Linux package, signed by hand with the release key and the
+  // given trusted comment.
+  std::string hand_made_feed(const std::filesystem::path& package, const std::string& version,
+                             const std::string& trusted_comment) {
+    auto copy = dir_ / "hand-made";
+    std::filesystem::copy_file(package, copy, std::filesystem::copy_options::overwrite_existing);
+    std::string minisig = test::sign_file(key_, copy, /*legacy=*/false, trusted_comment);
+    Json entry{{"url", https_->url(package_path(version))}, {"signature", test::base64(minisig)}};
+    return Json{{"version", version}, {"platforms", {{"linux-x86_64", entry}}}}.dump();
   }
 
   std::string package_path(const std::string& version) const {
@@ -297,6 +310,68 @@ TEST_F(UpdateFlow, ATamperedPackageOrFeedIsRefusedAndTheProgramKeepsRunningUncha
     EXPECT_EQ(run.out.find("update installed"), std::string::npos) << run.out;
     expect_untouched(run);
   }
+}
+
+// Each package below carries a valid signature by the release key, but for
+// another release than the one the feed announces.
+TEST_F(UpdateFlow, ASignedPackageOfAnotherReleaseIsRefusedAndTheProgramKeepsRunningUnchanged) {
+  const std::string package = read_file(RESTART_RECORDER);
+
+  // The real 2.0.0 release, announced as 2.9.0 (a stale or hostile mirror).
+  Json old_release = Json::parse(make_release(RESTART_RECORDER, "2.0.0"));
+  old_release["version"] = "2.9.0";
+  https_->serve(package_path("2.0.0"), package);
+
+  // The Windows release's entry, listed under the Linux key.
+  Json other_platform = Json::parse(make_release(RESTART_RECORDER, "3.0.0", "windows-x86_64"));
+  other_platform["platforms"]["linux-x86_64"] = other_platform["platforms"]["windows-x86_64"];
+  other_platform["platforms"].erase("windows-x86_64");
+  https_->serve(prefix_ + "/velmora-kelto-3.0.0-windows-x86_64.msi", package);
+
+  https_->serve(package_path("3.0.0"), package);
+
+  struct Case {
+    const char* what;
+    std::string feed;
+    std::string error;  // the part of the error line that names what differs
+  };
+  const std::vector<Case> cases{
+      {"an older release announced as newer", old_release.dump(), "version 2.0.0, but the feed offers 2.9.0"},
+      {"the other platform's package", other_platform.dump(), "platform windows-x86_64, not for linux-x86_64"},
+      {"another program's package", hand_made_feed(RESTART_RECORDER, "3.0.0", "other-kiosk 3.0.0 linux-x86_64"),
+       "program other-kiosk, not for velmora-kelto"},
+      {"minisign's default comment",
+       hand_made_feed(RESTART_RECORDER, "3.0.0", "timestamp:1765000000\tfile:hand-made\thashed"),
+       "does not name a program, a version and a platform"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    https_->serve(prefix_ + "/latest.json", c.feed);
+
+    auto run = run_probe(https_->url(prefix_ + "/latest.json"));
+
+    auto out = lines_of(run.out);
+    EXPECT_EQ(expect_progress(out, package.size(), package.size()), out.size()) << run.out;
+    expect_one_error_line(run);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    expect_untouched(run);
+  }
+}
+
+TEST_F(UpdateFlow, AHandMadeReleaseWhoseCommentNamesItIsInstalled) {
+  const std::string package = read_file(RESTART_RECORDER);
+  https_->serve(prefix_ + "/latest.json",
+                hand_made_feed(RESTART_RECORDER, "3.0.0", "velmora-kelto 3.0.0 linux-x86_64"));
+  https_->serve(package_path("3.0.0"), package);
+
+  auto run = run_probe(https_->url(prefix_ + "/latest.json"));
+
+  auto out = lines_of(run.out);
+  std::size_t next = expect_progress(out, package.size(), package.size());
+  EXPECT_EQ(std::vector<std::string>(out.begin() + std::min(next, out.size()), out.end()),
+            (std::vector<std::string>{"update installed", "restarted"}));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(program_), package);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/product.hpp"
 #include "app/updater/https_fetch.hpp"
 #include "app/updater/minisign.hpp"
+#include "app/updater/release_comment.hpp"
 #include "app/updater/release_feed.hpp"
 #include "app/updater/semantic_version.hpp"
 #include "platform/update/program_install.hpp"
@@ -67,13 +69,16 @@ Result<std::vector<std::uint8_t>> download(const ReleasePackage& package, const 
   return bytes;
 }
 
+// A valid signature alone is not enough: an old or another platform's
+// package is signed too, so its signed comment must name this very release.
 Result<void> verify_package(std::span<const std::uint8_t> bytes, const ReleasePackage& package,
-                            const MinisignPublicKey& key) {
+                            const MinisignPublicKey& key, const ExpectedRelease& release) {
   auto text = decode_base64(package.signature);
   if (!text) return fail("invalid update signature: not Base64");
   auto signature = parse_minisign_signature(*text);
   if (!signature) return std::unexpected(signature.error());
-  return verify_minisign(bytes, *signature, key);
+  if (auto ok = verify_minisign(bytes, *signature, key); !ok) return ok;
+  return check_release_comment(signature->trusted_comment, release);
 }
 
 Result<platform::InstalledProgram> install_target(const UpdaterConfig& config, const UpdaterOptions& options) {
@@ -105,7 +110,8 @@ Result<void> check_and_install_update(const UpdaterConfig& config, const Updater
   auto bytes = download(*package, facility->fetch);
   if (!bytes) return std::unexpected(bytes.error());
   // Only the bytes that verified are written; nothing downloaded runs before this.
-  if (auto ok = verify_package(*bytes, *package, facility->key); !ok) return ok;
+  const ExpectedRelease release{kProductName, feed->version_text, this_platform()};
+  if (auto ok = verify_package(*bytes, *package, facility->key, release); !ok) return ok;
   if (auto ok = platform::install_update_package(*bytes, *target); !ok) {
     return fail("could not install the update: " + ok.error());
   }
