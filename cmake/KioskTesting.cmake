@@ -1,0 +1,9 @@
+# Native test programs: GoogleTest, nlohmann/json and the standard library's big
+# headers come from one precompiled header per program, and the test files are
+# compiled a few at a time as one unit, so their shared templates are compiled once.
+function(kiosk_test_program target)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    <string> <vector> <map> <set> <optional> <filesystem> <fstream> <sstream> <thread> <chrono> <functional>)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KIOSK_TEST_UNITY_BATCH})
+endfunction()
