@@ -66,13 +66,14 @@ export function ReservationSummaryStep({ id, pending, availability }: Reservatio
   return (
     <div className="flex flex-col gap-6">
       <SurgeryDetails event={event} />
+      <ReservedKitsGrid kits={free} />
+      {/* Beside the buttons, where the operator looks for "Finalizar". */}
       {taken.length > 0 ? (
         <p role="alert" className="rounded-md border border-red-300 bg-red-50 p-4 text-red-700">
           {TAKEN_KITS_TEXT}
           <strong>{taken.map(kitName).join(', ')}</strong>. {CHOOSE_AGAIN_TEXT}
         </p>
       ) : null}
-      <ReservedKitsGrid kits={free} />
       <div className="flex justify-between">
         <Button variant="secondary" disabled={saving} onClick={() => navigate(`${siblingStep(pathname, 2)}?back`)}>
           Voltar
