@@ -45,10 +45,14 @@ export function EntitySelect({
   return (
     <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''}>
       {(field) => (
-          <Select value={field.value ? String(field.value) : undefined} onValueChange={(value) => {
+          <Select
+            value={field.value ? String(field.value) : undefined}
+            onValueChange={(value) => {
               field.onChange(value);
               onValueChange?.(value);
-            }} disabled={disabled}>
+            }}
+            disabled={disabled}
+          >
             <FormControl>
               <SelectTrigger>
                 <SelectValue placeholder="Selecione uma opção" />
