@@ -59,6 +59,14 @@ std::optional<WriteBody> write_body_of(const httplib::Request& req, httplib::Res
   return std::move(*body);
 }
 
+// The logged request being handled on this thread: a request is read and answered on one thread.
+thread_local std::uint64_t logged_request = 0;
+
+// Puts a write's data into the request log, beside the request that carried it.
+void log_data(TestHooks* hooks, const WriteBody& body) {
+  if (hooks) hooks->attach_data(logged_request, body.data);
+}
+
 std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Response& res) {
   auto parsed = kiosk::Json::parse(req.body, nullptr, false);
   if (parsed.is_discarded()) {
@@ -83,7 +91,7 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
   server.set_pre_routing_handler([&service, hooks](const httplib::Request& req, httplib::Response& res) {
     if (!hooks || req.path.starts_with("/__test/")) return httplib::Server::HandlerResponse::Unhandled;
     Caller caller = service.identify(req.get_header_value("Authorization"));
-    hooks->record({req.method, req.path, query_of(req), caller.label()});
+    logged_request = hooks->record({req.method, req.path, query_of(req), caller.label()});
     auto failure = hooks->take_failure(req.method, req.path);
     if (!failure) return httplib::Server::HandlerResponse::Unhandled;
     // An injected answer leaves the request body unread: a reused connection would take its bytes for the next request.
@@ -143,16 +151,18 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     if (!admit(caller_of(req), true, res)) return;
     send(res, service.read(req.matches[1], req.matches[2], query_of(req)));
   });
-  server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+  server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of, hooks](const httplib::Request& req, httplib::Response& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
     auto body = write_body_of(req, res);
+    if (body) log_data(hooks, *body);
     if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
   });
-  server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+  server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of, hooks](const httplib::Request& req, httplib::Response& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
     auto body = write_body_of(req, res);
+    if (body) log_data(hooks, *body);
     if (body)
       send(res, service.update(req.matches[1], req.matches[2], query_of(req), body->data, body->files, caller.user_id));
   });

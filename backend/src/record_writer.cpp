@@ -202,21 +202,20 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     auto found = db_.query("SELECT 1 FROM " + c.table + " WHERE id = ?", {record_id});
     if (!found) return std::unexpected(storage_error(found.error()));
     if (found->empty()) return api_fail(404, "NotFoundError", "Not Found");
-    if (!columns.empty() || !links.empty()) {
-      bool stamped = false;
-      for (auto& [name, _] : columns) stamped = stamped || name == "updatedAt";
-      if (!stamped) columns.emplace_back("updatedAt", now);
-      std::string sets;
-      std::vector<SqlValue> values;
-      for (auto& [name, v] : columns) {
-        if (name == "id") continue;
-        sets += (sets.empty() ? "" : ", ") + name + " = ?";
-        values.push_back(v);
-      }
-      values.emplace_back(record_id);
-      if (auto ok = db_.run("UPDATE " + c.table + " SET " + sets + " WHERE id = ?", values); !ok)
-        return std::unexpected(storage_error(ok.error()));
+    // Every update is stamped, an empty one too (an event-only save of a kit): the lists sort by updatedAt.
+    bool stamped = false;
+    for (auto& [name, _] : columns) stamped = stamped || name == "updatedAt";
+    if (!stamped) columns.emplace_back("updatedAt", now);
+    std::string sets;
+    std::vector<SqlValue> values;
+    for (auto& [name, v] : columns) {
+      if (name == "id") continue;
+      sets += (sets.empty() ? "" : ", ") + name + " = ?";
+      values.push_back(v);
     }
+    values.emplace_back(record_id);
+    if (auto ok = db_.run("UPDATE " + c.table + " SET " + sets + " WHERE id = ?", values); !ok)
+      return std::unexpected(storage_error(ok.error()));
   }
 
   for (const auto& link : links) {

@@ -15,17 +15,30 @@ std::optional<FailureKind> failure_kind(const std::string& name) {
 }
 }  // namespace
 
-void TestHooks::record(LoggedRequest request) {
+std::uint64_t TestHooks::record(LoggedRequest request) {
   std::lock_guard lock(mutex_);
   if (requests_.size() >= kMaxLogged) requests_.erase(requests_.begin());
-  requests_.push_back(std::move(request));
+  requests_.emplace_back(next_serial_, std::move(request));
+  return next_serial_++;
+}
+
+void TestHooks::attach_data(std::uint64_t serial, const kiosk::Json& data) {
+  std::lock_guard lock(mutex_);
+  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+    if (it->first == serial) {
+      it->second.data = data;
+      return;
+    }
 }
 
 kiosk::Json TestHooks::requests() const {
   std::lock_guard lock(mutex_);
   kiosk::Json out = kiosk::Json::array();
-  for (const auto& r : requests_)
-    out.push_back({{"method", r.method}, {"path", r.path}, {"query", r.query}, {"auth", r.auth}});
+  for (const auto& [_, r] : requests_) {
+    kiosk::Json entry{{"method", r.method}, {"path", r.path}, {"query", r.query}, {"auth", r.auth}};
+    if (!r.data.is_null()) entry["data"] = r.data;
+    out.push_back(std::move(entry));
+  }
   return out;
 }
 

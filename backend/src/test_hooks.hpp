@@ -1,6 +1,7 @@
 #pragma once
 // State behind the /__test endpoints: the log of requests received and the
 // failures to inject. Only present when the service runs with --test-hooks.
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@ namespace content {
 
 struct LoggedRequest {
   std::string method, path, query, auth;
+  kiosk::Json data = nullptr;  // a write's `data` object, as the service read it
 };
 
 // How a matched request goes wrong.
@@ -34,7 +36,9 @@ struct FailureRule {
 
 class TestHooks {
  public:
-  void record(LoggedRequest request);
+  // The number that names the request for `attach_data`.
+  std::uint64_t record(LoggedRequest request);
+  void attach_data(std::uint64_t serial, const kiosk::Json& data);
   kiosk::Json requests() const;
   void clear_requests();
 
@@ -46,7 +50,8 @@ class TestHooks {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<LoggedRequest> requests_;
+  std::vector<std::pair<std::uint64_t, LoggedRequest>> requests_;
+  std::uint64_t next_serial_ = 1;
   std::vector<FailureRule> failures_;
 };
 

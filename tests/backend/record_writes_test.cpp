@@ -2,6 +2,9 @@
 // their reduced formats, and bad input that must change nothing.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "datetime.hpp"
 #include "image_fixtures.hpp"
 #include "shared_service.hpp"
 
@@ -104,13 +107,47 @@ TEST_F(RecordWrites, UpdateSetsOnlyTheGivenFields) {
   EXPECT_EQ(after["location"]["id"], 1);
 }
 
-TEST_F(RecordWrites, EmptyBodyChangesNothingAndAnswersTheRecord) {
-  auto before = kit(1);
-  auto res = multipart("PUT", "/api/kits/1", {{"data", "{}", "", ""}});
-  ASSERT_TRUE(res);
-  ASSERT_EQ(res->status, 200);
-  EXPECT_EQ(kiosk::Json::parse(res->body)["data"], before);
-  EXPECT_EQ(kit(1), before);
+// Waits until the service's clock (this machine's) has passed a stamp it wrote, so that a later stamp differs.
+void wait_past(const std::string& stamp) {
+  auto written = content::parse_instant(stamp);
+  ASSERT_TRUE(written) << stamp;
+  while (content::now_millis() <= *written) std::this_thread::yield();
+}
+
+TEST_F(RecordWrites, UpdateWithNothingToSetStampsUpdatedAtAndChangesNothingElse) {
+  struct Case {
+    std::string label;
+    bool as_multipart;
+    std::string data;
+  };
+  const std::vector<Case> cases = {
+      {"empty multipart data", true, "{}"},
+      {"empty JSON data", false, "{}"},
+      {"only keys that are not written", false, R"({"bogus":1,"itemsCount":9,"updatedAt":"2000-01-01T00:00:00.000Z"})"},
+  };
+  for (const auto& c : cases) {
+    auto before = kit(1, "populate=kitItems,status,location");
+    wait_past(before["updatedAt"]);
+    std::string answer;
+    if (c.as_multipart) {
+      auto res = multipart("PUT", "/api/kits/1?populate=kitItems,status,location", {{"data", c.data, "", ""}});
+      ASSERT_TRUE(res) << c.label;
+      ASSERT_EQ(res->status, 200) << c.label << res->body;
+      answer = res->body;
+    } else {
+      auto [status, body] = service->send_json("PUT", "/api/kits/1?populate=kitItems,status,location",
+                                               {{"data", kiosk::Json::parse(c.data)}}, user());
+      ASSERT_EQ(status, 200) << c.label << body.dump();
+      answer = body.dump();
+    }
+    auto after = kit(1, "populate=kitItems,status,location");
+    EXPECT_EQ(kiosk::Json::parse(answer)["data"], after) << c.label;
+    EXPECT_GT(after["updatedAt"].get<std::string>(), before["updatedAt"].get<std::string>()) << c.label;
+    EXPECT_EQ(after["createdAt"], before["createdAt"]) << c.label;
+    after.erase("updatedAt");
+    before.erase("updatedAt");
+    EXPECT_EQ(after, before) << c.label;
+  }
 }
 
 TEST_F(RecordWrites, ToManyRelationsAreWrittenFromEitherSide) {

@@ -70,6 +70,22 @@ TEST_F(TestHooks, RequestLogNamesTheCallerButNeverTheSecret) {
   EXPECT_EQ(log.dump().find(token), std::string::npos);
 }
 
+TEST_F(TestHooks, RequestLogHoldsTheDataOfEachWriteAsRead) {
+  auto token = service.login("estoque", "estoque-senha");
+  auto c = service.client();
+  c.Delete("/__test/requests");
+  service.send_json("POST", "/api/surgeries", {{"data", {{"name", "Nova"}, {"isChecked", false}}}},
+                    ServiceProcess::bearer(token));
+  c.Put("/api/kits/1", ServiceProcess::bearer(token),
+        httplib::MultipartFormDataItems{{"data", R"({"name":"Kit","location":3})", "", ""}});
+  service.get("/api/kits");
+  auto log = kiosk::Json::parse(c.Get("/__test/requests")->body)["data"];
+  ASSERT_EQ(log.size(), 3u) << log.dump();
+  EXPECT_EQ(log[0]["data"], (kiosk::Json{{"name", "Nova"}, {"isChecked", false}}));
+  EXPECT_EQ(log[1]["data"], (kiosk::Json{{"name", "Kit"}, {"location", 3}}));
+  EXPECT_FALSE(log[2].contains("data"));
+}
+
 TEST_F(TestHooks, InjectedFailuresAnswerTheirStatusForCountRequests) {
   auto c = service.client();
   ASSERT_EQ(c.Post("/__test/fail", R"({"method":"GET","path":"/api/kit-log-types","status":503,"count":2})",

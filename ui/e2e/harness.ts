@@ -85,7 +85,8 @@ export type StackOptions = {
   timezoneId?: string;
 };
 
-export type BackendRequest = { method: string; path: string; query: string; auth: string };
+// `data`: a write's data object, as the content service read it.
+export type BackendRequest = { method: string; path: string; query: string; auth: string; data?: Record<string, unknown> };
 
 export type Stack = {
   pageUrl: string;

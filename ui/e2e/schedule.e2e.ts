@@ -99,6 +99,30 @@ async function fillScheduling(page: Page, name: string) {
   await choose(page, 'Sala', 'Sala Cirúrgica 1');
 }
 
+// The drafts of new reservations in the page's local database.
+function newDrafts(page: Page): Promise<number> {
+  return page.evaluate(
+    () =>
+      new Promise<number>((resolve, reject) => {
+        const open = indexedDB.open('SurgeriesDatabase');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const count = open.result.transaction('surgeries').objectStore('surgeries').index('new').count(1);
+          count.onerror = () => reject(count.error);
+          count.onsuccess = () => {
+            open.result.close();
+            resolve(count.result);
+          };
+        };
+      }),
+  );
+}
+
+async function moveToTarget(page: Page, name: string) {
+  await page.locator('.p-picklist-source-wrapper li', { hasText: name }).click();
+  await page.getByRole('button', { name: 'Mover para o Destino', exact: true }).click();
+}
+
 function pickListNames(page: Page, side: 'source' | 'target') {
   return page.locator(`.p-picklist-${side}-wrapper li`).allTextContents();
 }
@@ -184,9 +208,14 @@ describe('reservation wizard', () => {
     await poll(() => pickListNames(page, 'target')).toEqual(['Kit Laparoscopia', 'Kit Cardio']);
     await page.getByRole('button', { name: 'Continuar' }).click();
     await page.waitForURL(/\/schedule\/new\/step-3$/);
+    await stack.clearBackendRequests();
     await page.getByRole('button', { name: 'Finalizar' }).click();
     await page.waitForURL(/\/schedule\/success$/);
     await page.getByText('Sucesso! O sistema registrou a reserva dos itens.').waitFor();
+    // The flags travel with the create, so a service without field defaults stores false too.
+    const creates = (await stack.backendRequests()).filter((r) => r.method === 'POST' && /^\/api\/surgeries\/?$/.test(r.path));
+    expect(creates).toHaveLength(1);
+    expect(creates[0]!.data).toMatchObject({ isCancelled: false, isChecked: false, kitsReleased: false, kits: expect.any(Array) });
 
     const saved = (await surgeryNamed('Artroplastia'))!;
     ids.created = saved.id;
@@ -262,6 +291,66 @@ describe('reservation wizard', () => {
     const saved = await readSurgery(ids.created!);
     expect(saved).toMatchObject({ name: 'Artroplastia total', kitsReleased: true, isChecked: true, startDate: local('2024-05-22T09:00') });
     expect(saved.kits!.map((kit) => kit.id).sort()).toEqual([1, ids.cardio].sort());
+    await page.close();
+  });
+
+  it('saves the room shown after a department switch, one draft for a double tap, and no kit booked meanwhile', async () => {
+    const page = await openAt('/schedule/new');
+    await page.getByRole('button', { name: 'Continuar' }).waitFor();
+    await fillScheduling(page, 'Troca de centro');
+    await pickDay(page, 'startDate', 23);
+    // The room of the first centre goes with it, and the form does not take the empty room.
+    await choose(page, 'Centro Cirúrgico', 'Centro Cirúrgico Sul');
+    await poll(() => page.getByRole('combobox', { name: 'Sala' }).textContent()).toBe('Selecione uma opção');
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.getByText('O campo Sala de Cirurgia é obrigatório').waitFor();
+    await stack.screenshot(page, 'schedule-wizard-room-cleared');
+    expect(page.url()).toMatch(/\/schedule\/new\/step-1$/);
+    await choose(page, 'Sala', 'Sala Cirúrgica 2');
+    await page.getByRole('button', { name: 'Continuar' }).dblclick();
+
+    await page.waitForURL(/\/schedule\/new\/step-2$/);
+    await poll(() => pickListNames(page, 'source')).toEqual(['Kit Laparoscopia', 'Kit Ortopedia', 'Kit Cardio']);
+    expect(await newDrafts(page)).toBe(1);
+    for (const name of ['Kit Ortopedia', 'Kit Cardio']) await moveToTarget(page, name);
+    // Another kiosk books Kit Cardio before this one reaches the summary.
+    const other = await createSurgery('Reserva de outro quiosque', '2024-05-23T09:00', '2024-05-23T10:00', { kits: [ids.cardio] });
+    await page.getByRole('button', { name: 'Continuar' }).click();
+
+    await page.waitForURL(/\/schedule\/new\/step-3$/);
+    await page.getByText('Centro Cirúrgico Sul', { exact: true }).waitFor();
+    await page.getByText('Sala Cirúrgica 2', { exact: true }).waitFor();
+    // Pressed before or after the summary learns of the booking (a disabled button takes no click): the save
+    // checks the kits again.
+    const finish = page.getByRole('button', { name: 'Finalizar' });
+    await finish.click({ force: true });
+    const taken = page
+      .getByRole('alert')
+      .filter({ hasText: 'Estes kits não estão mais disponíveis no horário da cirurgia: Kit Cardio. Volte e escolha os kits novamente.' });
+    await taken.waitFor();
+    await taken.scrollIntoViewIfNeeded();
+    await stack.screenshot(page, 'schedule-wizard-kit-taken');
+    expect(await finish.isDisabled()).toBe(true);
+    expect(await surgeryNamed('Troca de centro')).toBeUndefined();
+
+    await page.getByRole('button', { name: 'Voltar' }).click();
+    await page.waitForURL(/\/schedule\/new\/step-2\?back$/);
+    await poll(() => pickListNames(page, 'target')).toEqual(['Kit Ortopedia']);
+    expect(await pickListNames(page, 'source')).toEqual(['Kit Laparoscopia']);
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/\/schedule\/new\/step-3$/);
+    await poll(() => finish.isEnabled()).toBe(true);
+    expect(await page.getByRole('alert').count()).toBe(0);
+    await finish.click();
+    await page.waitForURL(/\/schedule\/success$/);
+
+    const saved = (await surgeryNamed('Troca de centro'))!;
+    expect(saved.kits!.map((kit) => kit.id)).toEqual([2]);
+    const full = await call<Reply<Surgery>>('get', { entity: 'surgeries', id: String(saved.id), params: 'populate=location,department' });
+    expect(full.data).toMatchObject({ location: { id: ids.room2 }, department: { id: 2 } });
+    // The save forgot the one draft: a new reservation starts without the offer to resume.
+    expect(await newDrafts(page)).toBe(0);
+    await call('delete', { entity: 'surgeries', id: String(other) });
     await page.close();
   });
 });
@@ -392,6 +481,8 @@ describe('surgery cancellation', () => {
     const reloaded = page.waitForEvent('load');
     await dialog.getByRole('button', { name: 'Cancelar Cirurgia' }).click();
     await reloaded;
+    // The confirmation is shown by the page loaded again, not swept away with the old one.
+    await page.getByText('Cirurgia cancelada com sucesso!').waitFor();
     await poll(async () => (await readSurgery(id)).isCancelled).toBe(true);
     const saved = await readSurgery(id);
     expect(saved.cancellationReason).toBe('Paciente sem jejum');

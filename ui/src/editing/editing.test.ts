@@ -47,6 +47,7 @@ describe('kit item bodies', () => {
       kit: '7',
       name: 'Novo',
       isPackage: false,
+      isImplantable: false,
       photo: 'data:image/png;base64,AA==',
       weight: 0.3,
     });

@@ -1,3 +1,4 @@
+import { createBody } from '@/lib/recordFlags';
 import { KIT_ITEM_FIELDS, pickFields } from '@/registration/kitBodies';
 import type { KitItemEdit, NewKitItem } from './EditKitsDatabase';
 
@@ -13,5 +14,5 @@ export function kitItemEditBody(edit: KitItemEdit): Record<string, unknown> {
 }
 
 export function kitItemCreateBody(item: NewKitItem): Record<string, unknown> {
-  return { kit: String(item.kitId), ...pickFields(item, KIT_ITEM_FIELDS) };
+  return createBody('kit-items', { kit: String(item.kitId), ...pickFields(item, KIT_ITEM_FIELDS) });
 }

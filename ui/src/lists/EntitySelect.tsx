@@ -16,6 +16,10 @@ export type EntitySelectProps = {
   disabled?: boolean;
   keepStorage?: boolean;
   className?: string;
+  // After the form took a choice of the operator.
+  onValueChange?: (value: string) => void;
+  // Each time the options have been read.
+  onOptions?: (options: EntityOption[]) => void;
 };
 
 export function EntitySelect({
@@ -30,15 +34,25 @@ export function EntitySelect({
   disabled,
   keepStorage,
   className,
+  onValueChange,
+  onOptions,
 }: EntitySelectProps) {
   const options = useEntityOptions(entity, entityField, params, [fieldName, keepStorage], (records) => {
     // The reservation screens read these copies back to show the chosen names.
     if (keepStorage) sessionStorage.setItem(fieldName, JSON.stringify(records));
+    onOptions?.(records);
   });
   return (
     <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''}>
       {(field) => (
-          <Select value={field.value ? String(field.value) : undefined} onValueChange={field.onChange} disabled={disabled}>
+          <Select
+            value={field.value ? String(field.value) : undefined}
+            onValueChange={(value) => {
+              field.onChange(value);
+              onValueChange?.(value);
+            }}
+            disabled={disabled}
+          >
             <FormControl>
               <SelectTrigger>
                 <SelectValue placeholder="Selecione uma opção" />

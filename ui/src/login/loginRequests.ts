@@ -1,4 +1,5 @@
 import { invoke } from '@/lib/invoke';
+import { createBody } from '@/lib/recordFlags';
 import { getKioskLocation } from '@/session/kioskSettings';
 import type { AuthOutput } from '@/session/types';
 
@@ -22,7 +23,7 @@ export async function registerFace(pending: AuthOutput, face: FaceHandOver): Pro
   const reply = await invoke<{ data: Record<string, unknown> }>('save', {
     input: {
       entity: 'user-medias',
-      body: { user: pending.user.id, photo: face.imageBase64, descriptor: face.descriptor },
+      body: createBody('user-medias', { user: pending.user.id, photo: face.imageBase64, descriptor: face.descriptor }),
       params: 'populate=photo',
     },
     token: pending.jwt,

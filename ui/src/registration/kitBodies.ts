@@ -1,4 +1,5 @@
 import { KitLocation, KitStatus } from '@/kits';
+import { createBody } from '@/lib/recordFlags';
 import type { StoredKit, StoredKitItem } from './KitsDatabase';
 
 const KIT_FIELDS = [
@@ -43,9 +44,9 @@ export function pickFields<T extends object>(record: T, fields: readonly (keyof 
 // Only the collection's own fields: never the local key or the resume marks, which a strict
 // backend refuses as unknown.
 export function kitCreateBody(kit: StoredKit): Record<string, unknown> {
-  return { ...pickFields(kit, KIT_FIELDS), status: KitStatus.Initial, location: KitLocation.Cleaning };
+  return createBody('kits', { ...pickFields(kit, KIT_FIELDS), status: KitStatus.Initial, location: KitLocation.Cleaning });
 }
 
 export function kitItemCreateBody(item: StoredKitItem, kitId: number): Record<string, unknown> {
-  return { kit: kitId, ...pickFields(item, KIT_ITEM_FIELDS) };
+  return createBody('kit-items', { kit: kitId, ...pickFields(item, KIT_ITEM_FIELDS) });
 }

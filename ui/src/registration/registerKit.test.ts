@@ -113,6 +113,7 @@ describe('registerKit', () => {
         finalWeightMeasures: [5.2],
         status: 8,
         location: 1,
+        hasWeightDivergence: false,
       },
     });
     const items = service.saves('kit-items').map((c) => c.input.body!);

@@ -63,7 +63,13 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
   const back = searchParams.has('back');
   const config = useBackendConfig();
   const minimumMinutes = Number(config.schedule_minimum_interval ?? 0);
-  const schema = useMemo(() => reservationSchema(minimumMinutes), [minimumMinutes]);
+  // The rooms last read, with the department they were read for.
+  const rooms = useRef<{ department: string; ids: string[] }>();
+  const schema = useMemo(
+    () =>
+      reservationSchema(minimumMinutes, (chosen) => (rooms.current?.department === chosen ? rooms.current.ids : undefined)),
+    [minimumMinutes],
+  );
   const form = useForm<ReservationInput, unknown, ReservationValues>({
     resolver: zodResolver(schema),
     defaultValues: emptyValues(DEFAULT_NOTICE_MINUTES),
@@ -72,6 +78,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
   const [noticeMinutes, setNoticeMinutes] = useState(DEFAULT_NOTICE_MINUTES);
   const [endMinimum, setEndMinimum] = useState<Date>();
   const leaving = useRef(false);
+  const [submitting, setSubmitting] = useState(false);
   const stored = pending === LOADING ? undefined : pending;
   const department = form.watch('department');
 
@@ -102,10 +109,20 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
     if (!(end instanceof Date) || end < minimum) form.setValue('endDate', minimum);
   };
 
+  // A second tap while the first is stored would add a second draft.
   const submit = async (values: ReservationValues) => {
-    const notifyAt = addMinutes(values.startDate, -leadMinutes(values.timeToNotify));
+    if (leaving.current) return;
     leaving.current = true;
-    await updatePending(id, stored ?? undefined, { ...values, notifyAt });
+    setSubmitting(true);
+    const notifyAt = addMinutes(values.startDate, -leadMinutes(values.timeToNotify));
+    try {
+      await updatePending(id, stored ?? undefined, { ...values, notifyAt });
+    } catch (error) {
+      console.error(error);
+      leaving.current = false;
+      setSubmitting(false);
+      return;
+    }
     navigate(siblingStep(pathname, 2));
   };
 
@@ -182,8 +199,9 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
             params={SURGERY_ROOM_DEPARTMENTS}
             prefix={OptionColor}
             keepStorage
+            onValueChange={() => form.setValue('location', '')}
           />
-          {/* A new department reads its own rooms. */}
+          {/* A new department reads its own rooms; the room of the one before is cleared with it. */}
           <EntitySelect
             key={department || 'none'}
             form={form}
@@ -194,6 +212,9 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
             params={{ 'filters[module_role][is_surgery_room][$eq]': 'true', 'filters[department][$eq]': department ?? '' }}
             disabled={!department}
             keepStorage
+            onOptions={(options) => {
+              rooms.current = { department: department ?? '', ids: options.map((option) => String(option.id)) };
+            }}
           />
           <DateTimeField
             form={form}
@@ -209,7 +230,9 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
             required
           />
           <div className="col-span-2 flex justify-end">
-            <Button type="submit">Continuar</Button>
+            <Button type="submit" disabled={submitting}>
+              Continuar
+            </Button>
           </div>
         </form>
       </Form>

@@ -54,4 +54,10 @@ describe('pending reservations', () => {
     await storeChange('5', { name: 'Atual' });
     expect(await readPending('5')).toEqual({ id: editKey('5'), new: 0, name: 'Atual' });
   });
+
+  it('keeps one draft when the first step is submitted twice at once', async () => {
+    // Both taps saw no draft yet.
+    await Promise.all([updatePending(undefined, undefined, { name: 'Dupla' }), updatePending(undefined, undefined, { name: 'Dupla' })]);
+    expect(await surgeriesDb.surgeries.where('new').equals(1).count()).toBe(1);
+  });
 });

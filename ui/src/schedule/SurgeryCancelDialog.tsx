@@ -7,11 +7,13 @@ import { z } from 'zod';
 import { Button } from '@/components/Button';
 import { Form } from '@/components/Form';
 import { TextAreaField } from '@/components/fields';
+import { reloadWithToast } from '@/lib/toastAfterReload';
 import { cancelSurgery, MIN_REASON_LENGTH, REASON_MESSAGE } from './cancelSurgery';
 
 const cancelSchema = z.object({ cancellationReason: z.string().min(MIN_REASON_LENGTH, REASON_MESSAGE) });
 type CancelValues = z.infer<typeof cancelSchema>;
 
+export const CANCELLED = 'Cirurgia cancelada com sucesso!';
 export const CANCEL_FAILED = 'Não foi possível cancelar a cirurgia. Tente novamente.';
 
 export type SurgeryCancelDialogProps = { surgeryId: number | string; open?: boolean };
@@ -36,9 +38,8 @@ export function SurgeryCancelDialog({ surgeryId, open = false }: SurgeryCancelDi
       setSaving(false);
       return;
     }
-    toast.success('Cirurgia cancelada com sucesso!');
     // The lists behind the dialog are drawn again with the surgery cancelled.
-    window.location.reload();
+    reloadWithToast(CANCELLED);
   };
 
   return (

@@ -39,6 +39,20 @@ export function kitAvailability(
   return { available, selected: available.filter((kit) => chosen.has(String(kit.id))) };
 }
 
+export type ChosenKits = { free: SurgeryKit[]; taken: SurgeryKit[] };
+
+// The chosen kits split into those still free (in reply order) and those that are not any more (in the
+// order chosen; a kit gone from the reply is known by its id only).
+export function chosenKits(kits: SurgeryKit[], available: SurgeryKit[], chosenIds: Array<number | string> = []): ChosenKits {
+  const chosen = new Set(chosenIds.map(String));
+  const free = available.filter((kit) => chosen.has(String(kit.id)));
+  const freeIds = new Set(free.map((kit) => String(kit.id)));
+  const taken = [...chosen]
+    .filter((id) => !freeIds.has(id))
+    .map((id) => kits.find((kit) => String(kit.id) === id) ?? { id });
+  return { free, taken };
+}
+
 const KIT_POPULATE = 'photo,kitItems,kitItems.photo,surgeries';
 
 // Every kit, page after page: a kit past the first page can be free as well.

@@ -26,8 +26,16 @@ export async function updatePending(
     if (count === 0) await surgeriesDb.surgeries.put({ ...values, id: key, new: 0 });
     return;
   }
-  if (current?.id !== undefined) await surgeriesDb.surgeries.update(current.id, values);
-  else await surgeriesDb.surgeries.add({ ...values, new: 1 });
+  if (current?.id !== undefined) {
+    await surgeriesDb.surgeries.update(current.id, values);
+    return;
+  }
+  // One draft per new reservation: a draft stored meanwhile (a second tap, another tab) is the one updated.
+  await surgeriesDb.transaction('rw', surgeriesDb.surgeries, async () => {
+    const draft = await surgeriesDb.surgeries.where('new').equals(1).last();
+    if (draft?.id !== undefined) await surgeriesDb.surgeries.update(draft.id, values);
+    else await surgeriesDb.surgeries.add({ ...values, new: 1 });
+  });
 }
 
 // "Iniciar novo" forgets the drafts of new reservations only; changes in progress stay.

@@ -48,6 +48,17 @@ describe('reservation form rules', () => {
     });
   });
 
+  it.each([
+    ['a room of the chosen department', { '1': ['5', '6'] }, '5', {}],
+    ['a room left over from another department', { '1': ['5'], '2': ['7'] }, '7', { location: 'O campo Sala de Cirurgia é obrigatório' }],
+    ['a room before the department\'s rooms are read', {}, '5', { location: 'O campo Sala de Cirurgia é obrigatório' }],
+  ])('takes %s only when it is one of the department\'s rooms', (_name, rooms, location, expected) => {
+    const byDepartment = rooms as Record<string, string[]>;
+    const result = reservationSchema(0, (department) => byDepartment[department]).safeParse({ ...valid, department: '1', location });
+    const found = result.success ? {} : Object.fromEntries(result.error.issues.map((issue) => [issue.path.join('.'), issue.message]));
+    expect(found).toEqual(expected);
+  });
+
   it('reads the notice time of day as its lead in minutes', () => {
     expect(leadMinutes(new Date(2024, 0, 1, 1, 30))).toBe(90);
     expect(leadMinutes(new Date(2024, 0, 1, 0, 15))).toBe(15);

@@ -7,8 +7,13 @@ const date = (name: string) => z.date({ error: required(name) });
 
 export const DATE_ORDER_MESSAGE = 'Data de início não pode ser maior que data de fim';
 
+// The rooms read for a department, or undefined while they are not known.
+export type RoomsOf = (department: string) => readonly string[] | undefined;
+
 // The shortest surgery comes from the backend's config; it is checked once every field has a value of its kind.
-export function reservationSchema(minimumMinutes = 0) {
+// With `roomsOf`, a room is taken only among the rooms read for the chosen department: a room left over from
+// another department is not shown in the form, so it is refused as missing.
+export function reservationSchema(minimumMinutes = 0, roomsOf?: RoomsOf) {
   return z
     .object({
       name: text('Nome da Cirurgia'),
@@ -24,6 +29,8 @@ export function reservationSchema(minimumMinutes = 0) {
       medicalTeam: z.array(z.string(), { error: required('Equipe Médica') }).min(1, required('Equipe Médica')),
     })
     .superRefine((values, ctx) => {
+      if (roomsOf && values.location && !roomsOf(values.department)?.includes(values.location))
+        ctx.addIssue({ code: 'custom', message: required('Sala de Cirurgia'), path: ['location'] });
       if (values.endDate.getTime() >= addMinutes(values.startDate, minimumMinutes).getTime()) return;
       for (const path of ['startDate', 'endDate']) ctx.addIssue({ code: 'custom', message: DATE_ORDER_MESSAGE, path: [path] });
     });

@@ -1,6 +1,8 @@
 import { invoke } from '@/lib/invoke';
+import { createBody } from '@/lib/recordFlags';
 import { KitLogCode, logKitEvent } from '@/kits';
 import { getToken } from '@/session';
+import { chosenKits, fetchKitsWithSurgeries, kitAvailability } from './availability';
 import { dropPending } from './pendingReservations';
 import { reservationBody } from './reservationRecords';
 import type { PendingReservation } from './SurgeriesDatabase';
@@ -8,25 +10,32 @@ import type { SurgeryKit, SurgeryRecord } from './types';
 
 export const SAVE_FAILED = 'Aconteceu uma falha ao agendar cirurgia. Tente novamente.';
 
-// Creates or updates the surgery, forgets this reservation's local record (and no other), then logs the
-// reservation on each chosen kit without waiting.
-export async function saveReservation(
-  surgeryId: string | undefined,
-  pending: PendingReservation,
-  kits: SurgeryKit[],
-): Promise<SurgeryRecord | undefined> {
+// Saved, or not saved because these chosen kits are no longer free.
+export type SaveOutcome = { saved: SurgeryRecord | undefined } | { taken: SurgeryKit[] };
+
+// Reads the kits once more, as another kiosk may have booked a chosen one since the kits were offered: the
+// surgery is saved with every chosen kit or not at all. Then forgets this reservation's local record (and no
+// other) and logs the reservation on each kit without waiting.
+export async function saveReservation(surgeryId: string | undefined, pending: PendingReservation, hours: number): Promise<SaveOutcome> {
+  const kits = await fetchKitsWithSurgeries();
+  const { available } = kitAvailability(kits, { startDate: pending.startDate!, endDate: pending.endDate! }, hours, surgeryId);
+  const { free, taken } = chosenKits(kits, available, pending.kits);
+  if (taken.length > 0) return { taken };
+
+  const fields = reservationBody(
+    pending,
+    free.map((kit) => kit.id),
+  );
   const reply = await invoke<{ data?: SurgeryRecord }>('save', {
     input: {
       entity: 'surgeries',
       ...(surgeryId !== undefined ? { id: surgeryId } : {}),
-      body: reservationBody(
-        pending,
-        kits.map((kit) => kit.id),
-      ),
+      // A change leaves the flags as the other screens set them.
+      body: surgeryId === undefined ? createBody('surgeries', fields) : fields,
     },
     token: getToken(),
   });
   await dropPending(pending.id);
-  for (const kit of kits) logKitEvent(kit, KitLogCode.Reservation, reply?.data);
-  return reply?.data;
+  for (const kit of free) logKitEvent(kit, KitLogCode.Reservation, reply?.data);
+  return { saved: reply?.data };
 }

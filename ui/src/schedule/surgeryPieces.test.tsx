@@ -3,6 +3,7 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { toast } from 'sonner';
 import { invoke } from '@/lib/invoke';
+import { showToastAfterReload } from '@/lib/toastAfterReload';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
 import { toCalendarEvent } from './toCalendarEvent';
@@ -152,7 +153,7 @@ describe('SurgeryCancelDialog', () => {
     expect(screen.getByRole('button', { name: 'Cancelar Cirurgia' })).toBeEnabled();
   });
 
-  it('saves only the cancellation, then reloads the page', async () => {
+  it('saves only the cancellation, then reloads the page and confirms on the page loaded next', async () => {
     vi.mocked(invoke).mockResolvedValue({ data: { id: 7 } });
     render(<SurgeryCancelDialog surgeryId={7} open />);
     await typeReason('Paciente sem jejum');
@@ -163,7 +164,12 @@ describe('SurgeryCancelDialog', () => {
       input: { entity: 'surgeries', id: '7', body: { isCancelled: true, cancellationReason: 'Paciente sem jejum' } },
       token: 'jwt-token',
     });
+    // A toast before the reload would go with the old page.
+    expect(toast.success).not.toHaveBeenCalled();
+    showToastAfterReload();
     expect(toast.success).toHaveBeenCalledWith('Cirurgia cancelada com sucesso!');
+    showToastAfterReload();
+    expect(toast.success).toHaveBeenCalledTimes(1);
   });
 
   it('shows an error on a failed save and stays open with the reason', async () => {

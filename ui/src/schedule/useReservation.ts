@@ -1,8 +1,9 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useLiveQuery } from 'dexie-react-hooks';
-import { fetchKitsWithSurgeries, kitAvailability, type Availability } from './availability';
+import { fetchKitsWithSurgeries, kitAvailability } from './availability';
 import { readPending } from './pendingReservations';
 import type { PendingReservation } from './SurgeriesDatabase';
+import type { SurgeryKit } from './types';
 
 export const LOADING = 'loading' as const;
 export type PendingState = PendingReservation | null | typeof LOADING;
@@ -16,26 +17,39 @@ export function usePendingReservation(surgeryId?: string): PendingState {
   );
 }
 
-// The kits free around the pending dates, read again whenever the pending reservation changes.
-// Undefined while the kits are read; FAILED when the read failed.
+// `kits`: every kit read; `available`: those free around the pending dates; `selected`: the free ones chosen.
+export type Availability = { kits: SurgeryKit[]; available: SurgeryKit[]; selected: SurgeryKit[] };
+
+// Undefined while the kits of the current dates are read; FAILED when that read failed.
 export const FAILED = 'failed' as const;
 export type AvailabilityState = Availability | typeof FAILED | undefined;
 
+type KitRead = { key: string; result: Omit<Availability, 'selected'> | typeof FAILED };
+
+// What the availability depends on besides the chosen kits.
+function availabilityKey(startDate: Date, endDate: Date, hours: number, surgeryId?: string): string {
+  return [startDate.getTime(), endDate.getTime(), hours, surgeryId ?? ''].join('/');
+}
+
+// The kits free around the pending dates, read again whenever the pending reservation changes. A read made for
+// other dates is never handed out: until the read of the current dates answers, the kits are unknown.
 export function useKitAvailability(pending: PendingState, hours: number, surgeryId?: string): AvailabilityState {
-  const [availability, setAvailability] = useState<AvailabilityState>();
-  const ready = pending !== LOADING && pending !== null && pending.startDate && pending.endDate;
+  const [read, setRead] = useState<KitRead>();
+  const dated = pending !== LOADING && pending !== null && pending.startDate && pending.endDate ? pending : undefined;
+  const key = dated ? availabilityKey(dated.startDate!, dated.endDate!, hours, surgeryId) : undefined;
+  const chosenKey = (dated?.kits ?? []).map(String).join(',');
 
   useEffect(() => {
-    if (!ready) return;
-    const dates = { startDate: pending.startDate!, endDate: pending.endDate!, kits: pending.kits };
+    if (!dated || !key) return;
+    const dates = { startDate: dated.startDate!, endDate: dated.endDate! };
     let live = true;
     fetchKitsWithSurgeries().then(
       (kits) => {
-        if (live) setAvailability(kitAvailability(kits, dates, hours, surgeryId));
+        if (live) setRead({ key, result: { kits, available: kitAvailability(kits, dates, hours, surgeryId).available } });
       },
       (error) => {
         console.error(error);
-        if (live) setAvailability(FAILED);
+        if (live) setRead({ key, result: FAILED });
       },
     );
     return () => {
@@ -44,5 +58,10 @@ export function useKitAvailability(pending: PendingState, hours: number, surgery
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [pending, hours, surgeryId]);
 
-  return ready ? availability : undefined;
+  return useMemo(() => {
+    if (!key || read?.key !== key) return undefined;
+    if (read.result === FAILED) return FAILED;
+    const chosen = new Set(chosenKey.split(',').filter(Boolean));
+    return { ...read.result, selected: read.result.available.filter((kit) => chosen.has(String(kit.id))) };
+  }, [key, read, chosenKey]);
 }

@@ -1,13 +1,17 @@
+import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider } from 'react-router';
 import { PrimeReactProvider } from 'primereact/api';
 import { Toaster } from 'sonner';
 import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
 import { loadFaceModels } from '@/lib/faceModels';
+import { showToastAfterReload } from '@/lib/toastAfterReload';
 import { AuthProvider, BackendConfig } from '@/session';
 import { buildRoutes } from './routes';
 
 export function ToastArea() {
+  // After the toaster has subscribed, so the toast is not missed.
+  useEffect(showToastAfterReload, []);
   return (
     <Toaster
       position="bottom-right"
