@@ -1,3 +1,4 @@
+import 'fake-indexeddb/auto';
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
@@ -6,15 +7,21 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { WeighingStepProps } from '@/registration/WeighingStep';
 import { confirmKitEdit } from './confirmKitEdit';
 import { KIT_EDIT_NOT_CONFIRMED, KitEditFinalWeighing } from './KitEditFinalWeighing';
+import { readFinalWeighting, storeDeletedItems } from './editStorage';
 
 vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 vi.mock('./confirmKitEdit', () => ({ confirmKitEdit: vi.fn() }));
 // The scale is not the subject here: its step is reduced to the continue button it hands back.
 vi.mock('@/registration/WeighingStep', () => ({
-  WeighingStep: ({ continueLabel, continueDisabled, handleContinue }: WeighingStepProps) => (
-    <button type="button" disabled={continueDisabled} onClick={handleContinue}>
-      {continueLabel}
-    </button>
+  WeighingStep: ({ continueLabel, continueDisabled, handleContinue, onSuccess }: WeighingStepProps) => (
+    <>
+      <button type="button" onClick={() => onSuccess([4.4, 4.2, 4.3])}>
+        pesar
+      </button>
+      <button type="button" disabled={continueDisabled} onClick={handleContinue}>
+        {continueLabel}
+      </button>
+    </>
   ),
 }));
 
@@ -49,5 +56,20 @@ describe('KitEditFinalWeighing', () => {
     await user.click(screen.getByRole('button', { name: 'Finalizar' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/stock/kits'));
     expect(confirmKitEdit).toHaveBeenCalledTimes(2);
+  });
+
+  it('"Finalizar" pressed at once after the weighing confirms with that weighing', async () => {
+    const user = userEvent.setup();
+    storeDeletedItems(7, [5]);
+    let weighing: ReturnType<typeof readFinalWeighting>;
+    vi.mocked(confirmKitEdit).mockImplementation(async (kitId) => {
+      weighing = readFinalWeighting(kitId);
+      return { ok: true };
+    });
+    renderStep();
+    await user.click(screen.getByRole('button', { name: 'pesar' }));
+    await user.click(screen.getByRole('button', { name: 'Finalizar' }));
+    await waitFor(() => expect(confirmKitEdit).toHaveBeenCalledTimes(1));
+    expect(weighing).toEqual({ kitId: 7, finalWeight: 4.3, finalWeightMeasures: [4.2, 4.3, 4.4] });
   });
 });

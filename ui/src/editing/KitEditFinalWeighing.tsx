@@ -16,6 +16,8 @@ export function KitEditFinalWeighing({ kitId }: { kitId: number }) {
   const { pathname } = useLocation();
   const [confirming, setConfirming] = useState(false);
   const inFlight = useRef(false);
+  // "Finalizar" pressed right after the weighing waits for it to be stored instead of finding none.
+  const stored = useRef<Promise<unknown>>(Promise.resolve());
 
   const keepWeighing = async (readings: number[]) => {
     const { edits, added } = await pendingOfKit(kitId);
@@ -32,6 +34,7 @@ export function KitEditFinalWeighing({ kitId }: { kitId: number }) {
     setConfirming(true);
     let message: string;
     try {
+      await stored.current;
       const result = await confirmKitEdit(kitId);
       if (result.ok) {
         toast.success(KIT_EDIT_CONFIRMED);
@@ -52,7 +55,9 @@ export function KitEditFinalWeighing({ kitId }: { kitId: number }) {
     <WeighingStep
       partialMessage="Kit"
       continueLabel="Finalizar"
-      onSuccess={(readings) => void keepWeighing(readings)}
+      onSuccess={(readings) => {
+        stored.current = keepWeighing(readings).catch((error) => console.error(error));
+      }}
       handleBack={() => navigate(`${siblingStep(pathname, 1)}?back`)}
       handleContinue={() => void confirm()}
       continueDisabled={confirming}

@@ -143,7 +143,7 @@ export function KitEditItemsStep({ kitId, items }: { kitId: number; items: Shown
       </div>
       {state.pending && !state.hasBoxAndItem ? (
         // The grey box above says what is missing; this says why the button does not react.
-        <p role="status" className="text-center text-sm font-medium text-slate-700">
+        <p role="status" className="rounded-md bg-amber-100 p-3 text-center text-sm font-medium text-amber-900">
           {CONTINUE_DISABLED_REASON}
         </p>
       ) : null}
