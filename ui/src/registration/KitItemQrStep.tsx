@@ -10,7 +10,7 @@ export type KitItemQrStepProps = {
   onNext: (barcode: string | undefined) => void;
   // The item being changed, left out of the duplicate tests.
   itemId?: number;
-  // Backend records that are this very item (or made by this registration), no duplicates of it.
+  // Backend records that are this very item (as a resumed registration created it), no duplicates of it.
   own?: OwnRecords;
   // The name of another pending item of this kit that has the code, if any.
   findLocalDuplicate: (code: string, itemId?: number) => Promise<string | undefined>;
