@@ -110,10 +110,13 @@ describe('loose item registration', () => {
     ['a code that is not a kiosk label', 'ABC-123', 'QR Code Inválido'],
     ['the code of a kit in other letter case', '76656c6d-KITABC', 'QR Code já existe.'],
     ['the code of a loose item', '76656c6d10000001', 'QR Code já existe.'],
+    ['the code of a kit item in other letter case', '76656c6d-PINCA-A', 'QR Code já existe.'],
   ])('refuses %s', async (_name, code, message) => {
     const { jwt } = (await stack.login(TEST_USERS.estoque)) as { jwt: string };
     const kit = await stack.invoke('save', { input: { entity: 'kits', body: { name: 'Kit Caixa', barcode: '76656c6d-kitabc' } }, token: jwt });
     expect(kit.ok).toBe(true);
+    const kitItem = await stack.invoke('save', { input: { entity: 'kit-items', body: { kit: 1, name: 'Pinça', barcode: '76656c6d-pinca-a' } }, token: jwt });
+    expect(kitItem.ok).toBe(true);
     const page = await openRegistration();
     await scan(page, code);
     await expect.poll(() => shownToasts(page)).toContain(message);

@@ -61,6 +61,66 @@ describe('kit editing', () => {
     await page.close();
   });
 
+  it('finishes when an edited item is then removed, though its update would fail', async () => {
+    const { jwt } = (await stack.login(TEST_USERS.estoque)) as { jwt: string };
+    const added = await stack.invoke('save', {
+      input: { entity: 'kit-items', body: { kit: 1, name: 'Tesoura Mayo', isPackage: false, itemType: 2, weight: 0.2, weightMeasures: [0.2] } },
+      token: jwt,
+    });
+    expect(added.ok).toBe(true);
+    const page = await open('/stock/edit/kit/1/step-3');
+    const kelly = page.getByRole('article', { name: 'Pinça Kelly' });
+    await kelly.waitFor();
+
+    await kelly.getByRole('button', { name: 'Editar' }).click();
+    const wizard = page.getByTestId('kit-edit-item-wizard');
+    await wizard.getByRole('button', { name: 'Pular' }).click();
+    await wizard.getByLabel('Nome').fill('Pinça Kelly curva');
+    await wizard.getByRole('button', { name: 'Salvar' }).click();
+    const renamed = page.getByRole('article', { name: 'Pinça Kelly curva' });
+    await renamed.waitFor();
+    await renamed.getByRole('button', { name: 'Deletar' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: /deletar/i }).click();
+    await renamed.waitFor({ state: 'detached' });
+
+    const next = page.getByRole('button', { name: 'Continuar' });
+    await expect.poll(() => next.isEnabled()).toBe(true);
+    await next.click();
+    await weigh(page, 4.4);
+    const finish = page.getByRole('button', { name: 'Finalizar' });
+    await expect.poll(() => finish.isEnabled(), { timeout: 15_000 }).toBe(true);
+    await stack.clearBackendRequests();
+    await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'POST', body: JSON.stringify({ method: 'PUT', path: '/api/kit-items/1', status: 500 }) });
+    await finish.click();
+    await page.waitForURL('**/stock/kits');
+    expect(await shownToasts(page)).toContain('Editado com sucesso.');
+
+    expect((await readKit(1)).kitItems.map((item) => item.name).sort()).toEqual(['Caixa metálica', 'Tesoura Mayo']);
+    expect((await entries(1)).filter((entry) => entry.kitLogType.code === 'modified')).toHaveLength(1);
+    const itemCalls = (await stack.backendRequests()).filter((request) => request.path === '/api/kit-items/1');
+    expect(itemCalls.map((request) => request.method)).toEqual(['DELETE']);
+    expect(await page.evaluate(() => [localStorage.getItem('edit-deleted-items'), localStorage.getItem('edit-kit-final-weighting')])).toEqual([
+      null,
+      null,
+    ]);
+    await page.close();
+  });
+
+  it('says why "Continuar" is disabled once the only box was removed', async () => {
+    const page = await open('/stock/edit/kit/1/step-3');
+    const box = page.getByRole('article', { name: 'Caixa metálica' });
+    await box.getByRole('button', { name: 'Deletar' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: /deletar/i }).click();
+    await box.waitFor({ state: 'detached' });
+    await page.getByText('É necessário adicionar pelo menos uma caixa e um item.').waitFor();
+    const reason = page.getByText('O botão Continuar fica desabilitado até que o kit tenha pelo menos uma caixa e um item.');
+    await reason.waitFor();
+    expect(await page.getByRole('button', { name: 'Continuar' }).isDisabled()).toBe(true);
+    await reason.scrollIntoViewIfNeeded();
+    await stack.screenshot(page, 'kit-edit-only-box-removed');
+    await page.close();
+  });
+
   it('sends removed and added items with the new weighing, once, after a failed first try', async () => {
     const page = await open('/stock/edit/kit/1/step-3');
     await page.getByRole('article', { name: 'Pinça Kelly' }).waitFor();

@@ -86,12 +86,33 @@ describe('kit list queries', () => {
     await expect.poll(() => lastRead()).toMatch(/filters\[medicalSpecialty\]\[id\]\[\$eq\]=\d/);
     await stack.screenshot(page, 'kit-list-filtered');
 
+    // Every control shows what the address holds, also once "Limpar Filtros" or the back button changed it.
+    const searchBox = page.getByPlaceholder('Pesquisar kit');
+    const status = page.getByRole('combobox', { name: 'status' });
+    const specialty = page.getByRole('combobox', { name: 'medicalSpecialty' });
+    const shown = async () => [await searchBox.inputValue(), await status.innerText(), await specialty.innerText()];
+    await searchBox.pressSequentially('Lap', { delay: 30 });
+    await expect.poll(() => lastRead()).toContain('filters[name][$containsi]=Lap');
+    const filtered = await shown();
+    expect(filtered.slice(0, 2)).toEqual(['Lap', 'Disponível']);
+    expect(filtered[2]).not.toBe('Especialidade médica');
+
     await page.getByRole('button', { name: 'Limpar Filtros' }).click();
     expect(new URL(page.url()).search).toBe('');
     await expect.poll(() => lastRead()).toBe(
       'pagination[pageSize]=12&pagination[page]=1&sort[0]=updatedAt:desc&populate=photo,status,kitItems,location',
     );
     await expect(page.getByRole('button', { name: 'Limpar Filtros' }).isDisabled()).resolves.toBe(true);
+    await expect.poll(shown).toEqual(['', 'Status', 'Especialidade médica']);
+    await stack.screenshot(page, 'kit-list-cleared');
+    await page.goBack();
+    await expect.poll(shown).toEqual(filtered);
+    await page.goForward();
+    await expect.poll(shown).toEqual(['', 'Status', 'Especialidade médica']);
+    // The next keystroke starts from the empty box, not from the old text.
+    await searchBox.pressSequentially('Or', { delay: 30 });
+    await expect.poll(() => new URL(page.url()).searchParams.get('query')).toBe('Or');
+    expect(await searchBox.inputValue()).toBe('Or');
     await page.close();
   });
 

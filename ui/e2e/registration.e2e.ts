@@ -80,6 +80,15 @@ async function choose(page: Page, field: string, option: string) {
   await page.getByRole('option', { name: option }).click();
 }
 
+async function fillKitData(page: Page, name: string) {
+  await page.getByLabel('Nome').fill(name);
+  await page.getByLabel('Descrição', { exact: true }).fill('x');
+  await page.getByLabel('Descrição do fornecedor').fill('x');
+  await page.getByLabel('Médico').fill('x');
+  await choose(page, 'Especialidade médica', 'Ortopedia');
+  await choose(page, 'Tipo de esterilização', 'Autoclave a vapor');
+}
+
 // Puts the object on the scale, confirms, waits for the removal message and takes it off again.
 async function weigh(page: Page, gross: number, subject = 'Kit') {
   stack.setScaleWeight(gross);
@@ -277,6 +286,72 @@ describe('kit registration', () => {
     await page.close();
   });
 
+  it('resumes, after leaving the wizard, a registration whose item create failed after the kit was saved', { timeout: 300_000 }, async () => {
+    const code = '76656c6d-0707';
+    const photo = await tinyPng();
+    const page = await openWizard('/register/kit/step-6', (seeded) =>
+      seedKitsDatabase(
+        seeded,
+        {
+          name: 'Kit Vascular',
+          description: 'Instrumental vascular',
+          supplierDescription: 'VAS-7',
+          doctor: 'Dr. Caio Reis',
+          medicalSpecialty: '1',
+          sterilizationType: '2',
+          barcode: code,
+          photo,
+          initialWeight: 3.0,
+          initialWeightMeasures: [3.0],
+        },
+        [
+          { name: 'Bandeja', shortName: '', supplier: '', description: '', packageType: '2', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 },
+          { name: 'Pinça Allis', shortName: 'Allis', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: 'allis-0707' },
+        ],
+      ),
+    );
+    await weigh(page, 3.1);
+    await failNext('POST', '/api/kit-items*', 3); // the first item's three attempts
+    await page.getByRole('button', { name: 'Finalizar' }).click();
+    await expect.poll(() => toasts(page), { timeout: 30_000 }).toContain('Aconteceu uma falha ao criar o kit. Tente novamente.');
+    const [saved] = await kitsWithBarcode(code);
+    expect(saved!.kitItems).toHaveLength(0);
+
+    // The operator leaves; later the wizard is opened again and the registration resumed.
+    await page.goto(`${stack.pageUrl}/stock/kits`);
+    await page.getByTestId('stock-list').waitFor();
+    await page.goto(`${stack.pageUrl}/register/kit`);
+    await page.getByText('Você deseja iniciar um novo cadastro?').waitFor();
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/\/register\/kit\/step-2$/);
+    await expect.poll(() => page.getByLabel('Nome').inputValue()).toBe('Kit Vascular');
+    await page.getByLabel('Nome').fill('Kit Vascular II');
+    // The kit this registration created is its own, not a duplicate.
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/step-3$/);
+    expect(await toasts(page)).not.toContain('Este Kit já existe');
+    await takePhoto(page);
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/step-4$/);
+    await weigh(page, 3.2);
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/step-5$/);
+    await page.getByText('Total de itens: 2').waitFor();
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/step-6$/);
+    await weigh(page, 3.3);
+    await page.getByRole('button', { name: 'Finalizar' }).click();
+    await page.waitForURL(/\/stock\/kits$/, { timeout: 60_000 });
+
+    const kits = await kitsWithBarcode(code);
+    expect(kits.map((kit) => kit.id)).toEqual([saved!.id]);
+    expect(kits[0]).toMatchObject({ name: 'Kit Vascular II', initialWeight: 3.2, finalWeight: 3.3 });
+    expect(kits[0]!.kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
+    expect(await kitLogs(saved!.id, 'created')).toHaveLength(1);
+    expect((await readKitsDatabase(page)).kits).toHaveLength(0);
+    await page.close();
+  });
+
   it('reuses a kit whose create answer never came back', { timeout: 200_000 }, async () => {
     const code = '76656c6d-0303';
     const photo = await tinyPng();
@@ -304,28 +379,36 @@ describe('kit registration', () => {
 });
 
 describe('label checks', () => {
-  it('refuses a foreign label, a kit\'s label and a code another kit has in other letter case', async () => {
+  it('refuses a foreign label and a code that a kit, a kit item or a loose item has, in any letter case', async () => {
     await stack.invoke('save', {
       input: { entity: 'kits', body: { name: 'Kit Mão', description: 'x', supplierDescription: 'x', doctor: 'x', barcode: '76656c6d-abc7', medicalSpecialty: 1, sterilizationType: 1 } },
       token,
     });
+    await stack.invoke('save', { input: { entity: 'kit-items', body: { kit: 1, name: 'Afastador', barcode: '76656c6d-afa-1' } }, token });
     const page = await openWizard('/register-kit');
     await page.getByText('Cole a etiqueta no Kit e escaneie o QR Code para iniciar o cadastro.').waitFor();
     await scan(page, 'ABC-123');
     await expect.poll(() => toasts(page)).toContain('QR Code Inválido');
-    await scan(page, '76656c6d00000001');
-    await expect.poll(() => toasts(page)).toContain('QR Code já existe.');
+    const refusals = async () => (await shownToasts(page)).filter((text) => text === 'QR Code já existe.').length;
+    // A kit's label, a kit in other letter case, a kit item in other letter case, a loose item.
+    const taken = ['76656c6d00000001', '76656c6d-ABC7', '76656c6d-AFA-1', '76656c6d10000001'];
+    for (const [index, code] of taken.entries()) {
+      await scan(page, code);
+      await expect.poll(refusals).toBe(index + 1);
+    }
     expect(new URL(page.url()).pathname).toBe('/register-kit/step-1');
     expect(await page.evaluate(() => localStorage.getItem('kit-barcode'))).toBeNull();
+    await page.close();
+  });
 
-    await scan(page, '76656c6d-ABC7');
-    await page.waitForURL(/\/register-kit\/step-2$/);
-    await page.getByLabel('Nome').fill('Kit Mão');
-    await page.getByLabel('Descrição', { exact: true }).fill('x');
-    await page.getByLabel('Descrição do fornecedor').fill('x');
-    await page.getByLabel('Médico').fill('x');
-    await choose(page, 'Especialidade médica', 'Ortopedia');
-    await choose(page, 'Tipo de esterilização', 'Autoclave a vapor');
+  it('the data step refuses a code that another kit has in other letter case', async () => {
+    await stack.invoke('save', {
+      input: { entity: 'kits', body: { name: 'Kit Mão', description: 'x', supplierDescription: 'x', doctor: 'x', barcode: '76656c6d-abc7', medicalSpecialty: 1, sterilizationType: 1 } },
+      token,
+    });
+    // As when another kiosk registered the label while this one was on its first step.
+    const page = await openWizard('/register-kit/step-2', (seeded) => seeded.evaluate(() => localStorage.setItem('kit-barcode', '76656c6d-ABC7')));
+    await fillKitData(page, 'Kit Mão');
     await page.getByRole('button', { name: 'Continuar' }).click();
     await page.getByText('Este Kit já existe').waitFor();
     expect(new URL(page.url()).pathname).toBe('/register-kit/step-2');
@@ -333,7 +416,7 @@ describe('label checks', () => {
     await page.close();
   });
 
-  it('refuses an item code of another item of the kit or of a kit item in the backend', async () => {
+  it('refuses an item code that the kit, another of its items or any record in the backend has, in any letter case', async () => {
     const photo = await tinyPng();
     await stack.invoke('save', { input: { entity: 'kit-items', body: { kit: 1, name: 'Afastador', barcode: 'afastador-9' } }, token });
     const page = await openWizard('/register/kit/step-5', (seeded) =>
@@ -343,12 +426,18 @@ describe('label checks', () => {
     );
     await page.getByRole('button', { name: 'Novo item' }).click();
     await page.getByText('Cole a etiqueta no Item e escaneie o QR Code para iniciar o cadastro.').waitFor();
-    await scan(page, 'kelly-4');
-    await expect.poll(() => toasts(page)).toContain('Esse QR Code já foi adicionado ao kit com o nome Pinça Kelly.');
-    await scan(page, 'afastador-9');
-    await expect.poll(() => toasts(page)).toContain('QR Code já existe.');
-    // A code that only a kit or a loose item has is free for a kit item.
-    await scan(page, '76656c6d10000001');
+    const shown = async (text: string) => (await shownToasts(page)).filter((toast) => toast === text).length;
+    await scan(page, 'KELLY-4');
+    await expect.poll(() => shown('Esse QR Code já foi adicionado ao kit com o nome Pinça Kelly.')).toBe(1);
+    // The kit's own label.
+    await scan(page, '76656C6D-0404');
+    await expect.poll(() => shown('Esse QR Code já foi adicionado ao kit com o nome Kit Torácico.')).toBe(1);
+    // A kit item, a kit and a loose item in the backend, each in other letter case.
+    for (const [index, code] of ['AFASTADOR-9', '76656C6D00000002', '76656C6D10000001'].entries()) {
+      await scan(page, code);
+      await expect.poll(() => shown('QR Code já existe.')).toBe(index + 1);
+    }
+    await scan(page, 'livre-4');
     await page.getByTestId('kit-item-wizard').getByText('Informações do item').waitFor();
     await page.close();
   });

@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { toast } from 'sonner';
+import { sameCode } from '@/registration/codeHolder';
 import { KitItemInfoForm } from '@/registration/KitItemInfoForm';
 import { KitItemQrStep } from '@/registration/KitItemQrStep';
 import { KitItemWeighing } from '@/registration/KitItemWeighing';
@@ -17,12 +18,12 @@ export type KitEditItemWizardProps = {
 
 const NOT_SAVED = 'Não foi possível salvar o item. Tente novamente.';
 
-// Any pending record of kit editing, of any kit, that already has the code, the item itself aside.
+// Any pending record of kit editing, of any kit, that already has the code in any letter case, the item itself aside.
 function duplicateFinder(item: PendingKitItem | undefined) {
   return async (code: string): Promise<string | undefined> => {
     const [edit, added] = await Promise.all([
-      editKitsDatabase.kitItems.filter((record) => record.barcode === code && !(item?.new === 0 && record.id === item.id)).first(),
-      editKitsDatabase.newKitItems.filter((record) => record.barcode === code && !(item?.new === 1 && record.id === item.id)).first(),
+      editKitsDatabase.kitItems.filter((record) => sameCode(record.barcode, code) && !(item?.new === 0 && record.id === item.id)).first(),
+      editKitsDatabase.newKitItems.filter((record) => sameCode(record.barcode, code) && !(item?.new === 1 && record.id === item.id)).first(),
     ]);
     const found = edit ?? added;
     return found ? (found.name ?? '') : undefined;
@@ -86,12 +87,12 @@ export function KitEditItemWizard({ kitId, item, mode = 'create', handleAdd, han
     [handleValues],
   );
 
-  const ownBackendId = item && item.new === 0 ? item.id : undefined;
+  const own = { 'kit-items': [item && item.new === 0 ? item.id : undefined] };
   const [findLocalDuplicate] = useState(() => duplicateFinder(item));
   return (
     <div data-testid="kit-edit-item-wizard" data-step={step}>
       {step === 1 ? (
-        <KitItemQrStep onNext={onCode} itemId={item?.id} ownBackendId={ownBackendId} findLocalDuplicate={findLocalDuplicate} />
+        <KitItemQrStep onNext={onCode} itemId={item?.id} own={own} findLocalDuplicate={findLocalDuplicate} />
       ) : null}
       {step === 2 ? (
         <KitItemInfoForm

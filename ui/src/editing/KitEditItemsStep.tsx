@@ -12,6 +12,7 @@ import { applyItemEdit, editState, type ShownKitItem } from './editRules';
 import { EDIT_FINAL_WEIGHTING_KEY, readDeletedItems, storeDeletedItems, EDIT_DELETED_ITEMS_KEY } from './editStorage';
 import { KitEditItemWizard } from './KitEditItemWizard';
 
+export const CONTINUE_DISABLED_REASON = 'O botão Continuar fica desabilitado até que o kit tenha pelo menos uma caixa e um item.';
 export const LEAVE_QUESTION = 'Tem certeza que deseja sair? Todas alterações serão perdidas!';
 
 type Editing = { mode: 'create' } | { mode: 'edit'; item: PendingKitItem };
@@ -37,7 +38,7 @@ export function KitEditItemsStep({ kitId, items }: { kitId: number; items: Shown
   const [searchParams, setSearchParams] = useSearchParams();
   const [returning] = useState(() => searchParams.has('back'));
   const [ready, setReady] = useState(returning);
-  const [removed, setRemoved] = useState<number[]>(() => (returning ? readDeletedItems() : []));
+  const [removed, setRemoved] = useState<number[]>(() => (returning ? readDeletedItems(kitId) : []));
   const [editing, setEditing] = useState<Editing>();
 
   useEffect(() => {
@@ -84,10 +85,12 @@ export function KitEditItemsStep({ kitId, items }: { kitId: number; items: Shown
     else blocker.reset();
   }, [blocker]);
 
+  // A removed item's pending edit goes with it: an update sent beside the delete could only fail.
   const remove = (id: number) => {
     const next = [...removed, id];
     setRemoved(next);
-    storeDeletedItems(next);
+    storeDeletedItems(kitId, next);
+    editKitsDatabase.kitItems.delete(id).catch((error) => console.error(error));
   };
 
   return (
@@ -138,6 +141,12 @@ export function KitEditItemsStep({ kitId, items }: { kitId: number; items: Shown
           />
         ))}
       </div>
+      {state.pending && !state.hasBoxAndItem ? (
+        // The grey box above says what is missing; this says why the button does not react.
+        <p role="status" className="rounded-md bg-amber-100 p-3 text-center text-sm font-medium text-amber-900">
+          {CONTINUE_DISABLED_REASON}
+        </p>
+      ) : null}
       <Dialog open={editing !== undefined} onOpenChange={(open) => !open && setEditing(undefined)}>
         <DialogContent className="max-w-5xl" onPointerDownOutside={(event) => event.preventDefault()}>
           <DialogTitle className="sr-only">{editing?.mode === 'edit' ? 'Editar item' : 'Adicionar novo item'}</DialogTitle>

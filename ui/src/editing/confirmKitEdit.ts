@@ -38,8 +38,15 @@ export async function confirmKitEdit(kitId: number): Promise<ConfirmResult> {
     return { ok: false, failed: 'o peso do kit' };
   }
 
-  const { edits, added } = await pendingOfKit(kitId);
+  const { edits: allEdits, added } = await pendingOfKit(kitId);
   const failures: string[] = [];
+  let deleted = readDeletedItems(kitId);
+  // An item that this confirmation deletes gets no update: sent beside its delete, the update would
+  // be answered 404 on every retry and hold the confirmation for good.
+  const removing = new Set(deleted);
+  const moot = allEdits.filter((edit) => removing.has(edit.id)).map((edit) => edit.id);
+  if (moot.length > 0) await editKitsDatabase.kitItems.bulkDelete(moot);
+  const edits = allEdits.filter((edit) => !removing.has(edit.id));
 
   const edited = edits.map(async (edit) => {
     try {
@@ -51,7 +58,6 @@ export async function confirmKitEdit(kitId: number): Promise<ConfirmResult> {
     }
   });
 
-  let deleted = readDeletedItems();
   const removals = [...deleted].map(async (id) => {
     try {
       await invoke('delete', { input: { entity: 'kit-items', id: String(id) }, token: getToken() });
@@ -64,7 +70,7 @@ export async function confirmKitEdit(kitId: number): Promise<ConfirmResult> {
       }
     }
     deleted = deleted.filter((other) => other !== id);
-    storeDeletedItems(deleted);
+    storeDeletedItems(kitId, deleted);
   });
 
   // Photo uploads one after another; the others run beside them.

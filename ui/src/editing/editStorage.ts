@@ -4,17 +4,20 @@ export const EDIT_FINAL_WEIGHTING_KEY = 'edit-kit-final-weighting';
 
 export type FinalWeighting = { kitId: number; finalWeight: number; finalWeightMeasures: number[] };
 
-export function readDeletedItems(): number[] {
+// The removed ids are kept with their kit's id, as the weighing is: a removal pending for one kit
+// never applies to another. A bare list, as written before, belongs to no kit.
+export function readDeletedItems(kitId: number): number[] {
   try {
-    const value: unknown = JSON.parse(localStorage.getItem(EDIT_DELETED_ITEMS_KEY) ?? '[]');
-    return Array.isArray(value) ? value.map(Number).filter(Number.isFinite) : [];
+    const value = JSON.parse(localStorage.getItem(EDIT_DELETED_ITEMS_KEY) ?? 'null') as { kitId?: unknown; ids?: unknown } | null;
+    if (!value || value.kitId !== kitId || !Array.isArray(value.ids)) return [];
+    return value.ids.map(Number).filter(Number.isFinite);
   } catch {
     return [];
   }
 }
 
-export function storeDeletedItems(ids: number[]): void {
-  localStorage.setItem(EDIT_DELETED_ITEMS_KEY, JSON.stringify(ids));
+export function storeDeletedItems(kitId: number, ids: number[]): void {
+  localStorage.setItem(EDIT_DELETED_ITEMS_KEY, JSON.stringify({ kitId, ids }));
 }
 
 // A weighing is kept with its kit's id, so a weighing taken for one kit is never sent for another.

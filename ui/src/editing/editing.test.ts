@@ -115,7 +115,7 @@ describe('confirmKitEdit', () => {
     await editKitsDatabase.newKitItems.add(added({ name: 'Pinça nova' }));
     await editKitsDatabase.newKitItems.add(added({ name: 'Caixa nova', isPackage: true }));
     await editKitsDatabase.kitItems.put(edit(3, { name: 'Afastador' }));
-    storeDeletedItems([5]);
+    storeDeletedItems(7, [5]);
     backend((call) => call.body?.name === 'Caixa nova');
 
     const first = await confirmKitEdit(7);
@@ -123,7 +123,7 @@ describe('confirmKitEdit', () => {
     const left = await pendingOfKit(7);
     expect(left.added.map((item) => item.name)).toEqual(['Caixa nova']);
     expect(left.edits).toEqual([]);
-    expect(readDeletedItems()).toEqual([]);
+    expect(readDeletedItems(7)).toEqual([]);
 
     calls.length = 0;
     expect(await confirmKitEdit(7)).toEqual({ ok: true });
@@ -136,8 +136,35 @@ describe('confirmKitEdit', () => {
     expect(localStorage.getItem('edit-kit-final-weighting')).toBeNull();
   });
 
+  it('sends no update for an item it deletes, so a failed first try cannot leave it stuck', async () => {
+    await editKitsDatabase.kitItems.put(edit(5, { name: 'Pinça renomeada' }));
+    await editKitsDatabase.kitItems.put(edit(3, { name: 'Afastador' }));
+    storeDeletedItems(7, [5]);
+    backend((call) => call.command === 'save' && call.entity === 'kit-items');
+
+    expect(await confirmKitEdit(7)).toEqual({ ok: false, failed: 'Afastador' });
+    expect(await confirmKitEdit(7)).toEqual({ ok: true });
+    expect(calls.filter((call) => call.entity === 'kit-items' && call.id === '5').map((call) => call.command)).toEqual(['delete']);
+    const entries = calls.filter((call) => call.command === 'save' && call.entity === 'kits' && call.body === undefined);
+    expect(entries).toHaveLength(1);
+    expect(await pendingOfKit(7)).toEqual({ edits: [], added: [] });
+  });
+
+  it('keeps removals with their kit: those of kit 7 never apply to kit 8', async () => {
+    storeDeletedItems(7, [5]);
+    expect(readDeletedItems(7)).toEqual([5]);
+    expect(readDeletedItems(8)).toEqual([]);
+    storeFinalWeighting({ kitId: 8, finalWeight: 2, finalWeightMeasures: [2] });
+    backend(() => false);
+    expect(await confirmKitEdit(8)).toEqual({ ok: true });
+    expect(calls.filter((call) => call.command === 'delete')).toEqual([]);
+    // A bare list, as stored before removals carried their kit, belongs to none.
+    localStorage.setItem('edit-deleted-items', '[5]');
+    expect(readDeletedItems(7)).toEqual([]);
+  });
+
   it('counts a delete answered 404 as done', async () => {
-    storeDeletedItems([5]);
+    storeDeletedItems(7, [5]);
     backend(() => false);
     await invoke('delete', { input: { entity: 'kit-items', id: '5' } });
     expect(await confirmKitEdit(7)).toEqual({ ok: true });

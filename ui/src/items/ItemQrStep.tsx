@@ -4,9 +4,9 @@ import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
 import { isOwnCode } from '@/lib/ownCode';
+import { codeHolder } from '@/registration/codeHolder';
 import { useQrReader } from '@/wizard/QrReader';
 import { clearItemsDatabase, itemsDatabase, PENDING_ITEM_KEY } from './ItemsDatabase';
-import { codeInUse } from './findCodeOwner';
 import { useGoToStep } from './useStepNavigation';
 
 export const ITEM_BARCODE_KEY = 'item-barcode';
@@ -31,9 +31,9 @@ export function ItemQrStep() {
       return;
     }
     checking.current = true;
-    codeInUse(code)
-      .then((used) => {
-        if (used) {
+    codeHolder(code)
+      .then((holder) => {
+        if (holder) {
           toast.error('QR Code já existe.');
           return;
         }

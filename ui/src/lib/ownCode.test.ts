@@ -5,9 +5,15 @@ describe('own codes', () => {
   it.each([
     ['76656c6d-A1B2', 'A1B2'],
     ['76656c6dA1B2', 'A1B2'],
-    ['76656c6d-0001-x', '0001'],
-    // An empty piece falls back to what follows the prefix.
+    // Everything after the first hyphen, later hyphens included.
+    ['76656c6d-AB-CD', 'AB-CD'],
+    ['76656c6d-0001-x', '0001-x'],
+    ['76656c6d--AB', '-AB'],
+    // An empty part falls back to what follows the prefix.
     ['76656c6d-', '-'],
+    // Not one of ours: the part after the hyphen, or the code as it stands.
+    ['ABC-123', '123'],
+    ['ABC123', 'ABC123'],
   ])('%s is shown as %s', (code, shown) => {
     expect(shownCode(code)).toBe(shown);
   });

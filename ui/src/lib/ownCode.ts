@@ -5,9 +5,10 @@ export function isOwnCode(code: string | null | undefined): code is string {
   return typeof code === 'string' && code.startsWith(OWN_CODE_PREFIX);
 }
 
-// What the forms show of a code: the piece after the first "-" when there is one, else what follows the prefix.
+// What the forms show of a code: everything after the first "-" when that is not empty, else what follows the prefix.
 export function shownCode(code: string): string {
-  const piece = code.split('-')[1];
+  const hyphen = code.indexOf('-');
+  const piece = hyphen < 0 ? '' : code.slice(hyphen + 1);
   if (piece) return piece;
   return code.startsWith(OWN_CODE_PREFIX) ? code.slice(OWN_CODE_PREFIX.length) : code;
 }

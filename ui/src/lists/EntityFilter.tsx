@@ -20,7 +20,8 @@ export function EntityFilter({ fieldName, entity, fieldLabel = 'label', params, 
   const [searchParams, setSearchParams] = useSearchParams();
   // Created anew by the caller when its params change, so one read per mount.
   const options = useEntityOptions(entity, fieldLabel, params, []);
-  const value = searchParams.get(fieldName) || undefined;
+  // Always controlled: an empty value shows the placeholder again once the address drops the filter.
+  const value = searchParams.get(fieldName) ?? '';
   return (
     <Select
       value={value}

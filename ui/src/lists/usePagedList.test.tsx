@@ -118,6 +118,35 @@ describe('usePagedList', () => {
   });
 });
 
+describe('SearchBox', () => {
+  function renderBox(search = '') {
+    const router = createMemoryRouter([{ path: '/stock/kits', element: <SearchBox placeholder="Pesquisar" /> }], {
+      initialEntries: [`/stock/kits${search}`],
+    });
+    render(<RouterProvider router={router} />);
+    return router;
+  }
+  const box = () => screen.getByPlaceholderText('Pesquisar') as HTMLInputElement;
+
+  it('shows what the address holds when the address changes from elsewhere, back and forward', async () => {
+    const user = userEvent.setup();
+    const router = renderBox('?query=kit');
+    expect(box().value).toBe('kit');
+    await user.type(box(), ' orto');
+    expect(box().value).toBe('kit orto');
+    await waitFor(() => expect(router.state.location.search).toBe('?query=kit+orto&page=1'));
+    await act(async () => router.navigate('/stock/kits'));
+    expect(box().value).toBe('');
+    // The next keystroke starts from the empty box, not from the old text.
+    await user.type(box(), 'p');
+    expect(box().value).toBe('p');
+    await act(async () => router.navigate(-1));
+    expect(box().value).toBe('');
+    await act(async () => router.navigate(-1));
+    expect(box().value).toBe('kit orto');
+  });
+});
+
 describe('PageSizeMenu', () => {
   it('sets the page size and goes back to page 1', async () => {
     const user = userEvent.setup();

@@ -3,18 +3,20 @@ import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { useNewCode } from './useNewCode';
-import { CODE_EXISTS, kitItemCodeTaken, localDuplicateMessage } from './itemCodeCheck';
+import { codeHolder, type OwnRecords } from './codeHolder';
+import { CODE_EXISTS, localDuplicateMessage } from './itemCodeCheck';
 
 export type KitItemQrStepProps = {
   onNext: (barcode: string | undefined) => void;
   // The item being changed, left out of the duplicate tests.
   itemId?: number;
-  ownBackendId?: number;
+  // Backend records that are this very item (as a resumed registration created it), no duplicates of it.
+  own?: OwnRecords;
   // The name of another pending item of this kit that has the code, if any.
   findLocalDuplicate: (code: string, itemId?: number) => Promise<string | undefined>;
 };
 
-export function KitItemQrStep({ onNext, itemId, ownBackendId, findLocalDuplicate }: KitItemQrStepProps) {
+export function KitItemQrStep({ onNext, itemId, own, findLocalDuplicate }: KitItemQrStepProps) {
   const checking = useRef(false);
 
   useNewCode((code) => {
@@ -28,7 +30,7 @@ export function KitItemQrStep({ onNext, itemId, ownBackendId, findLocalDuplicate
       }
       let taken: boolean;
       try {
-        taken = await kitItemCodeTaken(code, ownBackendId);
+        taken = (await codeHolder(code, own)) !== undefined;
       } catch (error) {
         console.error(error);
         return;

@@ -3,7 +3,8 @@ import { KitItemInfoForm } from './KitItemInfoForm';
 import { KitItemPhotoStep } from './KitItemPhotoStep';
 import { KitItemQrStep } from './KitItemQrStep';
 import { KitItemWeighing } from './KitItemWeighing';
-import { kitsDb, type StoredKitItem } from './KitsDatabase';
+import { sameCode } from './codeHolder';
+import { KIT_KEY, kitsDb, type StoredKitItem } from './KitsDatabase';
 import { addKitItem, updateKitItem } from './kitItemStore';
 import { startValues, type KitItemInfo, type KitItemValues } from './kitItemValues';
 
@@ -14,9 +15,11 @@ export type KitItemWizardProps = {
   handleUpdate?: () => void;
 };
 
-// Another pending item of the kit being registered that already has the code.
+// The kit being registered, or another of its pending items, that already has the code in any letter case.
 async function registrationDuplicate(code: string, itemId?: number): Promise<string | undefined> {
-  const found = await kitsDb.kitItems.filter((record) => record.barcode === code && record.id !== itemId).first();
+  const kit = await kitsDb.kits.get(KIT_KEY);
+  if (sameCode(kit?.barcode, code)) return kit?.name ?? '';
+  const found = await kitsDb.kitItems.filter((record) => sameCode(record.barcode, code) && record.id !== itemId).first();
   return found ? found.name : undefined;
 }
 
@@ -66,7 +69,7 @@ export function KitItemWizard({ item, mode = 'create', handleAdd, handleUpdate }
   return (
     <div data-testid="kit-item-wizard" data-step={step}>
       {step === 1 ? (
-        <KitItemQrStep onNext={onCode} itemId={item?.id} ownBackendId={item?.createdId} findLocalDuplicate={registrationDuplicate} />
+        <KitItemQrStep onNext={onCode} itemId={item?.id} own={{ 'kit-items': [item?.createdId] }} findLocalDuplicate={registrationDuplicate} />
       ) : null}
       {step === 2 ? (
         <KitItemInfoForm

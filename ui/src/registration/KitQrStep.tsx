@@ -2,8 +2,8 @@ import { useRef, useState } from 'react';
 import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
-import { invoke } from '@/lib/invoke';
 import { isOwnCode } from '@/lib/ownCode';
+import { codeHolder } from './codeHolder';
 import { kitsDb } from './KitsDatabase';
 import { KIT_BARCODE_KEY } from './kitBarcode';
 import { useStoredKit } from './useStoredKit';
@@ -29,10 +29,10 @@ export function KitQrStep() {
       return;
     }
     checking.current = true;
-    invoke<{ data?: unknown[] }>('get', { input: { entity: 'kits', params: `filters[barcode]=${encodeURIComponent(code)}` } })
+    codeHolder(code)
       .then(
-        (reply) => {
-          if ((reply?.data ?? []).length > 0) {
+        (holder) => {
+          if (holder) {
             toast.error(KIT_CODE_EXISTS);
             return;
           }

@@ -11,5 +11,6 @@ export { KitItemPhotoStep, type KitItemPhotoStepProps } from './KitItemPhotoStep
 export { KitItemWeighing, type KitItemWeighingProps } from './KitItemWeighing';
 export { startValues, withOneTypeField, type KitItemValues, type KitItemInfo } from './kitItemValues';
 export { kitItemInfoSchema } from './kitItemInfoSchema';
-export { CODE_EXISTS, localDuplicateMessage, kitItemCodeTaken } from './itemCodeCheck';
+export { CODE_EXISTS, localDuplicateMessage } from './itemCodeCheck';
+export { codeHolder, sameCode, CODE_HOLDERS, type CodeHolder, type OwnRecords } from './codeHolder';
 export { KitsDatabase, kitsDb, KIT_KEY, type StoredKit, type StoredKitItem } from './KitsDatabase';

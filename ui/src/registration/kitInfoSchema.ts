@@ -1,16 +1,19 @@
 import { z } from 'zod';
-import { invoke } from '@/lib/invoke';
+import { codeHolder } from './codeHolder';
+import { CODE_EXISTS } from './itemCodeCheck';
+import { KIT_KEY, kitsDb } from './KitsDatabase';
 
 export const KIT_EXISTS = 'Este Kit já existe';
 export const BARCODE_CHECK_FAILED = 'Erro ao verificar o código de barras';
 
-// Another kit with the code in any letter case.
+// Any other record with the code in any letter case. The kit that this very registration already
+// created (a creation that failed half way) is its own, not a duplicate.
 async function barcodeMessage(barcode: string): Promise<string | undefined> {
   try {
-    const reply = await invoke<{ data?: unknown[] }>('get', {
-      input: { entity: 'kits', params: `filters[barcode][$eqi]=${encodeURIComponent(barcode)}` },
-    });
-    return (reply?.data ?? []).length > 0 ? KIT_EXISTS : undefined;
+    const stored = await kitsDb.kits.get(KIT_KEY);
+    const holder = await codeHolder(barcode, { kits: [stored?.createdKitId] });
+    if (holder === 'kits') return KIT_EXISTS;
+    return holder ? CODE_EXISTS : undefined;
   } catch {
     return BARCODE_CHECK_FAILED;
   }

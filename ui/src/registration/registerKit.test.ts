@@ -29,11 +29,26 @@ function fakeService() {
           (!query.has('filters[id][$eq]') || row.id === Number(query.get('filters[id][$eq]'))) &&
           (!query.has('filters[kit][id][$eq]') || row.kit === Number(query.get('filters[kit][id][$eq]'))),
       );
-      return { data: matches, meta: { pagination: { page: 1, pageSize: 25, pageCount: 1, total: matches.length } } };
+      const populated =
+        input.entity === 'kits' && query.get('populate') === 'kitItems'
+          ? matches.map((kit) => ({ ...kit, kitItems: tables['kit-items']!.filter((item) => item.kit === kit.id).map((item) => ({ id: item.id })) }))
+          : matches;
+      return { data: populated, meta: { pagination: { page: 1, pageSize: 25, pageCount: 1, total: matches.length } } };
     }
     if (command === 'save' && input.log) return { data: { id: Number(input.id) } };
+    if (command === 'delete') {
+      const index = rows.findIndex((row) => row.id === Number(input.id));
+      if (index < 0) throw 'Failed to fetch data from Strapi: 404 Not Found';
+      return { data: rows.splice(index, 1)[0] };
+    }
     if (command === 'save') {
       if (failSave(input.entity, input.body!)) throw 'Failed to fetch data from Strapi: 500';
+      if (input.id !== undefined) {
+        const row = rows.find((candidate) => candidate.id === Number(input.id));
+        if (!row) throw 'Failed to fetch data from Strapi: 404 Not Found';
+        Object.assign(row, input.body);
+        return { data: row };
+      }
       const row = { ...input.body, id: rows.length + 1 } as Row;
       rows.push(row);
       if ((loseAnswers[input.entity] ?? 0) > 0) {
@@ -45,9 +60,10 @@ function fakeService() {
     throw new Error(`unexpected ${command}`);
   });
   const saves = (entity: string) => calls.filter((c) => c.command === 'save' && !c.input.log && c.input.entity === entity);
+  const creates = (entity: string) => saves(entity).filter((c) => c.input.id === undefined);
   const logs = () => calls.filter((c) => c.command === 'save' && c.input.log);
   const refuse = (rule: typeof failSave) => (failSave = rule);
-  return { tables, refuse, loseAnswers, calls, saves, logs };
+  return { tables, refuse, loseAnswers, calls, saves, creates, logs };
 }
 
 const ITEM: StoredKitItem = {
@@ -154,8 +170,34 @@ describe('registerKit', () => {
     await registerKit(db);
     expect(service.tables.kits).toHaveLength(1);
     expect(service.tables['kit-items'].map((row) => row.name)).toEqual(['Caixa', 'Pinça', 'Tesoura']);
-    expect(service.saves('kits')).toHaveLength(1);
+    expect(service.creates('kits')).toHaveLength(1);
+    expect(service.creates('kit-items').map((c) => c.input.body!.name)).toEqual(['Caixa', 'Pinça', 'Pinça', 'Pinça', 'Pinça', 'Tesoura']);
     expect(service.logs()).toHaveLength(1);
+  });
+
+  it('brings a resumed kit up to date and removes the items the registration no longer holds', async () => {
+    const service = fakeService();
+    service.refuse((entity, body) => entity === 'kit-items' && body.name === 'Tesoura');
+    await expect(registerKit(db)).rejects.toBe('Failed to fetch data from Strapi: 500');
+    expect(service.tables['kit-items'].map((row) => row.name)).toEqual(['Caixa', 'Pinça']);
+    service.refuse(() => false);
+
+    // Taken again on the resumed visit: new data, photo and weighings; the box was dropped and renamed items stay.
+    await db.kits.update(1, { name: 'Kit Cardio II', photo: 'data:image/png;base64,CCCC', initialWeight: 6, finalWeight: 6.1 });
+    await db.kitItems.where('name').equals('Caixa').delete();
+    await db.kitItems.where('name').equals('Pinça').modify({ name: 'Pinça Kelly' });
+    await registerKit(db);
+
+    expect(service.tables.kits).toEqual([
+      expect.objectContaining({ id: 1, name: 'Kit Cardio II', photo: 'data:image/png;base64,CCCC', initialWeight: 6, finalWeight: 6.1 }),
+    ]);
+    expect(service.tables['kit-items'].map((row) => [row.id, row.name])).toEqual([
+      [2, 'Pinça Kelly'],
+      [3, 'Tesoura'],
+    ]);
+    expect(service.calls.filter((c) => c.command === 'delete').map((c) => c.input.id)).toEqual(['1']);
+    const [log] = service.logs();
+    expect((log!.input.log!.data as { kitItems: { id: number }[] }).kitItems.map((item) => item.id)).toEqual([2, 3]);
   });
 
   it('reuses a kit whose create answer was lost instead of creating a second one', async () => {
