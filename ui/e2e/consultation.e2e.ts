@@ -125,19 +125,38 @@ describe('consultation by scanned code', () => {
 
   it('shows the later of two fast scans when the earlier lookup answers last', async () => {
     const page = await openConsultation();
-    // Holds back the first read of the first code, so its lookup ends after the second one's.
+    // Holds back the first read of the first code until the second code is shown, so its lookup ends last.
     let heldBack = false;
+    let release = () => {};
+    const released = new Promise<void>((resolve) => (release = resolve));
+    let lateAnswered = () => {};
+    const lateAnswer = new Promise<void>((resolve) => (lateAnswered = resolve));
     await page.route('**/ipc', async (route) => {
       if (!heldBack && route.request().postData()?.includes(LOOSE_ITEM)) {
         heldBack = true;
-        await new Promise((resolve) => setTimeout(resolve, 1500));
+        await released;
+        const response = await route.fetch();
+        await route.fulfill({ response });
+        lateAnswered();
+        return;
       }
       await route.continue();
     });
+    let inFlight = 0;
+    page.on('request', (request) => void (request.url().endsWith('/ipc') && inFlight++));
+    const settled = (request: { url(): string }) => void (request.url().endsWith('/ipc') && inFlight--);
+    page.on('requestfinished', settled);
+    page.on('requestfailed', settled);
     await scan(page, LOOSE_ITEM);
     await scan(page, KIT_1);
     await expect.poll(() => rowText(page, 'name'), WAIT).toBe('Nome do Kit: Kit Laparoscopia');
-    await page.waitForTimeout(2500);
+    release();
+    await lateAnswer;
+    // The late lookup may read more after its first answer: wait until no page call is left, then
+    // give its last answer a drawn frame.
+    await expect.poll(() => inFlight, WAIT).toBe(0);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    await expect.poll(() => inFlight, WAIT).toBe(0);
     expect(await rowText(page, 'name')).toBe('Nome do Kit: Kit Laparoscopia');
     await page.close();
   });

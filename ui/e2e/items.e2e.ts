@@ -2,6 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
 import { makeFaceVideo } from './fixtures/signin/fakeCamera';
+import { pressFotografar } from './fixtures/cameraFrame';
 import { openWithToasts, shownToasts } from './fixtures/signin/toastLog';
 
 // Loose items: four-step registration with the fake camera and the simulated scale, and both edit pages.
@@ -66,9 +67,7 @@ async function fillData(page: Page, name: string) {
 }
 
 async function takePhoto(page: Page) {
-  // The first frames of the fake camera are black; the picture is taken after the countdown.
-  await page.waitForTimeout(1500);
-  await page.getByRole('button', { name: 'Fotografar' }).click();
+  await pressFotografar(page);
   await expect.poll(() => page.getByRole('button', { name: 'Continuar' }).isEnabled(), { timeout: 10_000 }).toBe(true);
 }
 
@@ -188,8 +187,7 @@ describe('loose item editing', () => {
     const save = page.getByRole('button', { name: 'Salvar' });
     await page.getByTestId('photo-capture').waitFor();
     expect(await save.isDisabled()).toBe(true);
-    await page.waitForTimeout(1500);
-    await page.getByRole('button', { name: 'Fotografar' }).click();
+    await pressFotografar(page);
     await expect.poll(() => save.isEnabled(), { timeout: 10_000 }).toBe(true);
     await save.click();
     await page.waitForURL('**/stock/items');

@@ -2,6 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
 import { makeFaceVideo } from './fixtures/signin/fakeCamera';
+import { pressFotografar } from './fixtures/cameraFrame';
 import { openWithToasts, shownToasts } from './fixtures/signin/toastLog';
 
 // Kit editing against the content service: data, photo, and item changes sent with a new weighing.
@@ -140,8 +141,7 @@ describe('kit editing', () => {
     await wizard.getByRole('combobox', { name: 'Tipo do item' }).click();
     await page.getByRole('option', { name: 'Tesoura' }).click();
     await wizard.getByRole('button', { name: 'Continuar' }).click();
-    await page.waitForTimeout(1500);
-    await wizard.getByRole('button', { name: 'Fotografar' }).click();
+    await pressFotografar(page, wizard);
     await expect.poll(() => wizard.getByRole('button', { name: 'Continuar' }).isEnabled(), { timeout: 10_000 }).toBe(true);
     await wizard.getByRole('button', { name: 'Continuar' }).click();
     await weigh(page, 0.2);
@@ -152,9 +152,11 @@ describe('kit editing', () => {
     await stack.screenshot(page, 'kit-edit-items');
 
     // Leaving with changes pending asks first; declining stays.
-    page.once('dialog', (dialog) => void dialog.dismiss());
+    const declined = new Promise<void>((resolve) => page.once('dialog', (dialog) => void dialog.dismiss().then(resolve)));
     await page.getByRole('navigation', { name: 'Módulos' }).getByRole('button', { name: 'Dashboard' }).click();
-    await page.waitForTimeout(300);
+    await declined;
+    // The answer has reached the page once it runs its next task: only then may it have moved on.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(new URL(page.url()).pathname).toBe('/stock/edit/kit/1/step-3/step-1');
 
     await next.click();

@@ -28,7 +28,8 @@ describe('page script policy', () => {
       const foreign = document.createElement('script');
       foreign.src = 'data:text/javascript,window.__injected="data"';
       document.head.appendChild(foreign);
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      // Each of the three is refused with its own report; wait for them (or give up after 10 s).
+      for (let waited = 0; blocked.length < 3 && waited < 10_000; waited += 50) await new Promise((resolve) => setTimeout(resolve, 50));
       return { injected: (window as { __injected?: string }).__injected ?? null, blocked };
     });
     expect(outcome.injected).toBeNull();

@@ -3,6 +3,7 @@ import type { Page } from 'playwright-core';
 import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
 import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
+import { pressFotografar } from './fixtures/cameraFrame';
 import { readKitsDatabase, seedKitsDatabase } from './fixtures/registration/kitsDatabase';
 
 // Every weighing goes through the real serial layer to the scale simulator, and every photo
@@ -98,26 +99,8 @@ async function weigh(page: Page, gross: number, subject = 'Kit') {
   await page.getByText('Leitura bem sucedida, pode prosseguir.').waitFor({ timeout: 20_000 });
 }
 
-// The fake camera's first frames are black: wait for a frame with something on it.
 async function takePhoto(page: Page) {
-  await page.waitForFunction(
-    () => {
-      const video = document.querySelector('[data-testid="photo-capture"] video') as HTMLVideoElement | null;
-      if (!video || video.readyState < 2 || video.videoWidth === 0) return false;
-      const canvas = document.createElement('canvas');
-      canvas.width = 16;
-      canvas.height = 9;
-      const context = canvas.getContext('2d')!;
-      context.drawImage(video, 0, 0, 16, 9);
-      const pixels = context.getImageData(0, 0, 16, 9).data;
-      let sum = 0;
-      for (let i = 0; i < pixels.length; i += 4) sum += pixels[i]! + pixels[i + 1]! + pixels[i + 2]!;
-      return sum > 16 * 9 * 60;
-    },
-    undefined,
-    { timeout: 20_000, polling: 200 },
-  );
-  await page.getByRole('button', { name: 'Fotografar' }).click();
+  await pressFotografar(page);
   await page.getByRole('button', { name: 'Descartar foto' }).waitFor();
 }
 
