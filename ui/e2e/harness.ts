@@ -167,11 +167,22 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
 
   const stop = async () => {
     const stopping = performance.now();
+    await launching.catch(() => undefined);
     await browser?.close().catch(() => undefined);
     for (const program of running.reverse()) await program.stop();
     fs.rmSync(tempDir, { recursive: true, force: true });
     noteTime('stack-stop', stopping);
   };
+
+  // The browser starts while the programs do; it is awaited once they listen.
+  const camera = options.fakeCamera
+    ? ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${options.fakeCamera}`]
+    : [];
+  const launching = chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: [...CHROMIUM_ARGS, ...camera] });
+  launching.then(
+    (launched) => (browser = launched),
+    () => undefined,
+  );
 
   try {
     const serviceKey = crypto.randomBytes(24).toString('hex');
@@ -263,10 +274,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     started.push({ name: 'devhost', program: devhost });
     const pageUrl = devhost.match[1]!.replace(/\/+$/, '');
 
-    const camera = options.fakeCamera
-      ? ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${options.fakeCamera}`]
-      : [];
-    const launched = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: [...CHROMIUM_ARGS, ...camera] });
+    const launched = await launching;
     browser = launched;
 
     const prepareContext = async (context: BrowserContext) => {
