@@ -1,13 +1,10 @@
 import { toast } from 'sonner';
 import { invoke } from '@/lib/invoke';
 import { getToken } from '@/session/authStore';
+import { kitName } from './kitName';
 import type { KitField, KitRef, KitTransition } from './types';
 
 type SavedKit = { data?: Record<string, { name?: string | null; label?: string | null } | null | undefined> };
-
-function kitName(kit: KitRef): string {
-  return kit.name ?? `#${kit.id}`;
-}
 
 // One field of one kit, with its kit-log entry; resolves false (after an error toast) when the save fails.
 export async function saveKitField(kit: KitRef, field: KitField, value: number, notify?: number[]): Promise<boolean> {
@@ -30,7 +27,7 @@ export async function saveKitField(kit: KitRef, field: KitField, value: number, 
   }
   const target = reply?.data?.[field];
   const label = target?.name ?? target?.label;
-  if (label) toast.success(`Kit ${kit.name ?? ''} atribuído à ${label}`);
+  if (label) toast.success(`Kit ${kitName(kit)} atribuído à ${label}`);
   return true;
 }
 

@@ -3,6 +3,7 @@ export type { KitRef, KitTransition, KitField } from './types';
 export { KitTransitions } from './transitions';
 export { applyKitTransition, saveKitField } from './applyKitTransition';
 export { logKitEvent } from './logKitEvent';
+export { kitName, kitNames } from './kitName';
 export { applyArrivalTransition } from './applyArrivalTransition';
 export { fetchKitLogType, fetchLocations, type KitLogType, type LocationRecord } from './reads';
 export { KitCard, itemCountText, type KitCardProps } from './KitCard';

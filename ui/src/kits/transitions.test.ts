@@ -79,6 +79,15 @@ describe('applyKitTransition', () => {
     expect(vi.mocked(toast.success).mock.calls.map(([text]) => text)).toEqual(['Kit KIT A atribuído à Local 1', 'Kit KIT A atribuído à Inicial']);
   });
 
+  it.each([
+    ['no name', { id: 9, barcode: '76656c6d00000009' }, 'Kit 76656c6d00000009 atribuído à Esterilização'],
+    ['a blank name', { id: 9, name: '  ', barcode: '76656c6d00000009' }, 'Kit 76656c6d00000009 atribuído à Esterilização'],
+    ['neither name nor code', { id: 9 }, 'Kit #9 atribuído à Esterilização'],
+  ])('names a kit with %s by its code in the toast', async (_case, subject, text) => {
+    await applyKitTransition(subject, KitTransitions.InspectionPrintTag);
+    expect(toast.success).toHaveBeenCalledWith(text);
+  });
+
   it('stops after a failed location save, with no success toast for the kit', async () => {
     const answer = vi.mocked(invoke).getMockImplementation()!;
     vi.mocked(invoke).mockImplementation(async (command, args) => {
@@ -125,5 +134,13 @@ describe('logKitEvent', () => {
       { entity: 'kits', id: '4', log: { code: 'stock-entry' } },
       { entity: 'kits', id: '4', log: { code: 'checking', data: { weight: 5.2 } } },
     ]);
+  });
+
+  it('tells whether the entry was recorded, without rejecting', async () => {
+    await expect(logKitEvent({ id: 4 }, 'stock-entry')).resolves.toBe(true);
+    vi.mocked(invoke).mockRejectedValueOnce('Failed to fetch data from Strapi: 500');
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await expect(logKitEvent({ id: 4 }, 'stock-entry')).resolves.toBe(false);
+    expect(errors).toHaveBeenCalledWith('Failed to fetch data from Strapi: 500');
   });
 });

@@ -2,6 +2,7 @@
 export type KitRef = {
   id: number | string;
   name?: string | null;
+  barcode?: string | null;
   location?: { id: number | string; name?: string | null } | null;
   status?: { id: number | string; label?: string | null } | null;
 };

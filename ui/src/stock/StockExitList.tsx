@@ -1,10 +1,15 @@
-import { useMemo } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { startOfDay } from 'date-fns';
 import { useLiveQuery } from 'dexie-react-hooks';
 import { SurgeryCard } from '@/kits/SurgeryCard';
 import { surgeriesDb } from '@/schedule';
-import { dateWindow, readSurgeryList } from '@/surgery/surgeryReads';
+import { CARD_POPULATE, dateWindow, readSurgeryList } from '@/surgery/surgeryReads';
+import type { SurgeryRecord } from '@/surgery/types';
 import { useSurgeryList } from '@/surgery/useSurgeryList';
+import { cachedCleanAreas, releasePending } from './stockExit';
+
+// The kits' place and status tell whether a released surgery's kits have all left.
+const RELEASED_POPULATE = `${CARD_POPULATE},kits,kits.location,kits.status`;
 
 function readAvailable() {
   return readSurgeryList({
@@ -18,7 +23,23 @@ function readAvailable() {
 function readByIds(ids: number[]) {
   const filters: Record<string, string> = {};
   ids.forEach((id, index) => (filters[`filters[id][$in][${index}]`] = String(id)));
-  return readSurgeryList(filters);
+  return readSurgeryList(filters, RELEASED_POPULATE);
+}
+
+// The released surgeries whose kits have not all left lead back to their summary, to be finished.
+function usePendingReleases(surgeries: SurgeryRecord[]): Set<number> {
+  const [pending, setPending] = useState<Set<number>>(() => new Set());
+  useEffect(() => {
+    let current = true;
+    const cleanAreaOf = cachedCleanAreas();
+    Promise.all(surgeries.map((surgery) => releasePending(surgery, cleanAreaOf))).then((flags) => {
+      if (current) setPending(new Set(surgeries.filter((_, index) => flags[index]).map((surgery) => surgery.id)));
+    });
+    return () => {
+      current = false;
+    };
+  }, [surgeries]);
+  return pending;
 }
 
 export function StockExitList() {
@@ -33,6 +54,7 @@ export function StockExitList() {
   }, [available.surgeries, releasedToday]);
   const idsKey = available.loaded ? releasedIds.join(',') : '';
   const released = useSurgeryList(() => (idsKey ? readByIds(releasedIds) : Promise.resolve([])), idsKey);
+  const pending = usePendingReleases(released.surgeries);
 
   return (
     <div className="flex flex-col gap-6">
@@ -52,7 +74,14 @@ export function StockExitList() {
       ) : (
         <div className="flex flex-col gap-3" data-testid="surgeries-released">
           {released.surgeries.map((surgery) => (
-            <SurgeryCard key={surgery.id} surgery={surgery} isList notClickable isChecked={surgery.kitsReleased === true} />
+            <SurgeryCard
+              key={surgery.id}
+              surgery={surgery}
+              isList
+              url={pending.has(surgery.id) ? `/output/${surgery.id}/step-2` : undefined}
+              notClickable={!pending.has(surgery.id)}
+              isChecked={surgery.kitsReleased === true}
+            />
           ))}
         </div>
       )}

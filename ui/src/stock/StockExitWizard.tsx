@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { toast } from 'sonner';
-import { KitLogCode, KitStatus, KitTransitions, logKitEvent, type LocationRecord } from '@/kits';
+import { KitLogCode, KitTransitions, logKitEvent, type LocationRecord } from '@/kits';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { surgeriesDb } from '@/schedule';
 import { StepFrame } from '@/wizard/StepFrame';
@@ -10,8 +10,9 @@ import { kitNames, moveKits } from '@/surgery/moveKits';
 import { ScanAllKitsStep } from '@/surgery/ScanAllKitsStep';
 import { SurgerySummary } from '@/surgery/SurgerySummary';
 import { saveSurgery } from '@/surgery/surgeryReads';
-import type { MovementKit, SurgeryRecord } from '@/surgery/types';
+import type { SurgeryRecord } from '@/surgery/types';
 import { useSurgery } from '@/surgery/useSurgery';
+import { atCleanArea } from './stockExit';
 
 // The kits' place and status are read too: they show on the summary and tell which kits have already gone.
 const POPULATE = 'kits,kits.photo,kits.status,kits.location,surgeryType,medicalSpecialty,location,location.department';
@@ -39,15 +40,14 @@ function useCleanArea(surgery: SurgeryRecord | undefined): CleanArea {
   return cleanArea;
 }
 
-const atCleanArea = (kit: MovementKit, areaId: number) =>
-  Number(kit.location?.id) === areaId && Number(kit.status?.id) === KitStatus.Reserved;
-
 export function StockExitWizard() {
   const { id } = useParams();
   const navigate = useNavigate();
   const { surgery, failed, reload } = useSurgery(id, POPULATE);
   const cleanArea = useCleanArea(surgery);
   const [finishing, setFinishing] = useState(false);
+  // Kits that reached the clean area in this visit but whose stock-out entry was not recorded.
+  const [unlogged, setUnlogged] = useState<Set<string>>(() => new Set());
 
   if (failed) return <NoticeBox tone="error">Não foi possível carregar a cirurgia. Tente novamente.</NoticeBox>;
   if (!surgery) return null;
@@ -95,9 +95,19 @@ export function StockExitWizard() {
     }
     const areaId = Number(area.id);
     const pending = kits.filter((kit) => !atCleanArea(kit, areaId));
-    const stuck = await moveKits(pending, () => KitTransitions.StockOut(areaId), (kit) => logKitEvent(kit, KitLogCode.StockOut));
-    if (stuck.length > 0) {
-      toast.error(`Não foi possível enviar à área limpa: ${kitNames(stuck)}. Tente novamente.`);
+    const logOnly = kits.filter((kit) => atCleanArea(kit, areaId) && unlogged.has(String(kit.id)));
+    const outcome = await moveKits(
+      pending,
+      () => KitTransitions.StockOut(areaId),
+      (kit) => logKitEvent(kit, KitLogCode.StockOut),
+      logOnly,
+    );
+    if (outcome.stuck.length > 0 || outcome.unlogged.length > 0) {
+      if (outcome.stuck.length > 0) toast.error(`Não foi possível enviar à área limpa: ${kitNames(outcome.stuck)}. Tente novamente.`);
+      if (outcome.unlogged.length > 0) {
+        toast.error(`A saída de estoque não foi registrada para: ${kitNames(outcome.unlogged)}. Tente novamente.`);
+      }
+      setUnlogged(new Set(outcome.unlogged.map((kit) => String(kit.id))));
       await reload();
       setFinishing(false);
       return;
@@ -105,7 +115,8 @@ export function StockExitWizard() {
     navigate('/output');
   }
 
-  const allSent = cleanArea.state === 'found' && kits.length > 0 && kits.every((kit) => atCleanArea(kit, Number(cleanArea.area.id)));
+  const allSent =
+    unlogged.size === 0 && cleanArea.state === 'found' && kits.length > 0 && kits.every((kit) => atCleanArea(kit, Number(cleanArea.area.id)));
   const finishBlocker =
     cancelled ??
     cleanAreaNotice ??

@@ -22,6 +22,8 @@ export function SurgeryCentreWizard() {
   const navigate = useNavigate();
   const { surgery, failed, reload } = useSurgery(id, POPULATE);
   const [finishing, setFinishing] = useState(false);
+  // Kits sent on in this visit whose releasement entry was not recorded.
+  const [unlogged, setUnlogged] = useState<Set<string>>(() => new Set());
 
   if (failed) return <NoticeBox tone="error">Não foi possível carregar a cirurgia. Tente novamente.</NoticeBox>;
   if (!surgery) return null;
@@ -48,13 +50,18 @@ export function SurgeryCentreWizard() {
     const location = surgery!.location;
     const roomId = Number(location?.id);
     const data = { location, department: location?.department };
-    const stuck = await moveKits(
+    const outcome = await moveKits(
       kits.filter((kit) => !sentOn(kit)),
       () => KitTransitions.CleanArea(roomId),
       (kit) => logKitEvent(kit, KitLogCode.Releasement, data),
+      kits.filter((kit) => sentOn(kit) && unlogged.has(String(kit.id))),
     );
-    if (stuck.length > 0) {
-      toast.error(`Não foi possível enviar para a sala: ${kitNames(stuck)}. Tente novamente.`);
+    if (outcome.stuck.length > 0 || outcome.unlogged.length > 0) {
+      if (outcome.stuck.length > 0) toast.error(`Não foi possível enviar para a sala: ${kitNames(outcome.stuck)}. Tente novamente.`);
+      if (outcome.unlogged.length > 0) {
+        toast.error(`A liberação não foi registrada para: ${kitNames(outcome.unlogged)}. Tente novamente.`);
+      }
+      setUnlogged(new Set(outcome.unlogged.map((kit) => String(kit.id))));
       await reload();
       setFinishing(false);
       return;
@@ -68,7 +75,7 @@ export function SurgeryCentreWizard() {
       <NoticeBox>Esta cirurgia já foi iniciada na sala.</NoticeBox>
     ) : !surgery.isChecked ? (
       <NoticeBox>Leia os QR Codes de todos os kits no passo 1 antes de finalizar.</NoticeBox>
-    ) : kits.length > 0 && kits.every(sentOn) ? (
+    ) : unlogged.size === 0 && kits.length > 0 && kits.every(sentOn) ? (
       <NoticeBox>Os kits desta cirurgia já foram enviados para a sala.</NoticeBox>
     ) : undefined);
 

@@ -40,7 +40,7 @@ export function SurgeryRoomKitInspection() {
       weightVariation={ROOM_WEIGHT_TOLERANCE}
       isLight
       onFinish={() => {
-        markKitWeighed(id!);
+        markKitWeighed(id!, surgeryId);
         navigate(backTo);
       }}
       onNoKit={() => navigate(backTo)}

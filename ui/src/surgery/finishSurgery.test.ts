@@ -68,4 +68,12 @@ describe('finishing a surgery', () => {
     expect(toast.success).not.toHaveBeenCalledWith(expect.stringMatching(/finaliz/i));
     expect(readRoomFlow(9).checked).toEqual(['1']);
   });
+
+  it('ends the surgery and names the kits whose end entry was not recorded', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    failing = (input) => input.entity === 'kits' && input.id === '2' && input.log?.code === 'finished-surgery';
+    expect(await finishSurgery(surgery, used())).toBe(true);
+    expect(toast.error).toHaveBeenCalledWith('O fim da cirurgia não foi registrado no histórico de: Kit B.');
+    expect(toast.error).toHaveBeenCalledTimes(1);
+  });
 });

@@ -9,6 +9,7 @@ type Input = { id: string; body?: Record<string, unknown> };
 
 beforeEach(() => {
   invoke.mockReset();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
 
 describe('moving several kits', () => {
@@ -23,9 +24,30 @@ describe('moving several kits', () => {
       { id: 2, name: 'Kit B' },
       { id: 3, name: 'Kit C' },
     ];
-    const stuck = await moveKits(kits, () => ({ status: 3, notify: [5] }), (kit) => logged.push(kit.id));
+    const { stuck, unlogged } = await moveKits(kits, () => ({ status: 3, notify: [5] }), async (kit) => {
+      logged.push(kit.id);
+      return true;
+    });
     expect(stuck).toEqual([kits[1]]);
+    expect(unlogged).toEqual([]);
     expect(logged.sort()).toEqual([1, 3]);
     expect(kitNames(stuck)).toBe('Kit B');
+  });
+
+  it('tells the kits whose entry was lost, and writes only the entry of kits that already moved', async () => {
+    invoke.mockResolvedValue({ data: {} });
+    const kits = [
+      { id: 1, name: 'Kit A' },
+      { id: 2, name: 'Kit B' },
+    ];
+    const earlier = { id: 3, name: null, barcode: 'KIT-C' };
+    const log = vi.fn(async (kit: { id: number }) => kit.id !== 2);
+    const { stuck, unlogged } = await moveKits(kits, () => ({ status: 3 }), log, [earlier]);
+    expect(stuck).toEqual([]);
+    expect(unlogged).toEqual([kits[1]]);
+    expect(log.mock.calls.map(([kit]) => kit.id).sort()).toEqual([1, 2, 3]);
+    // the kit that already moved is not saved again
+    expect(invoke.mock.calls.map(([, args]) => args.input.id).sort()).toEqual(['1', '2']);
+    expect(kitNames([earlier])).toBe('KIT-C');
   });
 });

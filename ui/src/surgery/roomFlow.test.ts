@@ -36,10 +36,30 @@ describe('room flow state', () => {
     expect([...usedKitIds(readRoomFlow(8), kits)]).toEqual(['2']);
   });
 
+  it('keeps two surgeries of one room apart while they are worked in turn', () => {
+    chooseKits(8, [{ id: 1 }, { id: 2 }]);
+    markKitWeighed(1, 8);
+    // the room turns to surgery 9 before 8 is finished
+    chooseKits(9, [{ id: 5 }]);
+    markKitWeighed(5, 9);
+    expect(readRoomFlow(8)).toEqual({ selected: [{ id: 1 }, { id: 2 }], checked: ['1'] });
+    expect(readRoomFlow(9)).toEqual({ selected: [{ id: 5 }], checked: ['5'] });
+
+    // back to 8: its second kit is weighed, and choosing again keeps its weighings
+    markKitWeighed(2, 8);
+    chooseKits(8, [{ id: 1 }, { id: 2 }]);
+    expect(readRoomFlow(8).checked).toEqual(['1', '2']);
+
+    // finishing 8 forgets only 8
+    clearRoomFlow(8);
+    expect(readRoomFlow(8)).toEqual({ selected: [], checked: [] });
+    expect(readRoomFlow(9)).toEqual({ selected: [{ id: 5 }], checked: ['5'] });
+  });
+
   it('clears every key of the flow at the end', () => {
     chooseKits(8, [{ id: 1 }]);
     localStorage.setItem('inspection-kit', '{"id":1}');
-    clearRoomFlow();
+    clearRoomFlow(8);
     expect(['surgery-id', 'selected-kits', 'checked-kits', 'inspection-kit'].map((key) => localStorage.getItem(key))).toEqual([
       null,
       null,
