@@ -7,7 +7,7 @@ import { Button } from '@/components/Button';
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '@/components/Dialog';
 import { Form } from '@/components/Form';
 import { TextAreaField } from '@/components/fields';
-import { KitLogCode, logKitEvent } from '@/kits';
+import { logChecking } from './logChecking';
 import { saveKit } from './saveKit';
 
 export const REASON_MESSAGE = 'Use no mínimo 10 caracteres para informar o motivo de prosseguir com a divergência';
@@ -42,7 +42,7 @@ export function DivergenceConfirmDialog({ kit, handleFinish, open = false, onOpe
       return;
     }
     toast.error('Inspeção realizada com divergência!');
-    logKitEvent(kit, KitLogCode.Checking, { status: 'divergence', weightDivergenceReason });
+    void logChecking(kit, { status: 'divergence', weightDivergenceReason });
     handleFinish();
   };
 

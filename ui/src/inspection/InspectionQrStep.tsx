@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { LoadingOverlay } from '@/components/LoadingOverlay';
@@ -24,6 +24,14 @@ export function InspectionQrStep() {
   const run = useInspectionRun();
   const goTo = useStepNavigate();
   const [reading, setReading] = useState(false);
+  // A read or save that ends after the operator left this step must not bring the operator back.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
 
   useEffect(() => {
     if (!code || reading) return;
@@ -34,9 +42,12 @@ export function InspectionQrStep() {
         kits = (await findKitByBarcode(code))?.data ?? [];
       } catch (error) {
         console.error(error);
+        if (!shown.current) return;
+        toast.error('Não foi possível ler o kit. Tente novamente.');
         setReading(false);
         return;
       }
+      if (!shown.current) return;
       const kit = kits[0];
       if (!kit) {
         toast.error('Kit não encontrado.');
@@ -46,7 +57,7 @@ export function InspectionQrStep() {
       storeInspectionKit(kit);
       run.begin(kit.id);
       await applyArrivalTransition(kit, authUser);
-      goTo(2);
+      if (shown.current) goTo(2);
     };
     void scan();
     // a new code starts a read; the others are read through refs of this render

@@ -145,6 +145,26 @@ describe('inspection wizard', () => {
     expect(toast.error).toHaveBeenCalledWith(SCAN_FIRST);
   });
 
+  it('leaves the operator where they went when the scan step was left while its saves ran', async () => {
+    let arrive: () => void = () => undefined;
+    const answer = vi.mocked(invoke).getMockImplementation()!;
+    vi.mocked(invoke).mockImplementation(async (command, args) => {
+      if (command === 'save') await new Promise<void>((resolve) => (arrive = resolve));
+      return answer(command, args);
+    });
+    const router = open('/inspection/step-1');
+    await scan('76656c6d00000001');
+    await waitFor(() => expect(vi.mocked(invoke).mock.calls.some(([command]) => command === 'save')).toBe(true));
+    await act(() => router.navigate('/'));
+    // the location save answers late, then the status save too
+    await act(async () => arrive());
+    await waitFor(() => expect(vi.mocked(invoke).mock.calls.filter(([command]) => command === 'save')).toHaveLength(2));
+    await act(async () => arrive());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(path(router)).toBe('/');
+    expect(toast.error).not.toHaveBeenCalled();
+  });
+
   it('ends the light inspection at the dashboard', async () => {
     const router = open('/inspection-light/step-1');
     await scan('76656c6d00000001');

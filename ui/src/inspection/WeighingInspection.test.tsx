@@ -120,6 +120,22 @@ describe('WeighingInspection', () => {
     expect(checkingLogs()).toEqual([{ status: outcome === 'pass' ? 'success' : 'divergence' }]);
   });
 
+  it('tells the operator when the checking entry of a pass was not recorded, and lets the weighing go on', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const answer = vi.mocked(invoke).getMockImplementation()!;
+    vi.mocked(invoke).mockImplementation(async (command, args) => {
+      if (command === 'save' && (args as { input: { log?: { code: string } } }).input.log?.code === 'checking') throw 'Failed to fetch data from Strapi: 500';
+      return answer(command, args);
+    });
+    storeInspectionKit(kit({ name: null, barcode: '76656c6d00000009' }));
+    scale.readings = [0, 5];
+    const { onFinish } = mount();
+    await weighOnce();
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('A conferência do kit 76656c6d00000009 não foi registrada no histórico.'));
+    await user().click(await screen.findByRole('button', { name: 'Continuar' }));
+    expect(onFinish).toHaveBeenCalled();
+  });
+
   it('opens the tare prompt for a negative start reading and the place prompt after taring', async () => {
     storeInspectionKit(kit());
     scale.readings = [-0.3];

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { KitLogCode, logKitEvent } from '@/kits';
+import { logChecking } from './logChecking';
 import { DivergenceConfirmDialog } from './DivergenceConfirmDialog';
 import { GaugeValue, InspectionGauge } from './InspectionGauge';
 import { ItemCards } from './ItemCards';
@@ -130,14 +130,14 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
       setCards(cardsAfterDivergence(kit.kitItems ?? [], judgement.difference, weightVariation));
       attemptsRef.current += 1;
       setAttempts(attemptsRef.current);
-      if (attemptsRef.current <= 2) logKitEvent(kit, KitLogCode.Checking, { status: 'divergence' });
+      if (attemptsRef.current <= 2) void logChecking(kit, { status: 'divergence' });
       return;
     }
     setGauge(GaugeValue.Passed);
     setPassed(true);
     setCards([]);
     setDivergent(false);
-    logKitEvent(kit, KitLogCode.Checking, { status: 'success' });
+    void logChecking(kit, { status: 'success' });
     if (kit.hasWeightDivergence === true) void clearDivergence(kit);
   }, [kit, weightVariation, failed, clearDivergence]);
 

@@ -3,7 +3,7 @@ import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { getRecords } from '@/lib/backend';
-import { applyKitTransition, KitLogCode, KitTransitions, logKitEvent } from '@/kits';
+import { applyKitTransition, kitName, kitNames, KitLogCode, KitTransitions, logKitEvent } from '@/kits';
 import { KitCard } from '@/kits/KitCard';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { useQrReader } from '@/wizard/QrReader';
@@ -63,7 +63,7 @@ export function StockEntryScreen() {
       moved = await applyKitTransition({ id: kit.id, name: kit.name }, transition);
     } catch (error) {
       console.error(error);
-      toast.error(`Não foi possível dar entrada no kit ${kit.name ?? ''}. Tente novamente.`);
+      toast.error(`Não foi possível dar entrada no kit ${kitName(kit)}. Tente novamente.`);
     }
     update((list) =>
       moved ? list.map((row) => (row.kit.id === kit.id ? { ...row, moving: false } : row)) : list.filter((row) => row.kit.id !== kit.id),
@@ -72,11 +72,22 @@ export function StockEntryScreen() {
 
   const busy = rows.some((row) => row.moving);
 
-  function confirm() {
+  // Each listed kit gets its entry; a kit whose entry failed stays listed, so that "Confirmar
+  // Entrada" records it, and only it, on the next press.
+  async function confirm() {
     setConfirming(true);
-    for (const { kit } of rowsRef.current) logKitEvent(kit, KitLogCode.StockEntry);
-    toast.success('Kits adicionados ao estoque');
-    navigate('/stock/kits');
+    const kits = rowsRef.current.map((row) => row.kit);
+    const recorded = await Promise.all(kits.map((kit) => logKitEvent(kit, KitLogCode.StockEntry)));
+    const failed = kits.filter((_, index) => !recorded[index]);
+    if (failed.length === 0) {
+      toast.success('Kits adicionados ao estoque');
+      navigate('/stock/kits');
+      return;
+    }
+    const done = new Set(kits.filter((_, index) => recorded[index]).map((kit) => kit.id));
+    update((list) => list.filter((row) => !done.has(row.kit.id)));
+    toast.error(`A entrada no estoque não foi registrada para: ${kitNames(failed)}. Tente novamente.`);
+    setConfirming(false);
   }
 
   return (
@@ -99,7 +110,7 @@ export function StockEntryScreen() {
       </div>
       {rows.length > 0 ? (
         <div className="flex justify-end">
-          <Button variant="success" size="lg" disabled={busy || confirming} onClick={confirm}>
+          <Button variant="success" size="lg" disabled={busy || confirming} onClick={() => void confirm()}>
             Confirmar Entrada
           </Button>
         </div>

@@ -23,11 +23,14 @@ describe('stock entry check', () => {
   it.each([
     ['sterilized', kit(4)],
     ['back unused from a surgery', kit(6, 3)],
+    ['reserved for a surgery that was called off', kit(7, 4)],
+    ['on its way to a room', kit(3, 4)],
+    ['available somewhere else', kit(1, 4)],
   ])('lets a %s kit in', (_case, found) => {
     expect(checkStockEntry([found])).toEqual({ kit: found });
   });
 
-  it.each([5, 2, 8, 9, 3, 7])('refuses a kit with status %i, naming the status', (status) => {
+  it.each([5, 2, 8, 9])('refuses a kit with status %i, naming the status', (status) => {
     expect(checkStockEntry([kit(status)])).toEqual({
       refusal: `O kit Kit A está com o status ${statuses[status]} e não pode entrar no estoque.`,
     });
@@ -38,6 +41,7 @@ describe('stock entry check', () => {
     ['a kit already available in stock', [kit(1, 3)], NOT_FOUND_OR_STOCKED],
     ['two kits with the code', [kit(4, 2, 1), kit(4, 2, 2)], SEVERAL_KITS],
     ['a kit without status', [kit(null)], 'O kit Kit A está com o status desconhecido e não pode entrar no estoque.'],
+    ['a kit in purge without a name, by its code', [{ ...kit(5), name: null, barcode: 'KIT-77' }], 'O kit KIT-77 está com o status Expurgo e não pode entrar no estoque.'],
   ])('refuses %s', (_case, found, refusal) => {
     expect(checkStockEntry(found)).toEqual({ refusal });
   });

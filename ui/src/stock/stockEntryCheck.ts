@@ -1,11 +1,13 @@
 import { KitLocation, KitStatus } from '@/kits/codes';
+import { kitName } from '@/kits/kitName';
 import type { MovementKit } from '@/surgery/types';
 
 export const NOT_FOUND_OR_STOCKED = 'Kit não encontrado ou já se encontra em estoque';
 export const SEVERAL_KITS = 'Mais de um kit tem este código. Nenhum kit foi movido.';
 
-// Only a sterilized kit, or one that came back unused from a surgery, may become available in stock.
-const ENTERS_FROM: number[] = [KitStatus.Sterilization, KitStatus.StockReturn];
+// Kits that are not sterile, or are in use, never enter stock; every sterile kit may, also one
+// reserved or on its way to a surgery that was called off, and one available somewhere else.
+const REFUSED: number[] = [KitStatus.Initial, KitStatus.Inspection, KitStatus.Purge, KitStatus.InUse];
 
 export type StockEntryCheck = { kit: MovementKit } | { refusal: string };
 
@@ -15,9 +17,9 @@ export function checkStockEntry(found: MovementKit[]): StockEntryCheck {
   const kit = found[0]!;
   const status = kit.status ? Number(kit.status.id) : undefined;
   if (status === KitStatus.Available && Number(kit.location?.id) === KitLocation.Stock) return { refusal: NOT_FOUND_OR_STOCKED };
-  if (status === undefined || !ENTERS_FROM.includes(status)) {
+  if (status === undefined || REFUSED.includes(status)) {
     const label = kit.status?.label ?? 'desconhecido';
-    return { refusal: `O kit ${kit.name ?? ''} está com o status ${label} e não pode entrar no estoque.` };
+    return { refusal: `O kit ${kitName(kit)} está com o status ${label} e não pode entrar no estoque.` };
   }
   return { kit };
 }

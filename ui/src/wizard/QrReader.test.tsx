@@ -84,6 +84,31 @@ describe('QrReader', () => {
     expect(seen).toEqual([undefined, 'K1', undefined]);
   });
 
+  it('keeps the Enter that ends a code from pressing the focused button, and leaves other Enters alone', () => {
+    const { result } = renderHook(() => QrReader());
+    const button = document.createElement('button');
+    document.body.append(button);
+    const enterOn = (target: HTMLElement) => {
+      const event = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true });
+      act(() => void target.dispatchEvent(event));
+      return event.defaultPrevented;
+    };
+    for (const key of 'K7') act(() => void button.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+    expect(enterOn(button)).toBe(true);
+    expect(result.current).toBe('K7');
+    // no code was being read: an Enter of the operator's own stays a press
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(enterOn(button)).toBe(false);
+
+    const field = document.createElement('input');
+    document.body.append(field);
+    for (const key of 'K8') act(() => void field.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+    expect(enterOn(field)).toBe(false);
+    expect(result.current).toBe('K8');
+    button.remove();
+    field.remove();
+  });
+
   it('stops listening when its owner goes away', () => {
     const { result, unmount } = renderHook(() => QrReader());
     unmount();

@@ -3,6 +3,11 @@ import { useEffect, useRef, useState } from 'react';
 export const CODE_PAUSE_MS = 500;
 export const CODE_HOLD_MS = 1000;
 
+function isTextField(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
+}
+
 // Turns the keystrokes of a keyboard-wedge reader into codes: Enter ends a code at once,
 // otherwise a pause of CODE_PAUSE_MS after the last key does.
 export function QrReader(): string | undefined {
@@ -36,6 +41,9 @@ export function QrReader(): string | undefined {
         if (buffer.current.trim()) {
           clearTimeout(pauseTimer.current);
           flush();
+          // The Enter that ends a code is the reader's, not a press of whatever button was last
+          // tapped (a menu entry would otherwise open its screen again over the scan).
+          if (!isTextField(event.target)) event.preventDefault();
         }
         return;
       }
