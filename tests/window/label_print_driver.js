@@ -1,8 +1,12 @@
 // Loaded by kiosk-print-probe before the product's page: signs an Inspection kiosk in, then works
 // through an inspection as an operator would (scan, items, weighing) and presses the label's print
-// button. Each stage is reported to the probe as a "probe_step" call.
+// button three times, waiting each time for the shell to tell the page how the dialog ended. Then
+// it shows where the menu's "Inspeção" is, for the test to tap it and scan the next kit with the
+// real keyboard, and follows the page's address from that scan on. Each stage is reported to the
+// probe as a "probe_step" call.
 (() => {
   const BARCODE = '76656c6d00000001';
+  const PRINTS = 3;
   const channel = window.webkit.messageHandlers.kiosk;
   const report = (step) => channel.postMessage({ id: 0, command: 'probe_step', args: { step } });
 
@@ -21,6 +25,25 @@
   localStorage.setItem('config', JSON.stringify({ kelto_type: 'FULL', location: '2', department: '3', inactivity_minutes: 10, notification_seconds: 60 }));
   localStorage.setItem('authUser', JSON.stringify({ jwt: 'probe-token', user: { id: 5, name: 'Ivo Inspeção', email: 'ivo@hospital.test', location } }));
   history.replaceState(null, '', '/inspection');
+
+  // Every address the page's router goes to, once the next scan starts.
+  let addresses;
+  for (const kind of ['pushState', 'replaceState']) {
+    const original = history[kind].bind(history);
+    history[kind] = (state, title, url) => {
+      if (addresses && url !== undefined) addresses.push(`${kind === 'pushState' ? 'push' : 'replace'} ${new URL(url, window.location.href).pathname}`);
+      return original(state, title, url);
+    };
+  }
+
+  // What the shell tells the page of each print, seen on its way to the page.
+  const outcomes = [];
+  let toPage;
+  Object.defineProperty(window, '__kioskPrinted', {
+    configurable: true,
+    get: () => (toPage ? (outcome) => { outcomes.push(outcome); report(`print outcome ${outcome}`); toPage(outcome); } : undefined),
+    set: (handler) => { toPage = handler; },
+  });
 
   const until = (what, find, timeoutMs = 90000) =>
     new Promise((resolve, reject) => {
@@ -56,8 +79,28 @@
     report('weighed');
     const print = await until('print button', button('Imprimir Etiqueta'));
     report(`qr image ${document.querySelector('[data-testid="kit-label"] img[alt="QR Code"]') ? 'present' : 'missing'}`);
-    print.click();
-    report('print pressed');
+    for (let n = 1; n <= PRINTS; n++) {
+      (await until('enabled print button', button('Imprimir Etiqueta'))).click();
+      report(`print pressed ${n}`);
+      await until(`outcome of print ${n}`, () => outcomes.length >= n);
+      // A label that went to the printer moves the kit; its toast says the move is done.
+      if (outcomes[n - 1] === 'printed' && !outcomes.slice(0, n - 1).includes('printed')) {
+        await until('sterilization toast', () => document.body.textContent.includes('atribuído à Esterilização'));
+      }
+    }
+    await until('print button free after the last print', button('Imprimir Etiqueta'));
+
+    // The operator taps the menu's "Inspeção" (the test does, with the pointer) and scans the next kit.
+    const menu = await until('menu entry', button('Inspeção'));
+    const box = menu.getBoundingClientRect();
+    report(`menu at ${Math.round(box.x + box.width / 2)} ${Math.round(box.y + box.height / 2)}`);
+    await until('scan step after the tap', () => window.location.pathname === '/inspection/step-1');
+    addresses = [];
+    report('ready for the next scan');
+    await until("the next kit's items", () => document.body.textContent.toUpperCase().includes('AFASTADOR FARABEUF'), 60000);
+    // The Enter of a scan used to press the tapped menu entry as well, which opened the scan step
+    // again: the addresses gone through since the scan tell.
+    report(`next kit at ${window.location.pathname} after ${addresses.join(', ')}`);
   }
   window.addEventListener('DOMContentLoaded', () => inspect().catch((error) => report(`failed: ${error.message}`)));
 })();

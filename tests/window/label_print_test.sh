@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Prints a kit label from the real window under a private Xvfb and reads the paper back:
 #   1. the product's page, driven through an inspection, presses the label's print button;
-#   2. the system print dialog opens with GTK's file printer chosen and is confirmed;
-#   3. the PDF holds the kit's name and item count, and its QR code reads as the kit's barcode;
-#   4. the page's after-print step (the kit goes to sterilization) runs only after the dialog.
+#   2. the system print dialog opens with GTK's file printer chosen and is cancelled: the shell
+#      tells the page so, nothing is printed and the kit does not move;
+#   3. printed again and confirmed: the PDF holds the kit's name and item count, its QR code reads
+#      as the kit's barcode, and the kit goes to sterilization after the dialog;
+#   4. printed a third time: the kit, already in sterilization, is not saved again;
+#   5. the menu's "Inspeção" is tapped and the next kit scanned with the keyboard: its inspection
+#      opens at once, and the scan's Enter does not press the tapped entry.
 # Screenshots and the printed page are left in SCREENS_DIR.
 #   label_print_test.sh PROBE SCREENS_DIR
 set -uo pipefail
@@ -31,7 +35,7 @@ wait_for() {  # seconds, then a command
   return 1
 }
 
-for tool in Xvfb pdftotext pdftoppm zbarimg import; do
+for tool in Xvfb pdftotext pdftoppm zbarimg import xdotool; do
   command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed (scripts/setup)"; exit 1; }
 done
 
@@ -49,19 +53,24 @@ fi
 export DISPLAY=:$(cat "$work/display")
 
 pdf=$work/label.pdf
-"$probe" "$work/data" "$pdf" >"$work/probe.out" 2>"$work/probe.err" </dev/null &
+"$probe" "$work/data" "$pdf" cancel,print,print >"$work/probe.out" 2>"$work/probe.err" </dev/null &
 probe_pid=$!
 pids+=($probe_pid)
 said() { grep -q "^$1" "$work/probe.out"; }
 
 check "the page reaches the label step" wait_for 150 said 'step weighed'
-check "the print button is pressed" wait_for 30 said 'step print pressed'
+check "the print button is pressed" wait_for 30 said 'step print pressed 1'
 check "the print dialog opens with the file printer" wait_for 60 said 'print dialog shown'
 import -window root "$screens/label-print-dialog.png" 2>/dev/null
-check "the print dialog is confirmed" wait_for 30 said 'print dialog confirmed'
+check "the print dialog is cancelled" wait_for 30 said 'print dialog cancelled'
+check "the page hears the print was cancelled" wait_for 30 said 'step print outcome cancelled'
+check "nothing is printed when the dialog is cancelled" test ! -s "$pdf"
+
+check "the label is printed again" wait_for 30 said 'step print pressed 2'
+check "the print dialog is confirmed" wait_for 60 said 'print dialog confirmed'
 pdf_done() { [[ -s $pdf ]] && pdftotext "$pdf" - >/dev/null 2>&1; }
 check "a PDF is written" wait_for 60 pdf_done
-sleep 1
+check "the page hears the label was printed" wait_for 30 said 'step print outcome printed'
 import -window root "$screens/label-after-print.png" 2>/dev/null
 
 if pdf_done; then
@@ -77,13 +86,30 @@ if pdf_done; then
   check "one page is printed" test "$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')" = 1
 fi
 
-# The after-print step saves the status Sterilization (4), and only once the dialog is closed.
-status_save() { grep -n '^save .*"status":4' "$work/probe.out" | head -1 | cut -d: -f1; }
-has_status_save() { [[ -n $(status_save) ]]; }
-check "the kit is sent to sterilization after printing" wait_for 20 has_status_save
+check "the label is printed a third time" wait_for 30 said 'step print pressed 3'
+check "the third print is heard as printed" wait_for 60 bash -c "[[ \$(grep -c '^step print outcome printed' '$work/probe.out') -ge 2 ]]"
+
+# The scan of the next kit, with the pointer and the keyboard as an operator would.
+check "the menu entry is shown" wait_for 30 said 'step menu at'
+read -r menu_x menu_y < <(grep -m1 '^step menu at' "$work/probe.out" | awk '{print $4, $5}')
+xdotool mousemove "${menu_x:-0}" "${menu_y:-0}" click 1
+check "the tap opens the scan step" wait_for 30 said 'step ready for the next scan'
+xdotool type --delay 20 76656c6d00000002 && xdotool key Return
+check "the scan opens the next kit's inspection" wait_for 60 said 'step next kit at'
+import -window root "$screens/label-next-scan.png" 2>/dev/null
+next_kit=$(grep -m1 '^step next kit at' "$work/probe.out")
+echo "  $next_kit"
+check "straight to its item list, the scan step not opened again" \
+  test "$next_kit" = 'step next kit at /inspection/step-2 after push /inspection/step-2'
+
+# The after-print step saves the status Sterilization (4) once: after the dialog that printed,
+# never for the cancelled one, and not again for the kit already sent.
+status_saves() { grep -n '^save .*"status":4' "$work/probe.out" | cut -d: -f1; }
+saves_count=$(status_saves | wc -l)
+saved_at=$(status_saves | head -1)
 confirmed_at=$(grep -n '^print dialog confirmed' "$work/probe.out" | head -1 | cut -d: -f1)
-saved_at=$(status_save)
-check "the status save follows the closed dialog" test "${saved_at:-0}" -gt "${confirmed_at:-999999}"
+check "the kit is sent to sterilization once (saves: $saves_count)" test "$saves_count" -eq 1
+check "the status save follows the dialog that printed" test "${saved_at:-0}" -gt "${confirmed_at:-999999}"
 check "no printing failure was reported" bash -c "! grep -q '^printing failed' '$work/probe.err'"
 
 if ((failures > 0)); then

@@ -25,4 +25,9 @@ std::string answer_script(const Json& id, bool ok, const Json& value) {
          ", " + literal(value) + ");";
 }
 
+std::string print_outcome_script(PrintOutcome outcome) {
+  const char* word = outcome == PrintOutcome::printed ? "printed" : outcome == PrintOutcome::cancelled ? "cancelled" : "failed";
+  return std::string("window.__kioskPrinted && window.__kioskPrinted(\"") + word + "\");";
+}
+
 }  // namespace kiosk::webview

@@ -20,4 +20,11 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text);
 // The script that hands one answer to the page.
 std::string answer_script(const Json& id, bool ok, const Json& value);
 
+// How a print the page asked for ended: sent to the printer, cancelled in the print dialog, or
+// failed after the dialog.
+enum class PrintOutcome { printed, cancelled, failed };
+
+// The script that tells the page how its last print ended.
+std::string print_outcome_script(PrintOutcome outcome);
+
 }  // namespace kiosk::webview

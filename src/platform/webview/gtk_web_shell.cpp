@@ -170,22 +170,50 @@ GtkPrintSettings* file_printer_settings(const std::string& path) {
   return settings;
 }
 
-void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) {
+// One print the page asked for, until the page has been told how it ended. WebKit emits
+// "finished" (after "failed" when printing failed) for a print that was sent, and nothing for a
+// dialog that was cancelled: the operation is then dropped, which the weak reference sees.
+struct PrintWatch {
+  std::shared_ptr<PageHandle> page;
+  unsigned load = 0;
+  std::shared_ptr<PrintMemory> memory;
+  bool failed = false;
+  bool told = false;
+};
+
+void tell_print_outcome(PrintWatch& watch, PrintOutcome outcome) {
+  if (watch.told) return;
+  watch.told = true;
+  auto* answer = new PendingAnswer{watch.page, watch.load, print_outcome_script(outcome)};
+  g_idle_add_full(G_PRIORITY_DEFAULT, deliver_answer, answer, nullptr);
+}
+
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
   std::fprintf(stderr, "printing failed: %s\n", error != nullptr ? error->message : "unknown error");
+  static_cast<PrintWatch*>(data)->failed = true;
 }
 
 void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
-  auto& memory = **static_cast<std::shared_ptr<PrintMemory>*>(data);
+  auto& watch = *static_cast<PrintWatch*>(data);
+  tell_print_outcome(watch, watch.failed ? PrintOutcome::failed : PrintOutcome::printed);
+  if (watch.failed) return;
   GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation);
   if (chosen == nullptr) return;
+  auto& memory = *watch.memory;
   if (memory.settings != nullptr) g_object_unref(memory.settings);
   memory.settings = gtk_print_settings_copy(chosen);
+}
+
+void on_print_operation_gone(gpointer data, GObject*) {
+  std::unique_ptr<PrintWatch> watch(static_cast<PrintWatch*>(data));
+  tell_print_outcome(*watch, PrintOutcome::cancelled);
 }
 
 // window.print() of the page, or of one of its frames (the label is printed from a frame of its
 // own). Only WebKit's own handling prints the frame that asked, so the shell prepares the print
 // dialog's choices and lets WebKit run the system print dialog; the page's print() call returns
-// when the dialog has closed and the pages are drawn, and the page then runs its after-print step.
+// when the dialog has closed, and the page then learns from the shell whether the label was
+// sent to the printer (see PrintWatch).
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
   auto* state = static_cast<ShellState*>(data);
   if (!state->print_to_file.empty()) {
@@ -195,10 +223,10 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
   } else if (state->last_print->settings != nullptr) {
     webkit_print_operation_set_print_settings(operation, state->last_print->settings);
   }
-  g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
-  g_signal_connect_data(
-      operation, "finished", G_CALLBACK(on_print_finished), new std::shared_ptr<PrintMemory>(state->last_print),
-      [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PrintMemory>*>(data); }, GConnectFlags(0));
+  auto* watch = new PrintWatch{state->page, state->page->load, state->last_print};
+  g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), watch);
+  g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), watch);
+  g_object_weak_ref(G_OBJECT(operation), on_print_operation_gone, watch);
   return FALSE;
 }
 

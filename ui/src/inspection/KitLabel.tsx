@@ -1,5 +1,6 @@
 import { cloneElement, useRef, type MouseEvent, type ReactElement } from 'react';
 import { useReactToPrint } from 'react-to-print';
+import { printFrame, type PrintOutcome } from './printOutcome';
 import { useQrImage } from './useQrImage';
 
 export type KitLabelProps = {
@@ -7,7 +8,8 @@ export type KitLabelProps = {
   qrCodeText: string;
   kitName: string;
   kitItensCount: number;
-  onAfterPrint?: () => void;
+  // Runs once the print dialog has closed, with what became of the label.
+  onAfterPrint?: (outcome: PrintOutcome) => void;
 };
 
 // Only the label goes to the printer, edge to edge and in its own colours.
@@ -18,7 +20,15 @@ export const LABEL_PAGE_STYLE =
 export function KitLabel({ button, qrCodeText, kitName, kitItensCount, onAfterPrint }: KitLabelProps) {
   const labelRef = useRef<HTMLDivElement>(null);
   const { image, canvas, pending } = useQrImage(qrCodeText);
-  const print = useReactToPrint({ contentRef: labelRef, pageStyle: LABEL_PAGE_STYLE, onAfterPrint });
+  const outcome = useRef<PrintOutcome>('failed');
+  const print = useReactToPrint({
+    contentRef: labelRef,
+    pageStyle: LABEL_PAGE_STYLE,
+    print: async (frame) => {
+      outcome.current = await printFrame(frame);
+    },
+    onAfterPrint: () => onAfterPrint?.(outcome.current),
+  });
 
   return (
     <>

@@ -2,6 +2,7 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import { invoke } from '@/lib/invoke';
 import { AuthProvider } from '@/session/AuthProvider';
 import { storeAuthUser } from '@/session/authStore';
@@ -14,13 +15,31 @@ import type { InspectedKit } from './types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
-// The browser's print dialog is not part of these tests: printing returns at once, as a closed dialog.
+// The print dialog is not part of these tests: the label's frame "prints" at once, and in the kiosk
+// window the shell then answers with the dialog's outcome (`dialogAnswer`).
+let dialogAnswer: string | undefined;
+let printsDone = 0;
+const fakeFrame = {
+  contentWindow: {
+    print: () => {
+      if (dialogAnswer) queueMicrotask(() => window.__kioskPrinted?.(dialogAnswer));
+    },
+  },
+} as unknown as HTMLIFrameElement;
 vi.mock('react-to-print', () => ({
   useReactToPrint:
-    ({ onAfterPrint }: { onAfterPrint?: () => void }) =>
-    () =>
-      onAfterPrint?.(),
+    ({ print, onAfterPrint }: { print?: (frame: HTMLIFrameElement) => Promise<void>; onAfterPrint?: () => void }) =>
+    async () => {
+      await print?.(fakeFrame);
+      onAfterPrint?.();
+      printsDone += 1;
+    },
 }));
+
+function inKioskWindow(answer: 'printed' | 'cancelled' | 'failed') {
+  dialogAnswer = answer;
+  window.webkit = { messageHandlers: { kiosk: { postMessage: () => undefined } } };
+}
 
 const kit: InspectedKit = {
   id: 7,
@@ -77,24 +96,50 @@ const statusSaves = () =>
     .map(([, args]) => (args as { input: { body: unknown } }).input.body);
 
 beforeEach(() => {
+  dialogAnswer = undefined;
+  printsDone = 0;
+  delete window.webkit;
+  vi.mocked(toast.error).mockReset();
   vi.mocked(invoke).mockReset();
   vi.mocked(invoke).mockResolvedValue({ data: { id: 7, status: { label: 'Esterilização' } } });
 });
 
+async function printTimes(prints: number) {
+  const print = await screen.findByRole('button', { name: 'Imprimir Etiqueta' });
+  for (let i = 0; i < prints; i++) {
+    await waitFor(() => expect(print).toBeEnabled());
+    await userEvent.setup().click(print);
+    await waitFor(() => expect(printsDone).toBe(i + 1));
+  }
+  await waitFor(() => expect(print).toBeEnabled());
+}
+
 describe('label step', () => {
   it.each([
-    ['Inspection', 2, 2, [{ status: 4 }, { status: 4 }]],
+    // A second print finds the kit already in sterilization: nothing more is saved.
+    ['Inspection', 2, 2, [{ status: 4 }]],
     ['Stock', 3, 1, []],
     ['Cleaning', 1, 1, []],
   ])('at a kiosk of %s (location %i), %i print(s) send %j', async (_place, locationId, prints, expected) => {
     signIn(locationId);
     openLabelStep();
-    const print = await screen.findByRole('button', { name: 'Imprimir Etiqueta' });
-    for (let i = 0; i < prints; i++) {
-      await waitFor(() => expect(print).toBeEnabled());
-      await userEvent.setup().click(print);
-    }
+    await printTimes(prints);
     await waitFor(() => expect(statusSaves()).toEqual(expected));
+    if (expected.length > 0) expect(JSON.parse(localStorage.getItem('inspection-kit')!).status.id).toBe(4);
+  });
+
+  it.each([
+    ['sent to the printer', 'printed', [{ status: 4 }], undefined],
+    ['cancelled in the dialog', 'cancelled', [], undefined],
+    ['failed', 'failed', [], 'A etiqueta não foi impressa. Verifique a impressora e tente novamente.'],
+  ] as const)('in the kiosk window, a label %s (the shell says "%s") at the Inspection kiosk', async (_case, answer, expected, message) => {
+    inKioskWindow(answer);
+    signIn(2);
+    openLabelStep();
+    await printTimes(1);
+    if (message) expect(toast.error).toHaveBeenCalledWith(message);
+    else expect(toast.error).not.toHaveBeenCalled();
+    expect(statusSaves()).toEqual(expected);
   });
 });
 

@@ -1,24 +1,40 @@
 import { useState } from 'react';
 import { Printer } from 'lucide-react';
+import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { applyKitTransition, KitLocation, KitTransitions } from '@/kits';
+import { applyKitTransition, KitLocation, KitStatus, KitTransitions } from '@/kits';
 import { useAuth } from '@/session';
+import { storeInspectionKit } from './inspectionKit';
 import { useRunKit } from './inspectionRun';
 import { KitLabel } from './KitLabel';
+import type { PrintOutcome } from './printOutcome';
+import type { InspectedKit } from './types';
+
+export const LABEL_NOT_PRINTED = 'A etiqueta não foi impressa. Verifique a impressora e tente novamente.';
 
 export function LabelPrintStep() {
-  const kit = useRunKit(['items', 'weighing']);
+  const scanned = useRunKit(['items', 'weighing']);
   const { authUser } = useAuth();
   const [printing, setPrinting] = useState(false);
+  // The kit as it now stands: once it went to sterilization, printing again changes nothing.
+  const [kit, setKit] = useState<InspectedKit | undefined>(scanned);
   if (!kit) return null;
 
-  // At the Inspection kiosk a printed label sends the kit to sterilization; the stored kit keeps the
-  // status it was scanned with, so every print saves it again.
-  const afterPrint = async () => {
+  // At the Inspection kiosk a label that went to the printer sends the kit to sterilization;
+  // a cancelled dialog leaves the kit where it is.
+  const afterPrint = async (outcome: PrintOutcome) => {
+    if (outcome === 'cancelled') return;
+    if (outcome === 'failed') {
+      toast.error(LABEL_NOT_PRINTED);
+      return;
+    }
+    if (Number(authUser?.user?.location?.id) !== KitLocation.Inspection) return;
     setPrinting(true);
     try {
-      if (Number(authUser?.user?.location?.id) === KitLocation.Inspection) {
-        await applyKitTransition(kit, KitTransitions.InspectionPrintTag);
+      if (await applyKitTransition(kit, KitTransitions.InspectionPrintTag)) {
+        const sent = { ...kit, status: { ...kit.status, id: KitStatus.Sterilization } };
+        storeInspectionKit(sent);
+        setKit(sent);
       }
     } finally {
       setPrinting(false);
@@ -32,7 +48,7 @@ export function LabelPrintStep() {
         qrCodeText={kit.barcode ?? ''}
         kitName={kit.name ?? ''}
         kitItensCount={kit.kitItems?.length ?? 0}
-        onAfterPrint={() => void afterPrint()}
+        onAfterPrint={(outcome) => void afterPrint(outcome)}
         button={
           <Button variant="success" size="lg" className="h-16 gap-3 text-lg" disabled={printing}>
             <Printer aria-hidden />

@@ -1,0 +1,39 @@
+// How the print dialog of a label ended. In the kiosk window the shell tells the page
+// (window.__kioskPrinted) once WebKit has sent the label to the printer, or once the dialog was
+// cancelled or the print failed. A browser tells nothing of the kind: there a closed dialog
+// counts as printed (development and the browser tests).
+export type PrintOutcome = 'printed' | 'cancelled' | 'failed';
+
+declare global {
+  interface Window {
+    __kioskPrinted?: (outcome: unknown) => void;
+  }
+}
+
+const waiting: Array<(outcome: PrintOutcome) => void> = [];
+
+function asOutcome(value: unknown): PrintOutcome {
+  return value === 'printed' || value === 'cancelled' ? value : 'failed';
+}
+
+if (typeof window !== 'undefined') {
+  window.__kioskPrinted = (outcome) => waiting.shift()?.(asOutcome(outcome));
+}
+
+function inKioskWindow(): boolean {
+  return Boolean(window.webkit?.messageHandlers?.kiosk);
+}
+
+// Prints the frame's document and resolves with what became of it.
+export function printFrame(frame: HTMLIFrameElement): Promise<PrintOutcome> {
+  const target = frame.contentWindow;
+  if (!target) return Promise.resolve('failed');
+  if (!inKioskWindow()) {
+    target.print();
+    return Promise.resolve('printed');
+  }
+  // Waiting before print() starts: the shell may answer while the dialog still blocks the page.
+  const outcome = new Promise<PrintOutcome>((resolve) => waiting.push(resolve));
+  target.print();
+  return outcome;
+}
