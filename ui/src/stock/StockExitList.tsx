@@ -27,10 +27,12 @@ function readByIds(ids: number[]) {
 }
 
 // The released surgeries whose kits have not all left lead back to their summary, to be finished.
-function usePendingReleases(surgeries: SurgeryRecord[]): Set<number> {
-  const [pending, setPending] = useState<Set<number>>(() => new Set());
+// Nothing while it is being worked out.
+function usePendingReleases(surgeries: SurgeryRecord[]): Set<number> | undefined {
+  const [pending, setPending] = useState<Set<number>>();
   useEffect(() => {
     let current = true;
+    setPending(undefined);
     const cleanAreaOf = cachedCleanAreas();
     Promise.all(surgeries.map((surgery) => releasePending(surgery, cleanAreaOf))).then((flags) => {
       if (current) setPending(new Set(surgeries.filter((_, index) => flags[index]).map((surgery) => surgery.id)));
@@ -73,16 +75,20 @@ export function StockExitList() {
         <p className="text-slate-500">Nenhuma saída de estoque registrada hoje.</p>
       ) : (
         <div className="flex flex-col gap-3" data-testid="surgeries-released">
-          {released.surgeries.map((surgery) => (
-            <SurgeryCard
-              key={surgery.id}
-              surgery={surgery}
-              isList
-              url={pending.has(surgery.id) ? `/output/${surgery.id}/step-2` : undefined}
-              notClickable={!pending.has(surgery.id)}
-              isChecked={surgery.kitsReleased === true}
-            />
-          ))}
+          {released.surgeries.map((surgery) => {
+            const open = pending?.has(surgery.id) === true;
+            return (
+              <div key={surgery.id} data-release={pending === undefined ? 'checking' : open ? 'pending' : 'done'}>
+                <SurgeryCard
+                  surgery={surgery}
+                  isList
+                  url={open ? `/output/${surgery.id}/step-2` : undefined}
+                  notClickable={!open}
+                  isChecked={surgery.kitsReleased === true}
+                />
+              </div>
+            );
+          })}
         </div>
       )}
     </div>
