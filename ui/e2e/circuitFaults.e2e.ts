@@ -142,6 +142,7 @@ describe('stock exit left after "Continuar"', () => {
     const released = entry.getByTestId('surgery-card');
     await expect.poll(() => entry.getAttribute('data-release'), { timeout: 15_000 }).toBe('pending');
     expect(await released.getAttribute('href')).toBe('/output/1/step-2');
+    await entry.scrollIntoViewIfNeeded();
     await stack.screenshot(page, 'stock-exit-released-pending');
     expect(await kitState(stack, 2)).toEqual([3, 1]);
     await released.click();
