@@ -1,5 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startStack, type Stack } from './harness';
+import { CODE_HOLD_MS } from '@/wizard/QrReader';
 import {
   CIRCUIT_SEED,
   clearFailures,
@@ -179,7 +180,9 @@ describe('a failing save', () => {
     expect((await kitLogs(stack, 8)).map(describeEntry)).toEqual([]);
 
     await clearFailures(stack);
-    await page.waitForTimeout(1100);
+    // The reader holds a code for a second after its scan: a page timer of that length set now
+    // fires after the hold has ended, however late the page's timers run.
+    await page.evaluate((ms) => new Promise((resolve) => setTimeout(resolve, ms)), CODE_HOLD_MS);
     await scan(page, 'FAULT-SAVE');
     await page.getByTestId('kit-card').filter({ hasText: 'Kit Falha' }).waitFor();
     await expect.poll(() => page.getByRole('button', { name: 'Confirmar Entrada' }).isEnabled()).toBe(true);
