@@ -16,10 +16,21 @@ export function faceModelFiles(modelDir: string): string[] {
   return files;
 }
 
-// Serves /models in development and writes the same files into the build output.
+// Serves /models in development and writes the same files into the build output. The page
+// document links every file for preloading: the networks are fetched alongside the page script,
+// not after it has run, and the loader's own fetches take the preloaded answers.
 export function faceModels(modelDir: string): Plugin {
   return {
     name: 'kiosk-face-models',
+    transformIndexHtml: {
+      order: 'post',
+      handler: () =>
+        faceModelFiles(modelDir).map((name) => ({
+          tag: 'link',
+          attrs: { rel: 'preload', as: 'fetch', crossorigin: 'anonymous', href: `/models/${name}` },
+          injectTo: 'head' as const,
+        })),
+    },
     configureServer(server) {
       const allowed = new Set(faceModelFiles(modelDir));
       server.middlewares.use('/models', (req, res, next) => {

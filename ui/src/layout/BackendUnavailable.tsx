@@ -3,6 +3,7 @@ import { RefreshCw, ServerOff, ShieldAlert } from 'lucide-react';
 import { Button } from '@/components/Button';
 import { STRAPI_URL } from '@/lib/env';
 import type { ConfigFailure } from '@/session/configRetry';
+import { markFirstScreen } from '@/shell/startupMarks';
 import { GuestFrame } from './GuestLayout';
 import { Logo } from './Logo';
 
@@ -31,6 +32,7 @@ function secondsUntil(time: number | undefined, now: number): number | undefined
 // Whole screen shown while the backend's config record cannot be read.
 export function BackendUnavailable({ failure, trying, retryAt, onRetry }: BackendUnavailableProps) {
   const [now, setNow] = useState(() => Date.now());
+  useEffect(markFirstScreen, []);
   useEffect(() => {
     if (retryAt === undefined) return;
     setNow(Date.now());

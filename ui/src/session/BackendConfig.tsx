@@ -3,6 +3,7 @@ import { BackendUnavailable } from '@/layout/BackendUnavailable';
 import { useConfigRecord, type BackendConfigRecord } from './useConfigRecord';
 
 export type { BackendConfigRecord } from './useConfigRecord';
+export { startConfigRead } from './useConfigRecord';
 
 const BackendConfigContext = createContext<BackendConfigRecord | undefined>(undefined);
 

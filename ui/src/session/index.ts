@@ -9,4 +9,4 @@ export {
   KIOSK_SETTINGS_KEY,
 } from './kioskSettings';
 export { AuthProvider, useAuth, logout, type AuthContextValue } from './AuthProvider';
-export { BackendConfig, useBackendConfig, type BackendConfigRecord } from './BackendConfig';
+export { BackendConfig, useBackendConfig, startConfigRead, type BackendConfigRecord } from './BackendConfig';

@@ -8,6 +8,27 @@ export type BackendConfigRecord = {
   [key: string]: unknown;
 };
 
+type ConfigReply = { data?: BackendConfigRecord };
+
+// The read started with the page, before the face networks have loaded; the first try takes it.
+let earlyRead: Promise<ConfigReply> | undefined;
+
+export function startConfigRead(): void {
+  earlyRead = readConfig();
+  // Its failure is handled by the try that takes it.
+  earlyRead.catch(() => undefined);
+}
+
+function readConfig(): Promise<ConfigReply> {
+  return invoke<ConfigReply>('get', { input: { entity: 'config' } });
+}
+
+function takeEarlyRead(): Promise<ConfigReply> | undefined {
+  const read = earlyRead;
+  earlyRead = undefined;
+  return read;
+}
+
 export type ConfigReadState =
   | { record: BackendConfigRecord }
   | { record?: undefined; failure?: ConfigFailure; trying: boolean; retryAt?: number };
@@ -40,7 +61,7 @@ export function useConfigRecord(): ConfigReadState & { retryNow: () => void } {
       const attempt = ++latest;
       setState((previous) => ({ ...previous, trying: true, retryAt: undefined }) as ConfigReadState);
       const limit = setTimeout(() => failed(attempt, 'unreachable'), ATTEMPT_LIMIT_MS);
-      invoke<{ data?: BackendConfigRecord }>('get', { input: { entity: 'config' } }).then(
+      (takeEarlyRead() ?? readConfig()).then(
         (reply) => {
           clearTimeout(limit);
           if (!live || arrived) return;

@@ -1,6 +1,4 @@
 import type { RouteObject } from 'react-router';
-import { LoginScreen } from '@/login';
-import { CreateKioskSettings, EditKioskSettings } from '@/settings';
 import { getAuthUser } from '@/session';
 import { GuestLayout } from '@/layout/GuestLayout';
 import { MainLayout } from '@/layout/MainLayout';
@@ -17,9 +15,15 @@ import { stockListRoutes } from '@/stock/routes';
 import { surgeryRoutes } from '@/surgery/routes';
 import { RouteGuard } from './RouteGuard';
 
+// The sign-in and settings screens come in modules of their own, like every screen: a kiosk opens
+// on one of them or on a work screen, and the page script carries none of them.
+const loginScreen = async () => ({ Component: (await import('@/login')).LoginScreen });
+const createSettings = async () => ({ Component: (await import('@/settings')).CreateKioskSettings });
+const editSettings = async () => ({ Component: (await import('@/settings')).EditKioskSettings });
+
 export function buildRoutes(): RouteObject[] {
   // Chosen once, when the table is built: a page loaded with a session shows the main layout at /login.
-  const loginIndex = getAuthUser() ? <MainLayout /> : <LoginScreen />;
+  const loginIndex: RouteObject = getAuthUser() ? { index: true, element: <MainLayout /> } : { index: true, lazy: loginScreen };
   return [
     {
       path: '/',
@@ -39,8 +43,8 @@ export function buildRoutes(): RouteObject[] {
         ...historyRoutes,
       ],
     },
-    { path: '/login', element: <RouteGuard guest />, children: [{ index: true, element: loginIndex }] },
-    { path: '/create-config', element: <GuestLayout />, children: [{ index: true, element: <CreateKioskSettings /> }] },
-    { path: '/edit-config', element: <GuestLayout />, children: [{ index: true, element: <EditKioskSettings /> }] },
+    { path: '/login', element: <RouteGuard guest />, children: [loginIndex] },
+    { path: '/create-config', element: <GuestLayout />, children: [{ index: true, lazy: createSettings }] },
+    { path: '/edit-config', element: <GuestLayout />, children: [{ index: true, lazy: editSettings }] },
   ];
 }

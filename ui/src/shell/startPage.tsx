@@ -1,13 +1,14 @@
 import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
-import { createBrowserRouter, RouterProvider } from 'react-router';
+import { createBrowserRouter, RouterProvider, type DataRouter } from 'react-router';
 import { PrimeReactProvider } from 'primereact/api';
 import { Toaster } from 'sonner';
 import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
 import { loadFaceModels } from '@/lib/faceModels';
 import { showToastAfterReload } from '@/lib/toastAfterReload';
-import { AuthProvider, BackendConfig } from '@/session';
+import { AuthProvider, BackendConfig, startConfigRead } from '@/session';
 import { buildRoutes } from './routes';
+import { markFirstScreen, MODELS_MARK, START_MARK } from './startupMarks';
 
 export function ToastArea() {
   // After the toaster has subscribed, so the toast is not missed.
@@ -25,20 +26,35 @@ export function ToastArea() {
   );
 }
 
+// The router draws its first screen once the first route's module has arrived.
+function FirstScreenMark({ router }: { router: DataRouter }) {
+  useEffect(() => {
+    if (router.state.initialized) return markFirstScreen();
+    return router.subscribe((state) => {
+      if (state.initialized) markFirstScreen();
+    });
+  }, [router]);
+  return null;
+}
+
 export async function startPage(): Promise<void> {
   registerWidgetTexts();
+  // Creating the router fetches the first route's module; the config record is read meanwhile too.
+  // Both are shown only once the networks have loaded.
   const router = createBrowserRouter(buildRoutes());
+  startConfigRead();
 
-  performance.mark('kiosk:start');
+  performance.mark(START_MARK);
   const loaded = await loadFaceModels();
   if (!loaded) console.error('Error on loading models');
-  performance.mark('kiosk:models-loaded');
+  performance.mark(MODELS_MARK);
 
   createRoot(document.getElementById('root')!).render(
     <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
       <AuthProvider>
         <BackendConfig>
           <RouterProvider router={router} />
+          <FirstScreenMark router={router} />
           <ToastArea />
         </BackendConfig>
       </AuthProvider>
