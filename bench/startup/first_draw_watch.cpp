@@ -2,7 +2,8 @@
 // (more than a given number of colours), then, after a pause, sums the
 // resident memory of the program and of every process it started.
 //   first-draw-watch COLOURS TIMEOUT_S SETTLE_S -- PROGRAM [ARGS...]
-// Prints "drawn MS" (or "not drawn") and "memory HOST_KB CHILDREN_KB". With
+// Prints "launched EPOCH_MS" (wall clock at the launch), "drawn MS" (or "not
+// drawn") and "memory HOST_KB CHILDREN_KB"; the program's own output passes through. With
 // FIRST_DRAW_SHOT=FILE the screen that counted as drawn is written there (PPM).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -130,6 +131,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  std::printf("launched %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count()));
+  std::fflush(stdout);
   const auto started = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {

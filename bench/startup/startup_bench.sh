@@ -64,15 +64,19 @@ if [[ -n $key ]]; then first_screen="the settings screen"; else first_screen="th
 screens=$build/bench/startup/screens
 mkdir -p "$screens"
 
-# One start in a fresh home (no stored settings, an empty web cache): "MS HOST_KB CHILDREN_KB".
+# The watcher's output for one start in a fresh home (no stored settings, an empty web cache).
 # SHOT names the file for the screen counted as drawn.
-measure() {
+watch_start() {
   local home=$work/home-$RANDOM
   mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
-  local out
-  out=$(HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
-    XDG_RUNTIME_DIR=$home/runtime FIRST_DRAW_SHOT=${SHOT:-} "$watch" 8 60 3 -- "$@" 2>/dev/null </dev/null) || true
-  local ms memory
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
+    XDG_RUNTIME_DIR=$home/runtime FIRST_DRAW_SHOT=${SHOT:-} "$watch" 8 60 3 -- "$@" 2>/dev/null </dev/null || true
+}
+
+# One start: "MS HOST_KB CHILDREN_KB".
+measure() {
+  local out ms memory
+  out=$(watch_start "$@")
   ms=$(sed -n 's/^drawn //p' <<<"$out")
   memory=$(sed -n 's/^memory //p' <<<"$out")
   echo "${ms:-none} ${memory:-0 0}"
@@ -96,6 +100,29 @@ done
 if grep -q '^none' "$work/program" "$work/bare"; then
   echo "some starts never drew their screen within 60 s; no figures" >&2
   exit 1
+fi
+# Where the time goes, from the page's own start-up marks (the program with its page console shown):
+# script arrived, page code started, networks ready, first screen, in ms after the launch.
+traced=$build/bench/startup/traced-kiosk
+breakdown() {
+  local out launched line drawn
+  out=$(watch_start "$traced")
+  [[ -n ${BREAKDOWN_LOG:-} ]] && echo "$out" >>"$BREAKDOWN_LOG"
+  launched=$(sed -n 's/^launched //p' <<<"$out")
+  line=$(grep -ao 'kiosk start-up: {.*}' <<<"$out" | head -1 | sed 's/^kiosk start-up: //' || true)
+  drawn=$(sed -n 's/^drawn //p' <<<"$out")
+  [[ -n $launched && -n $line ]] || { echo "none"; return; }
+  echo -n "${drawn:--} "
+  jq -r --argjson launched "$launched" '
+    def at(k): if .[k] == null then "-" else ((.origin + .[k] - $launched) | round | tostring) end;
+    "\(.origin - $launched | round) \(at("scriptArrived")) \(at("pageCodeStarted")) \(at("networksReady")) \(at("firstScreen"))"' <<<"$line"
+}
+if [[ -x $traced ]]; then
+  for run in 1 2 3; do
+    read -r t_drawn t_nav t_script t_code t_networks t_first < <(breakdown)
+    printf 'breakdown run %d (ms after launch): page navigation %s, script arrived %s, page code started %s, networks ready %s, first screen %s; drawn on the screen %s\n' \
+      "$run" "${t_nav:--}" "${t_script:--}" "${t_code:--}" "${t_networks:--}" "${t_first:--}" "$t_drawn"
+  done
 fi
 column_median() { awk -v c="$1" '{ print $c }' "$2" | median; }
 p_ms=$(column_median 1 "$work/program") b_ms=$(column_median 1 "$work/bare")

@@ -1,36 +1,32 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Plugin } from 'vite';
+import { FACE_NETWORKS } from '../src/lib/faceModelFiles';
 
-// The three networks the page loads, as published in the face library's package.
-export const FACE_NETWORKS = ['ssd_mobilenetv1_model', 'face_landmark_68_model', 'face_recognition_model'];
+export { FACE_NETWORKS };
 
+// Each network's manifest and the weight files it names. The page fetches a network's one
+// weight file by the network's name, before its manifest has arrived, so any other layout fails
+// the build.
 export function faceModelFiles(modelDir: string): string[] {
   const files: string[] = [];
   for (const network of FACE_NETWORKS) {
     const manifestName = `${network}-weights_manifest.json`;
     files.push(manifestName);
     const manifest = JSON.parse(fs.readFileSync(path.join(modelDir, manifestName), 'utf8')) as { paths: string[] }[];
-    for (const group of manifest) files.push(...group.paths);
+    const paths = manifest.flatMap((group) => group.paths);
+    if (manifest.length !== 1 || paths.length !== 1 || paths[0] !== `${network}.bin`) {
+      throw new Error(`${manifestName}: expected one weight group in the file ${network}.bin, found ${JSON.stringify(paths)}`);
+    }
+    files.push(...paths);
   }
   return files;
 }
 
-// Serves /models in development and writes the same files into the build output. The page
-// document links every file for preloading: the networks are fetched alongside the page script,
-// not after it has run, and the loader's own fetches take the preloaded answers.
+// Serves /models in development and writes the same files into the build output.
 export function faceModels(modelDir: string): Plugin {
   return {
     name: 'kiosk-face-models',
-    transformIndexHtml: {
-      order: 'post',
-      handler: () =>
-        faceModelFiles(modelDir).map((name) => ({
-          tag: 'link',
-          attrs: { rel: 'preload', as: 'fetch', crossorigin: 'anonymous', href: `/models/${name}` },
-          injectTo: 'head' as const,
-        })),
-    },
     configureServer(server) {
       const allowed = new Set(faceModelFiles(modelDir));
       server.middlewares.use('/models', (req, res, next) => {

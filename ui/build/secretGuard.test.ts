@@ -50,4 +50,17 @@ describe('faceModelFiles', () => {
       'face_recognition_model.bin',
     ]);
   });
+
+  it('fails the build when a network keeps its weights in any file but its own single one', () => {
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'face-models-'));
+    const group = (paths: string[]) => [{ paths, weights: [] }];
+    const write = (network: string, manifest: unknown) =>
+      fs.writeFileSync(path.join(dir, `${network}-weights_manifest.json`), JSON.stringify(manifest));
+    write('ssd_mobilenetv1_model', group(['ssd_mobilenetv1_model.bin']));
+    write('face_landmark_68_model', group(['face_landmark_68_model.bin']));
+    for (const manifest of [group(['face_recognition_model-shard1', 'face_recognition_model-shard2']), group(['other.bin'])]) {
+      write('face_recognition_model', manifest);
+      expect(() => faceModelFiles(dir)).toThrow(/face_recognition_model-weights_manifest\.json: expected one weight group/);
+    }
+  });
 });

@@ -1,3 +1,4 @@
+import './startEarly';
 import './styles/index.css';
 import { startPage } from '@/shell/startPage';
 
