@@ -70,7 +70,7 @@ watch_start() {
   local home=$work/home-$RANDOM
   mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
   HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
-    XDG_RUNTIME_DIR=$home/runtime FIRST_DRAW_SHOT=${SHOT:-} "$watch" 8 60 3 -- "$@" 2>/dev/null </dev/null || true
+    XDG_RUNTIME_DIR=$home/runtime FIRST_DRAW_SHOT=${SHOT:-} "$watch" 8 60 3 -- "$@" 2>"${ERRORS:-/dev/null}" </dev/null || true
 }
 
 # One start: "MS HOST_KB CHILDREN_KB".
@@ -106,8 +106,8 @@ fi
 traced=$build/bench/startup/traced-kiosk
 breakdown() {
   local out launched line drawn
-  out=$(watch_start "$traced")
-  [[ -n ${BREAKDOWN_LOG:-} ]] && echo "$out" >>"$BREAKDOWN_LOG"
+  # The page's console lines come on standard error.
+  out=$(ERRORS=/dev/stdout watch_start "$traced")
   launched=$(sed -n 's/^launched //p' <<<"$out")
   line=$(grep -ao 'kiosk start-up: {.*}' <<<"$out" | head -1 | sed 's/^kiosk start-up: //' || true)
   drawn=$(sed -n 's/^drawn //p' <<<"$out")

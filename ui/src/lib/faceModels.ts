@@ -1,22 +1,27 @@
-import { faceLibraryForLoading } from './faceLibrary';
-import { takeFaceModelFiles } from './faceModelFiles';
+import { faceLibraryForLoading, type FaceLibrary } from './faceLibrary';
+import { takeFaceModelWeights, type NetworkWeights } from './faceModelFiles';
 
 export { FACE_MODELS_URL } from './faceModelFiles';
 
-// Loads the detector, landmark and descriptor networks from the fetched files; false when any
+type WeightMap = ReturnType<FaceLibrary['tf']['io']['decodeWeights']>;
+
+function weightMap(faceapi: FaceLibrary, weights: NetworkWeights): WeightMap {
+  if ('file' in weights) {
+    return faceapi.tf.io.decodeWeights(weights.file, weights.specs as Parameters<typeof faceapi.tf.io.decodeWeights>[1]);
+  }
+  const map: WeightMap = {};
+  for (const weight of weights.decoded) map[weight.name] = faceapi.tf.tensor(weight.values, weight.shape, weight.dtype);
+  return map;
+}
+
+// Loads the detector, landmark and descriptor networks from the fetched weights; false when any
 // of them fails.
 export async function loadFaceModels(): Promise<boolean> {
   try {
-    const files = takeFaceModelFiles();
+    const weights = takeFaceModelWeights();
     const faceapi = await faceLibraryForLoading();
     const nets = [faceapi.nets.ssdMobilenetv1, faceapi.nets.faceLandmark68Net, faceapi.nets.faceRecognitionNet];
-    await Promise.all(
-      nets.map(async (net, index) => {
-        const [manifest, weights] = await Promise.all([files[index]!.manifest, files[index]!.weights]);
-        const specs = manifest.flatMap((group) => group.weights) as Parameters<typeof faceapi.tf.io.decodeWeights>[1];
-        net.loadFromWeightMap(faceapi.tf.io.decodeWeights(weights, specs));
-      }),
-    );
+    await Promise.all(nets.map(async (net, index) => net.loadFromWeightMap(weightMap(faceapi, await weights[index]!))));
     return true;
   } catch (error) {
     console.error('Error on loading models:', error);
