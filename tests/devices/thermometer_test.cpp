@@ -111,6 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
         ThermoCase{"UnicodeDigitsInTheTemperature",
                    {{"1.csv", reading("2026-12-15 10:00:00", "\u0662\u0663,5", "40,1")}},
                    std::nullopt, "Failed to parse temperature: "},
+        // Digits too many for a double fail the call where they stand, though a valid line follows.
+        ThermoCase{"AWholePartTooLongForADouble",
+                   {{"1.csv", reading("2026-12-15 10:00:00", std::string(400, '9') + ",5", "40,1") + "\n" +
+                                  reading("2026-12-15 10:01:00", "23,5", "40,1")}},
+                   std::nullopt, "Failed to parse temperature: "},
+        ThermoCase{"AHumidityTooLongForADoubleInTheLastLine",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
+                                  reading("2026-12-15 10:01:00", "23,5", std::string(310, '9') + ",1")}},
+                   std::nullopt, "Failed to parse humidity: "},
         ThermoCase{"UnicodeDigitsInTheHumidity",
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,\u0661")}},
                    std::nullopt, "Failed to parse humidity: "},
