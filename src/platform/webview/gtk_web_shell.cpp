@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -94,6 +96,17 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   state->hooks.on_call(std::move(call));
 }
 
+// A page file of this size or more (the face networks' weights) gives its memory back to the
+// system once the web engine has taken it; otherwise the freed bytes would stay with the process.
+constexpr std::size_t kLargeBody = 1 << 20;
+
+void release_response(gpointer data) {
+  std::unique_ptr<SchemeResponse> served(static_cast<SchemeResponse*>(data));
+  const bool large = served->body.size() >= kLargeBody;
+  served.reset();
+  if (large) malloc_trim(0);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<ShellState*>(data);
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
@@ -107,8 +120,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto served = std::make_unique<SchemeResponse>(state->hooks.serve(path != nullptr ? path : "/"));
   GBytes* bytes = g_bytes_new_with_free_func(
-      served->body.data(), served->body.size(), [](gpointer p) { delete static_cast<SchemeResponse*>(p); },
-      served.get());
+      served->body.data(), served->body.size(), release_response, served.get());
   const std::string content_type = served->content_type;
   served.release();
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
