@@ -36,7 +36,10 @@ it('first screen and face networks', { timeout: 600_000 }, async () => {
         const mark = (name: string) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
         return {
           headingSeen: performance.now() - navigation.startTime,
-          modelsDuringLoad: Math.max(...models.map((entry) => entry.responseEnd)) - Math.min(...models.map((entry) => entry.startTime)),
+          // The page's own thread sees them only when no worker fetched them.
+          modelsDuringLoad: models.length
+            ? Math.max(...models.map((entry) => entry.responseEnd)) - Math.min(...models.map((entry) => entry.startTime))
+            : NaN,
           scriptArrived: resources.find((entry) => /\/assets\/index-.*\.js$/.test(entry.name))?.responseEnd ?? NaN,
           pageCodeStarted: mark('kiosk:start'),
           networksReady: mark('kiosk:models-loaded'),
@@ -55,7 +58,8 @@ it('first screen and face networks', { timeout: 600_000 }, async () => {
       console.log(
         `run ${run + 1} (ms after navigation): script arrived ${timings.scriptArrived.toFixed(0)}, page code started ${timings.pageCodeStarted.toFixed(0)}, ` +
           `networks ready ${timings.networksReady.toFixed(0)}, first screen ${timings.firstScreen.toFixed(0)}; ` +
-          `heading seen by the test ${timings.headingSeen.toFixed(0)}; network files during the load ${timings.modelsDuringLoad.toFixed(0)}, ` +
+          `heading seen by the test ${timings.headingSeen.toFixed(0)}; network files ` +
+          (Number.isNaN(timings.modelsDuringLoad) ? '' : `during the load ${timings.modelsDuringLoad.toFixed(0)}, `) +
           `alone ${alone.toFixed(0)}; wall ${Date.now() - started}`,
       );
       await page.close();

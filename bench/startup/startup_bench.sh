@@ -9,6 +9,9 @@
 #     screen is drawn.
 # "Drawn" is the first moment the screen shows more than a handful of
 # colours (text and pictures, not a blank window), watched every 10 ms.
+# Then three starts of traced-kiosk (the program with its page console shown) give where the
+# time goes, from the page's start-up marks: navigation, page code started, networks ready, first
+# screen, and when the screen was seen drawn (the web engine gives no timing of the page script).
 # The screens of the last run, as they were when counted as drawn, are left in
 # BUILD_DIR/bench/startup/screens. With STRAPI_API_KEY in the build, the service takes that key and the first
 # screen is the settings screen; without one the kiosk's reads are refused and

@@ -1,56 +1,59 @@
-import { canDecodeWhileArriving, WeightDecoder, type DecodedWeight, type WeightSpec } from './weightDecoder';
+import { readWeights, type NetworkWeights } from './faceNetworkFetch';
+import type { NetworksMessage, WeightsMessage } from './faceWeightsWorker';
+
+export { FACE_MODELS_URL, type NetworkWeights, type WeightGroup } from './faceNetworkFetch';
 
 // The face networks' files under /models: per network a weight manifest and one weight file,
-// fetched once per page load. They are started before the page script's other modules run, so
-// they arrive while the script starts instead of after it, and each weight file is decoded while
-// it arrives.
-export const FACE_MODELS_URL = '/models';
+// fetched once per page load. They are started before the page script's other modules run, in a
+// worker of their own where the page allows one, so they arrive and are decoded while the script
+// starts instead of after it.
 
 // The three networks, in the order the page loads them.
 export const FACE_NETWORKS = ['ssd_mobilenetv1_model', 'face_landmark_68_model', 'face_recognition_model'] as const;
 export type FaceNetwork = (typeof FACE_NETWORKS)[number];
 
-// One group of a weight manifest; the build checks that each manifest holds one group with the
-// network's single weight file.
-export type WeightGroup = { paths: string[]; weights: WeightSpec[] };
-
-// A network's weights decoded here, or its whole file for the tensor runtime's own decoder (a
-// kind of weight this page does not decode, or no readable body).
-export type NetworkWeights = { decoded: DecodedWeight[] } | { file: ArrayBuffer; specs: WeightSpec[] };
-
-async function fetched(url: string): Promise<Response> {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
-  return response;
+function fetchOnThePage(): Promise<NetworkWeights>[] {
+  return FACE_NETWORKS.map((network) => readWeights(network));
 }
 
-async function readWeights(network: FaceNetwork): Promise<NetworkWeights> {
-  const [manifest, response] = await Promise.all([
-    fetched(`${FACE_MODELS_URL}/${network}-weights_manifest.json`).then((r) => r.json() as Promise<WeightGroup[]>),
-    fetched(`${FACE_MODELS_URL}/${network}.bin`),
-  ]);
-  const specs = manifest.flatMap((group) => group.weights);
-  if (!response.body || !canDecodeWhileArriving(specs)) return { file: await response.arrayBuffer(), specs };
-  const decoder = new WeightDecoder(specs);
-  const reader = response.body.getReader();
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    decoder.push(value);
+// Resolves each network's weights as the worker sends them; a worker that cannot start or fails
+// leaves the networks it has not sent to the page itself.
+function fetchInWorker(): Promise<NetworkWeights>[] {
+  const worker = new Worker(new URL('./faceWeightsWorker.ts', import.meta.url), { type: 'module' });
+  const settle = FACE_NETWORKS.map(() => ({}) as { resolve: (weights: NetworkWeights) => void; reject: (error: Error) => void });
+  const weights = FACE_NETWORKS.map(
+    (_, index) => new Promise<NetworkWeights>((resolve, reject) => (settle[index] = { resolve, reject })),
+  );
+  const pending = new Set(FACE_NETWORKS.map((_, index) => index));
+  worker.onmessage = (event: MessageEvent<WeightsMessage>) => {
+    const message = event.data;
+    pending.delete(message.index);
+    if ('error' in message) settle[message.index]!.reject(new Error(message.error));
+    else settle[message.index]!.resolve(message.weights);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    worker.terminate();
+    for (const index of pending) readWeights(FACE_NETWORKS[index]!).then(settle[index]!.resolve, settle[index]!.reject);
+    pending.clear();
+  };
+  worker.postMessage({ networks: [...FACE_NETWORKS] } satisfies NetworksMessage);
+  return weights;
+}
+
+function fetchAll(): Promise<NetworkWeights>[] {
+  let weights: Promise<NetworkWeights>[];
+  try {
+    weights = typeof Worker === 'function' ? fetchInWorker() : fetchOnThePage();
+  } catch {
+    weights = fetchOnThePage();
   }
-  return { decoded: decoder.finish() };
+  // A failure is reported by the loader that takes the weights.
+  for (const network of weights) network.catch(() => undefined);
+  return weights;
 }
 
 let started: Promise<NetworkWeights>[] | undefined;
-
-function fetchAll(): Promise<NetworkWeights>[] {
-  return FACE_NETWORKS.map((network) => {
-    const weights = readWeights(network);
-    // A failure is reported by the loader that takes the weights.
-    weights.catch(() => undefined);
-    return weights;
-  });
-}
 
 export function startFaceModelFetch(): void {
   started ??= fetchAll();
