@@ -5,7 +5,9 @@ import { defineConfig } from 'vitest/config';
 // Browser tests drive the real programs. Each file starts its own content service, devhost and
 // Chromium on free ports, so files run side by side, one per worker. KIOSK_E2E_WORKERS overrides
 // the count (each worker runs a Chromium that renders and runs the face networks in software).
-const workers = Number(process.env.KIOSK_E2E_WORKERS) || Math.max(1, Math.floor(os.availableParallelism() / 2));
+// Two at least: a file spends part of its time waiting on its programs, and on a 2-core machine
+// a second file in that time took the suite from 704 s to 491 s.
+const workers = Number(process.env.KIOSK_E2E_WORKERS) || Math.max(2, Math.floor(os.availableParallelism() / 2));
 
 export default defineConfig({
   resolve: { alias: { '@': path.resolve(import.meta.dirname, 'src') } },
