@@ -44,7 +44,7 @@ async function finishTime(stack: Stack, items: number, run: number): Promise<num
   const barcode = `76656c6d-b${items}-${run}`;
   const page = await open(stack, '/register/kit/step-6', async (seeded) => {
     const photo = await cropSizedPhoto(seeded);
-    const kit = { name: `Kit ${items}`, description: 'x', supplierDescription: 'x', doctor: 'x', medicalSpecialty: '1', sterilizationType: '1', barcode, photo, initialWeight: 4, initialWeightMeasures: [4] };
+    const kit = { name: `Kit ${items} #${run}`, description: 'x', supplierDescription: 'x', doctor: 'x', medicalSpecialty: '1', sterilizationType: '1', barcode, photo, initialWeight: 4, initialWeightMeasures: [4] };
     const list = Array.from({ length: items }, (_, n) => ({
       name: `Item ${n + 1}`, shortName: '', supplier: '', description: '', isPackage: n === 0, ...(n === 0 ? { packageType: '1' } : { itemType: '1' }),
       isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: `b-${run}-${items}-${n}`,
@@ -59,7 +59,8 @@ async function finishTime(stack: Stack, items: number, run: number): Promise<num
   const started = Date.now();
   await page.getByRole('button', { name: 'Finalizar' }).click();
   await page.waitForURL(/\/stock\/kits$/, { timeout: 300_000 });
-  await page.getByRole('heading', { name: `Kit ${items}` }).waitFor({ timeout: 60_000 });
+  // Each run's kit has a name of its own: the list holds the earlier runs' kits too.
+  await page.getByRole('heading', { name: `Kit ${items} #${run}`, exact: true }).waitFor({ timeout: 60_000 });
   const elapsed = Date.now() - started;
   await page.close();
   return elapsed;
