@@ -11,7 +11,7 @@ export function MainLayout() {
   const { pathname } = useLocation();
   // A new screen or wizard step starts at its top, with its heading and instructions in view.
   useLayoutEffect(() => {
-    main.current?.scrollTo({ top: 0 });
+    if (main.current) main.current.scrollTop = 0;
   }, [pathname]);
   return (
     // The window's height and no more: with a second row of modules the main area gets what is
