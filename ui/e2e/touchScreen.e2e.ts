@@ -245,3 +245,43 @@ describe('the demo accounts at the touch screen', () => {
     await page.close();
   });
 });
+
+describe('with the content service gone while signed in', () => {
+  afterAll(async () => {
+    await stack.startService();
+  });
+
+  it('consultation and the agenda say that the server cannot be reached, and try again', { timeout: 180_000 }, async () => {
+    await stack.reset();
+    const page = await openSignedIn(stack, DEMO.agenda, '/');
+    const menu = page.getByRole('navigation', { name: 'Módulos' });
+    await menu.getByRole('button', { name: 'Consulta' }).click();
+    await page.waitForURL(/\/consultation\/step-1$/);
+    await stack.stopService();
+
+    await scan(page, '76656c6d00000001');
+    const alert = page.getByRole('alert').filter({ hasText: 'Não foi possível conectar ao servidor.' });
+    await alert.waitFor();
+    expect(await alert.textContent()).toContain('76656c6d00000001');
+    await expectTappable(alert.getByRole('button', { name: 'Tentar novamente' }), 'consultation Tentar novamente');
+    await stack.screenshot(page, 'touch-consultation-offline');
+    await stack.startService();
+    await alert.getByRole('button', { name: 'Tentar novamente' }).click();
+    await page.waitForURL(/\/consultation\/step-2$/);
+    await page.getByText('Laparoscopia', { exact: false }).first().waitFor();
+    await alert.waitFor({ state: 'detached' });
+
+    await stack.stopService();
+    await menu.getByRole('button', { name: 'Agenda' }).click();
+    await page.getByRole('dialog').locator('a[href="/schedule"]').click();
+    await page.waitForURL((url) => url.pathname === '/schedule');
+    const agendaAlert = page.getByRole('alert').filter({ hasText: 'Não foi possível conectar ao servidor.' });
+    await agendaAlert.waitFor();
+    await stack.screenshot(page, 'touch-agenda-offline');
+    await stack.startService();
+    await agendaAlert.getByRole('button', { name: 'Tentar novamente' }).click();
+    await agendaAlert.waitFor({ state: 'detached' });
+    await page.locator('.rbc-event').first().waitFor();
+    await page.close();
+  });
+});
