@@ -214,6 +214,22 @@ describe('the demo accounts at the touch screen', () => {
     await page.close();
   });
 
+  it("keeps the new reservation's Continuar in view, and its date picker names month and year apart", { timeout: 120_000 }, async () => {
+    const page = await openSignedIn(stack, DEMO.agenda, '/schedule/new');
+    await page.waitForURL(/\/schedule\/new\/step-1$/);
+    await expectTappable(page.getByRole('button', { name: 'Continuar' }), 'reservation Continuar');
+    await expectAtTop(page, 'reservation step 1');
+    await page.getByPlaceholder('Informe o Início da Cirurgia').click();
+    const month = page.locator('.p-datepicker-title .p-datepicker-month');
+    const year = page.locator('.p-datepicker-title .p-datepicker-year');
+    await month.waitFor();
+    const [monthBox, yearBox] = [(await month.boundingBox())!, (await year.boundingBox())!];
+    expect(Math.abs(yearBox.y - monthBox.y)).toBeLessThan(4);
+    expect(yearBox.x - (monthBox.x + monthBox.width)).toBeGreaterThanOrEqual(4);
+    await stack.screenshot(page, 'touch-reservation-date');
+    await page.close();
+  });
+
   it('leaves every button tappable under a burst of toasts, and keeps "Confirmar Entrada" in view', { timeout: 120_000 }, async () => {
     // The demo's kit arrivals of the last hour reach the stock at sign-in: ten notifications at once.
     const page = await openSignedIn(stack, DEMO.estoque, '/input');
