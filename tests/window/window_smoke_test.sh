@@ -10,9 +10,10 @@
 #   4. the real program opens one full-screen window "velmora-kelto" with
 #      its 32x32 icon, draws its page (the server message: it has no service
 #      key), reports the unreachable update feed once and keeps running;
-#   5. the same program built with a test key, against a content service with
-#      the demo hospital started here at the build's backend address: it draws
-#      the settings screen, takes a profile typed into the window, signs a demo
+#   5. the same program built with a test key, as a development build, against a
+#      content service with the demo hospital started here at the build's backend
+#      address: it draws the settings screen with its stand-in camera's preview,
+#      takes a profile typed into the window, signs a demo
 #      account in with its password and draws the dashboard; started again with
 #      the service stopped it says the server cannot be reached, and opens the
 #      dashboard by itself once the service is back.
@@ -192,6 +193,12 @@ start_test_program() {  # name of the run
   pids+=($test_pid)
 }
 stop_test_program() { kill "$test_pid" 2>/dev/null; wait "$test_pid" 2>/dev/null; }
+camera_previewed() {  # the camera list has come and holds a camera
+  local text
+  screen_shot "$1" || return 1
+  text=$(screen_text "$1")
+  grep -q 'Câmera login' <<<"$text" && ! grep -q 'Sem câmera' <<<"$text"
+}
 # Fills the focused field and the next one, then sends the form.
 type_fields() { type_keys "$1" Tab && type_keys "$2" Return; }
 show_run() {  # the end of a run's output, when a check failed
@@ -208,6 +215,9 @@ else
   if check "the page draws the settings screen" within 120 screen_reads "$screens/program-settings.png" \
       'Perfil de kelto' 'Selecione o perfil' 'Câmera login'; then
     check "it draws in colour" screen_drawn "$screens/program-settings.png"
+    # A development build (as scripts/run builds it) has the web engine's stand-in camera: the
+    # settings screen previews it instead of saying there is none.
+    check "the development build previews its stand-in camera" within 60 camera_previewed "$screens/program-camera.png"
     # A LITE kiosk at Área Limpa Norte (the first place offered), typed into the window.
     if check "the profile list opens" click_word '^Selecione$' &&
         check "a profile is chosen" click_word '^Limpa$' 1 &&
