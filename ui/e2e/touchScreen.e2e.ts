@@ -149,8 +149,12 @@ describe('the demo accounts at the touch screen', () => {
           const target = module.url + submodule.url;
           await page.getByRole('dialog').locator(`a[href="${target}"]`).click();
           await page.waitForURL(opens(target));
-          // The submenu closes once a submodule is chosen, so the screen below is free.
+          // The submenu closes once a submodule is chosen, so the screen below is free, and the
+          // Enter that ends a code read there does not open it again.
           await page.getByRole('dialog').waitFor({ state: 'detached' });
+          await page.keyboard.press('Enter');
+          await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+          expect(await page.getByRole('dialog').count(), `${target} after Enter`).toBe(0);
           note();
         }
       }
