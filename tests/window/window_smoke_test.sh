@@ -197,8 +197,7 @@ submenu_closed() { ! grep -Eq '(^|[[:space:]])Item([[:space:]]|$)' <<<"$(screen_
 no_camera_failure() { ! grep -q 'indisponível' <<<"$(screen_text "$1")"; }
 # Once the countdown has taken the photo, "Continuar" leads on to the weighing.
 photo_taken_and_on() {
-  xdotool mousemove 1 1
-  click_word '^Continuar$' 1 5 && within 15 screen_reads "$screens/register-weighing.png" 'Avançar'
+  xdotool mousemove 1205 756 click 1 && within 15 screen_reads "$screens/register-weighing.png" 'Certifique-se' 'sensor'
 }
 camera_previewed() {  # the camera list has come and holds a camera
   local text
@@ -272,11 +271,12 @@ else
           xdotool type --delay 40 -- VASC-1 && xdotool key Tab &&
           xdotool type --delay 40 -- "Dra. Marta Reis" && xdotool key Tab &&
           xdotool key --delay 300 space Down Return Tab space Down Return' &&
-        check "the form is sent" click_word '^Continuar$' &&
-        check "the photo step follows" within 60 screen_reads "$screens/register-photo.png" '^Voltar|Voltar' &&
+        # "Continuar" stays in view at the bottom right (white on colour, which reads badly).
+        check "the form is sent" xdotool mousemove 1180 756 click 1 &&
+        check "the photo step shows the stand-in camera's picture" within 60 screen_reads "$screens/register-photo.png" 'Fotografia do Kit' '00:00:[0-9]' &&
         check "nothing says the camera is missing" no_camera_failure "$screens/register-photo.png"; then
       # The shutter floats over the live view, centred above the step's buttons.
-      xdotool mousemove 640 680 click 1
+      xdotool mousemove 640 656 click 1
       check "the photo is taken and the step goes on to the weighing" within 60 photo_taken_and_on
     else
       screen_shot "$screens/register-stuck.png"
