@@ -11,9 +11,10 @@
 namespace content {
 namespace {
 
-kiosk::Result<kiosk::Json> relative_date(const kiosk::Json& spec) {
+}  // namespace
+
+kiosk::Result<kiosk::Json> seed_date(const kiosk::Json& spec, Millis now) {
   if (!spec.is_object()) return kiosk::fail("$date needs an object");
-  Millis now = now_millis();
   Millis base = now;
   if (spec.contains("days") || spec.contains("time")) {
     Millis day = 86'400'000;
@@ -26,6 +27,8 @@ kiosk::Result<kiosk::Json> relative_date(const kiosk::Json& spec) {
   base += spec.value("minutes", 0) * 60'000LL;
   return kiosk::Json(format_instant(base));
 }
+
+namespace {
 
 kiosk::Result<kiosk::Json> generated_image(MediaStore& media, const kiosk::Json& spec, const std::string& label) {
   int width = spec.value("width", 640), height = spec.value("height", 480);
@@ -63,6 +66,8 @@ kiosk::Result<void> load_seed(Database& db, const Schema& schema, MediaStore& me
   auto seed = kiosk::Json::parse(text.str(), nullptr, false);
   if (seed.is_discarded() || !seed.is_object()) return kiosk::fail("seed file " + path + " is not a JSON object");
 
+  // One moment for the whole seed, so that its relative dates agree with each other.
+  const Millis now = now_millis();
   RecordWriter writer(db, schema);
   auto records = seed.value("records", kiosk::Json::object());
   for (const auto& [name, list] : records.items()) {
@@ -73,7 +78,7 @@ kiosk::Result<void> load_seed(Database& db, const Schema& schema, MediaStore& me
       std::vector<StoredUpload> uploads;
       for (const auto& [key, value] : original.items()) {
         if (value.is_object() && value.contains("$date")) {
-          auto v = relative_date(value["$date"]);
+          auto v = seed_date(value["$date"], now);
           if (!v) return kiosk::fail(v.error());
           data[key] = *v;
         } else if (value.is_object() && value.contains("$file")) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/result.hpp"
+#include "datetime.hpp"
 #include "media_store.hpp"
 #include "schema.hpp"
 #include "sqlite_db.hpp"
@@ -18,6 +19,9 @@
 namespace content {
 
 using PasswordHasher = std::function<kiosk::Result<std::string>(const std::string&)>;
+
+// The instant a {"$date": ...} value stands for when the seed is loaded at `now`.
+kiosk::Result<kiosk::Json> seed_date(const kiosk::Json& spec, Millis now);
 
 kiosk::Result<void> load_seed(Database& db, const Schema& schema, MediaStore& media, const std::string& path,
                               const PasswordHasher& hasher);

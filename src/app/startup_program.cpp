@@ -22,7 +22,10 @@ webview::WindowOptions window_options(const AppContext& context, bool developmen
           .icon_size = context.icon.width,
           .storage_name = context.config.product_name,
           .data_directory = {},
-          .page_console_to_stdout = development};
+          .page_console_to_stdout = development,
+          // A development build (the demo) has no scale camera: the web engine's moving test
+          // picture stands in, so the photo steps can be finished. A production build never fakes one.
+          .stand_in_cameras = development};
 }
 
 void report_panic(std::exception_ptr panic, std::FILE* errors) {

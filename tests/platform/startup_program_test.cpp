@@ -41,7 +41,8 @@ struct StartupRun {
   int shells = 0;
 };
 
-StartupRun run(std::function<AppContext()> build, Result<void> shell_outcome, std::size_t stack = context_stack_bytes) {
+StartupRun run(std::function<AppContext()> build, Result<void> shell_outcome, std::size_t stack = context_stack_bytes,
+               bool development = false) {
   StartupRun result{};
   std::FILE* errors = std::tmpfile();
   NoRuntime runtime;
@@ -51,7 +52,8 @@ StartupRun run(std::function<AppContext()> build, Result<void> shell_outcome, st
                              ++result.shells;
                              return std::make_unique<FakeShell>(shell_outcome, &result.window, &result.root);
                            },
-                           .context_stack = stack};
+                           .context_stack = stack,
+                           .development = development};
   result.status = run_program(parts, runtime, CommandBodies{}, errors);
   std::rewind(errors);
   char buffer[4096];
@@ -75,6 +77,15 @@ TEST(Startup, OpensTheMainWindowWithTheManifestSettings) {
   EXPECT_EQ(r.window.storage_name, "velmora-kelto");
   EXPECT_EQ(r.root.content_type, "text/html");
   EXPECT_NE(r.root.body.find("id=\"root\""), std::string::npos);
+}
+
+TEST(Startup, OnlyADevelopmentBuildGetsTheStandInCameraAndThePageConsole) {
+  const StartupRun production = run(app_context, Result<void>{});
+  EXPECT_FALSE(production.window.stand_in_cameras);
+  EXPECT_FALSE(production.window.page_console_to_stdout);
+  const StartupRun development = run(app_context, Result<void>{}, context_stack_bytes, true);
+  EXPECT_TRUE(development.window.stand_in_cameras);
+  EXPECT_TRUE(development.window.page_console_to_stdout);
 }
 
 TEST(Startup, AContextThatThrowsStopsTheProgramBeforeAnyWindow) {

@@ -10,9 +10,10 @@
 #   4. the real program opens one full-screen window "velmora-kelto" with
 #      its 32x32 icon, draws its page (the server message: it has no service
 #      key), reports the unreachable update feed once and keeps running;
-#   5. the same program built with a test key, against a content service with
-#      the demo hospital started here at the build's backend address: it draws
-#      the settings screen, takes a profile typed into the window, signs a demo
+#   5. the same program built with a test key, as a development build, against a
+#      content service with the demo hospital started here at the build's backend
+#      address: it draws the settings screen with its stand-in camera's preview,
+#      takes a profile typed into the window, signs a demo
 #      account in with its password and draws the dashboard; started again with
 #      the service stopped it says the server cannot be reached, and opens the
 #      dashboard by itself once the service is back.
@@ -185,13 +186,25 @@ start_service() {
 }
 stop_service() { kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; }
 test_pid=
-start_test_program() {  # name of the run
+start_test_program() {  # name of the run, then the data folder (default: the one shared by runs)
   display_ready
-  XDG_DATA_HOME=$work/test-data "$test_program" >"$work/$1.out" 2>"$work/$1.err" </dev/null &
+  XDG_DATA_HOME=${2:-$work/test-data} "$test_program" >"$work/$1.out" 2>"$work/$1.err" </dev/null &
   test_pid=$!
   pids+=($test_pid)
 }
 stop_test_program() { kill "$test_pid" 2>/dev/null; wait "$test_pid" 2>/dev/null; }
+submenu_closed() { ! grep -Eq '(^|[[:space:]])Item([[:space:]]|$)' <<<"$(screen_text "$1")"; }
+no_camera_failure() { ! grep -q 'indisponível' <<<"$(screen_text "$1")"; }
+# Once the countdown has taken the photo, "Continuar" leads on to the weighing.
+photo_taken_and_on() {
+  xdotool mousemove 1205 756 click 1 && within 15 screen_reads "$screens/register-weighing.png" 'Certifique-se' 'sensor'
+}
+camera_previewed() {  # the camera list has come and holds a camera
+  local text
+  screen_shot "$1" || return 1
+  text=$(screen_text "$1")
+  grep -q 'Câmera login' <<<"$text" && ! grep -q 'Sem câmera' <<<"$text"
+}
 # Fills the focused field and the next one, then sends the form.
 type_fields() { type_keys "$1" Tab && type_keys "$2" Return; }
 show_run() {  # the end of a run's output, when a check failed
@@ -208,6 +221,9 @@ else
   if check "the page draws the settings screen" within 120 screen_reads "$screens/program-settings.png" \
       'Perfil de kelto' 'Selecione o perfil' 'Câmera login'; then
     check "it draws in colour" screen_drawn "$screens/program-settings.png"
+    # A development build (as scripts/run builds it) has the web engine's stand-in camera: the
+    # settings screen previews it instead of saying there is none.
+    check "the development build previews its stand-in camera" within 60 camera_previewed "$screens/program-camera.png"
     # A LITE kiosk at Área Limpa Norte (the first place offered), typed into the window.
     if check "the profile list opens" click_word '^Selecione$' &&
         check "a profile is chosen" click_word '^Limpa$' 1 &&
@@ -222,6 +238,52 @@ else
     fi
   else
     show_run with-service
+  fi
+  stop_test_program
+
+  # A stock kiosk of the development build registers a kit up to its photo, taken from the
+  # stand-in camera: the step's "Continuar" stays disabled without a picture.
+  start_test_program registration "$work/registration-data"
+  if check "a fresh kiosk draws the settings screen" within 120 screen_reads "$screens/register-settings.png" 'Perfil de kelto' &&
+      check "a FULL kiosk is chosen" click_word '^FULL$' &&
+      check "the profile list opens" click_word '^Selecione$' &&
+      check "the stock is chosen" click_word '^Estoque$' &&
+      check "the inactivity field takes the pointer" click_word '^inatividade$' &&
+      check "the settings are typed and sent" type_fields 10 5 &&
+      check "the login screen follows" click_word '^usuário$' 1 90 &&
+      check "the stock account signs in" type_fields estoque demo-estoque &&
+      check "the module menu offers Cadastro" click_word '^Cadastro$' 1 90 &&
+      check "its submenu opens" within 30 screen_reads "$screens/register-menu.png" 'Item' &&
+      # The submenu's first cell, right under Cadastro (its short word is read unreliably).
+      check "its kit cell is pressed" xdotool mousemove 1152 324 click 1 &&
+      check "the registration opens at its scan step" within 60 screen_reads "$screens/register-scan.png" 'Cadastrar Kit' 'Leitura do QR Code'; then
+    # A code read before the step has looked for a registration in progress is dropped: read again.
+    for _ in 1 2 3 4 5; do
+      type_keys 76656c6d-7701 Return
+      within 10 screen_reads "$screens/register-form.png" 'Escreva o nome do kit' && break
+    done
+    if check "the kit form opens" screen_reads "$screens/register-form.png" 'Cadastro de Kit' 'Nome' &&
+        check "the Cadastro submenu stays closed over it" submenu_closed "$screens/register-form.png" &&
+        check "the name field takes the pointer" click_word '^Nome$' &&
+        check "the kit's texts and choices are typed" bash -c '
+          xdotool type --delay 40 -- Vascular && xdotool key Tab &&
+          xdotool type --delay 40 -- "Instrumental vascular" && xdotool key Tab &&
+          xdotool type --delay 40 -- VASC-1 && xdotool key Tab &&
+          xdotool type --delay 40 -- "Dra. Marta Reis" && xdotool key Tab &&
+          xdotool key --delay 300 space Down Return Tab space Down Return' &&
+        # "Continuar" stays in view at the bottom right (white on colour, which reads badly).
+        check "the form is sent" xdotool mousemove 1180 756 click 1 &&
+        check "the photo step shows the stand-in camera's picture" within 60 screen_reads "$screens/register-photo.png" 'Fotografia do Kit' '00:00:[0-9]' &&
+        check "nothing says the camera is missing" no_camera_failure "$screens/register-photo.png"; then
+      # The shutter floats over the live view, centred above the step's buttons.
+      xdotool mousemove 640 656 click 1
+      check "the photo is taken and the step goes on to the weighing" within 60 photo_taken_and_on
+    else
+      screen_shot "$screens/register-stuck.png"
+    fi
+  else
+    screen_shot "$screens/register-stuck.png"
+    show_run registration
   fi
   stop_test_program
 

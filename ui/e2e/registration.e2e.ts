@@ -471,6 +471,8 @@ describe('item changes and the photo', () => {
     const first = ((await readKitsDatabase(page)).kits[0] as { photo: string }).photo;
     expect(first).toMatch(/^data:image\/png;base64,/);
 
+    // Below the touch screen's header and menu the picture may start low: bring the frame into view first.
+    await page.locator('.cropper-crop-box').scrollIntoViewIfNeeded();
     const box = (await page.locator('.cropper-crop-box').boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();

@@ -1,12 +1,13 @@
 import { useEffect } from 'react';
 import { useLocation, useNavigate } from 'react-router';
+import { ServerUnreachable } from '@/components/ServerUnreachable';
 import { StepFrame } from '@/wizard/StepFrame';
 import { ConsultationDetails } from './ConsultationDetails';
 import { useBarcodeLookup } from './useBarcodeLookup';
 
 // The reader stays on while the details are shown, so a new code replaces the record in place.
 export function ConsultationScreen() {
-  const { qrCodeData, QRCodeStep } = useBarcodeLookup();
+  const { qrCodeData, QRCodeStep, failedCode, looking, retry } = useBarcodeLookup();
   const navigate = useNavigate();
   const { pathname } = useLocation();
 
@@ -17,10 +18,15 @@ export function ConsultationScreen() {
   }, [qrCodeData]);
 
   return (
-    <StepFrame>
-      <QRCodeStep />
-      <ConsultationDetails data={qrCodeData} />
-    </StepFrame>
+    <>
+      {failedCode ? (
+        <ServerUnreachable detail={`O código ${failedCode} não pôde ser consultado.`} busy={looking} onRetry={retry} />
+      ) : null}
+      <StepFrame>
+        <QRCodeStep />
+        <ConsultationDetails data={qrCodeData} />
+      </StepFrame>
+    </>
   );
 }
 

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { QrReader } from '@/wizard/QrReader';
 import { lookupByBarcode, type FoundRecord } from './lookupByBarcode';
@@ -11,20 +11,38 @@ export const NOT_FOUND_MESSAGE = 'Nenhum registro encontrado com esse QR Code.';
 export function useBarcodeLookup() {
   const qrCode = QrReader();
   const [qrCodeData, setQrCodeData] = useState<FoundRecord>();
+  // The code whose lookup could not reach the server, to be tried again.
+  const [failedCode, setFailedCode] = useState<string>();
+  const [looking, setLooking] = useState(false);
   const latestScan = useRef(0);
 
-  useEffect(() => {
-    if (!qrCode) return;
+  const look = useCallback((code: string) => {
     const scan = ++latestScan.current;
-    lookupByBarcode(qrCode, () => scan === latestScan.current).then(
+    setFailedCode(undefined);
+    setLooking(true);
+    lookupByBarcode(code, () => scan === latestScan.current).then(
       (found) => {
         if (scan !== latestScan.current) return;
+        setLooking(false);
         if (found) setQrCodeData(found);
         else toast.error(NOT_FOUND_MESSAGE);
       },
-      () => undefined,
+      (error) => {
+        if (scan !== latestScan.current) return;
+        console.error(error);
+        setLooking(false);
+        setFailedCode(code);
+      },
     );
-  }, [qrCode]);
+  }, []);
 
-  return { qrCode, qrCodeData, QRCodeStep };
+  useEffect(() => {
+    if (qrCode) look(qrCode);
+  }, [qrCode, look]);
+
+  const retry = useCallback(() => {
+    if (failedCode) look(failedCode);
+  }, [failedCode, look]);
+
+  return { qrCode, qrCodeData, QRCodeStep, failedCode, looking, retry };
 }

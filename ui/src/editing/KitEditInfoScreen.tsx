@@ -49,7 +49,7 @@ function KitEditInfoForm({ id, kit }: { id: string; kit: EditedKit }) {
     <Form {...form}>
       <form onSubmit={submit} noValidate className="flex flex-col gap-6 rounded-lg bg-white p-6">
         <KitInfoFields form={form} barcodePlaceholder="Escreva o código de barras" />
-        <div className="flex justify-end">
+        <div className="screen-actions flex justify-end">
           <Button type="submit" size="lg" disabled={!changed || form.formState.isSubmitting}>
             Salvar
           </Button>

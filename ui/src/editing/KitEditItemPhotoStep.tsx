@@ -30,7 +30,7 @@ export function KitEditItemPhotoStep({ photo, handleValues, onBack, onNext }: Pr
       <Button type="button" variant="outline" onClick={() => setReplacing(true)}>
         Trocar foto
       </Button>
-      <div className="flex w-full justify-between">
+      <div className="screen-actions flex w-full justify-between">
         <Button type="button" variant="outline" onClick={onBack}>
           Voltar
         </Button>

@@ -95,7 +95,7 @@ export function KitEditItemsStep({ kitId, items }: { kitId: number; items: Shown
 
   return (
     <div className="flex flex-col gap-4">
-      <div className="flex justify-end gap-2">
+      <div className="screen-actions flex justify-end gap-2">
         <Button variant="outline" size="lg" onClick={() => setEditing({ mode: 'create' })}>
           Adicionar novo item
         </Button>

@@ -34,7 +34,7 @@ export function PhotoEditStep({ save, savedText, failedText, onBack, onSaved }: 
   return (
     <div className="flex flex-col gap-4">
       <PhotoCapture onCrop={setPhoto} onClose={() => setPhoto(undefined)} />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button variant="outline" size="lg" onClick={onBack}>
           Voltar
         </Button>

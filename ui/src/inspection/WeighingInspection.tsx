@@ -202,7 +202,7 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
       ) : null}
       <InspectionGauge value={gauge} />
       <ItemCards items={cards} visible={carouselItems} />
-      <div className="flex justify-end gap-2">
+      <div className="screen-actions flex justify-end gap-2">
         {passed ? (
           <Button onClick={() => void finish()} disabled={clearing === 'saving'}>
             {isLight ? 'Finalizar' : 'Continuar'}

@@ -43,7 +43,7 @@ export function ItemEditInfoForm({ id, item }: { id: string; item: ItemRecord })
     <Form {...form}>
       <form onSubmit={form.handleSubmit(submit)} noValidate className="flex flex-col gap-6 rounded-lg bg-white p-6 shadow-sm">
         <ItemInfoFields form={form} suggestNames={false} />
-        <div className="flex justify-between">
+        <div className="screen-actions flex justify-between">
           <Button type="button" variant="outline" size="lg" onClick={() => navigate('/stock/items')}>
             Voltar
           </Button>

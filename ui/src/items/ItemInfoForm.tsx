@@ -43,7 +43,7 @@ export function ItemInfoForm() {
     <Form {...form}>
       <form onSubmit={form.handleSubmit(submit)} noValidate className="flex flex-col gap-6 rounded-lg bg-white p-6 shadow-sm">
         <ItemInfoFields form={form} suggestNames />
-        <div className="flex justify-end">
+        <div className="screen-actions flex justify-end">
           <Button type="submit" size="lg" disabled={form.formState.isSubmitting}>
             Continuar
           </Button>

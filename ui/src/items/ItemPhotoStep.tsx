@@ -22,7 +22,7 @@ export function ItemPhotoStep() {
   return (
     <div className="flex flex-col gap-4">
       <PhotoCapture onCrop={keepCrop} onClose={() => setCropped(false)} />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button variant="outline" size="lg" onClick={() => goToStep(2)}>
           Voltar
         </Button>

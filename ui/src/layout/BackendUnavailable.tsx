@@ -45,7 +45,7 @@ export function BackendUnavailable({ failure, trying, retryAt, onRetry }: Backen
   const Icon = failure === 'refused' ? ShieldAlert : ServerOff;
   return (
     <GuestFrame>
-      <main role="alert" className="flex min-h-screen flex-col items-center justify-center gap-6 px-8 pb-16 text-center">
+      <main role="alert" className="flex h-full flex-col items-center justify-center gap-6 overflow-y-auto px-8 text-center">
         <Logo className="h-40" />
         <Icon aria-hidden className="h-14 w-14 text-red-500" />
         <h1 className="text-3xl font-semibold text-slate-800">{texts.title}</h1>

@@ -1,4 +1,5 @@
-import { Outlet } from 'react-router';
+import { useLayoutEffect, useRef } from 'react';
+import { Outlet, useLocation } from 'react-router';
 import { NotificationPoller } from '@/notifications';
 import { ClockBar } from './ClockBar';
 import { ModuleMenu } from './ModuleMenu';
@@ -6,13 +7,21 @@ import { PageTitle } from './PageTitle';
 import { UserHeader } from './UserHeader';
 
 export function MainLayout() {
+  const main = useRef<HTMLElement>(null);
+  const { pathname } = useLocation();
+  // A new screen or wizard step starts at its top, with its heading and instructions in view.
+  useLayoutEffect(() => {
+    if (main.current) main.current.scrollTop = 0;
+  }, [pathname]);
   return (
-    <div className="flex h-full flex-col">
+    // The window's height and no more: with a second row of modules the main area gets what is
+    // left, and scrolls by itself, rather than the whole page.
+    <div className="flex h-screen flex-col">
       <NotificationPoller />
       <UserHeader />
       <ClockBar />
       <ModuleMenu />
-      <main className="flex flex-col gap-8 overflow-y-auto p-6" style={{ height: 'calc(100vh - 15rem)' }}>
+      <main ref={main} className="flex min-h-0 flex-1 flex-col gap-8 overflow-y-auto p-6">
         <PageTitle />
         <Outlet />
       </main>

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/Popover';
 import { cn } from '@/lib/cn';
@@ -19,6 +19,7 @@ export function ModuleMenu() {
   const { pathname } = useLocation();
   const navigate = useNavigate();
   const [openName, setOpenName] = useState<string | null>(null);
+  const chosen = useRef(false);
   const modules: MenuModule[] = authUser?.user.location.module_role?.modules ?? [];
 
   return (
@@ -29,7 +30,16 @@ export function ModuleMenu() {
         const submodules = module.submodules ?? [];
         if (submodules.length === 0) {
           return (
-            <button key={module.name} type="button" className={look} onClick={() => navigate(module.url)}>
+            <button
+              key={module.name}
+              type="button"
+              className={look}
+              onClick={(event) => {
+                // A code reader types into whatever holds the focus: its closing Enter must not press this again.
+                event.currentTarget.blur();
+                navigate(module.url);
+              }}
+            >
               <ModuleIcon icon={module.icon} className="h-10 w-10" />
               {module.name}
             </button>
@@ -45,6 +55,12 @@ export function ModuleMenu() {
               align="start"
               sideOffset={0}
               className="w-[20vw] divide-y divide-blue-200 rounded-none border-0 bg-blue-50 p-0"
+              // The focus goes back to the module only when nothing was chosen: after a choice, a code
+              // reader's closing Enter would open the submenu again over the chosen screen.
+              onCloseAutoFocus={(event) => {
+                if (chosen.current) event.preventDefault();
+                chosen.current = false;
+              }}
             >
               {submodules.map((sub) => {
                 const path = module.url + sub.url;
@@ -52,7 +68,10 @@ export function ModuleMenu() {
                   <Link
                     key={sub.name}
                     to={path}
-                    onClick={() => setOpenName(null)}
+                    onClick={() => {
+                      chosen.current = true;
+                      setOpenName(null);
+                    }}
                     className={cn(cell, pathname === path ? 'bg-blue-200' : 'hover:bg-blue-100')}
                   >
                     <ModuleIcon icon={sub.icon} className="h-10 w-10" />

@@ -19,7 +19,6 @@ function CameraUnavailable({ failure }: { failure: CameraFailure }) {
       <CameraOff aria-hidden className="h-12 w-12" />
       <p className="text-2xl font-semibold">Câmera indisponível</p>
       <p className="text-lg">{failure.reason}</p>
-      {failure.detail && <p className="text-sm text-gray-400">{failure.detail}</p>}
     </div>
   );
 }
@@ -45,7 +44,10 @@ export function FaceCapture({ onFaceDetected }: { onFaceDetected: (face: FaceHan
         screenshotQuality={0.92}
         forceScreenshotSourceSize
         onPlaying={markReady}
-        onUserMediaError={(error) => setFailure(cameraFailure(error))}
+        onUserMediaError={(error) => {
+          console.error('Camera could not start:', error);
+          setFailure(cameraFailure(error));
+        }}
         className="h-full w-full object-cover"
       />
       <canvas ref={canvasRef} className="pointer-events-none absolute inset-0 h-full w-full" />

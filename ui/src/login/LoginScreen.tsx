@@ -74,7 +74,7 @@ export function LoginScreen() {
   };
 
   return (
-    <div className="flex h-screen flex-col items-center justify-center gap-8 overflow-y-auto pb-16">
+    <div className="flex h-full flex-col items-center justify-center gap-8 overflow-y-auto">
       <Logo className="h-40 w-auto" />
       <Form {...form}>
         <form onSubmit={form.handleSubmit(submit)} className="flex w-96 flex-col gap-4" noValidate>

@@ -113,7 +113,8 @@ describe('face capture loop', () => {
     const alert = screen.getByRole('alert');
     expect(alert).toHaveTextContent('Câmera indisponível');
     expect(alert).toHaveTextContent(reason);
-    expect(alert).toHaveTextContent(detail);
+    // The browser's own words stay out of the operator's sight.
+    expect(alert).not.toHaveTextContent(detail);
     expect(screen.queryByLabelText('Carregando câmera')).toBeNull();
   });
 

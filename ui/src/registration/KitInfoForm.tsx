@@ -54,7 +54,7 @@ function KitInfoFormFields({ kit }: { kit: StoredKit | undefined }) {
     <Form {...form}>
       <form onSubmit={submit} className="flex flex-col gap-6 rounded-lg bg-white p-6">
         <KitInfoFields form={form} />
-        <div className="flex justify-end">
+        <div className="screen-actions flex justify-end">
           <Button type="submit" disabled={form.formState.isSubmitting}>
             Continuar
           </Button>

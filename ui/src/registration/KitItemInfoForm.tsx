@@ -54,7 +54,7 @@ export function KitItemInfoForm({ values, isFinishStep = false, handleValues, on
         ) : (
           <EntitySelect key="itemType" form={form} fieldName="itemType" fieldLabel="Tipo do item" entity="item-types" />
         )}
-        <div className="flex justify-between">
+        <div className="screen-actions flex justify-between">
           {onBack ? (
             <Button type="button" variant="outline" onClick={onBack}>
               Voltar

@@ -27,7 +27,7 @@ export function KitItemPhotoStep({ handleValues, onBack, onNext }: KitItemPhotoS
         }}
         onClose={() => setTaken(false)}
       />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button type="button" variant="outline" onClick={onBack}>
           Voltar
         </Button>

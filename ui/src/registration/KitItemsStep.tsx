@@ -20,7 +20,7 @@ export function KitItemsStep() {
 
   return (
     <div className="flex flex-col gap-4">
-      <div className="flex items-center justify-between">
+      <div className="screen-actions flex items-center justify-between">
         <div className="flex items-center gap-4">
           <Button type="button" variant="outline" onClick={() => goTo(4)}>
             Voltar

@@ -16,7 +16,7 @@ export function KitPhotoStep() {
         }}
         setOpen={setDisabled}
       />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button type="button" variant="outline" onClick={() => goTo(2)}>
           Voltar
         </Button>

@@ -19,7 +19,8 @@ describe('PhotoCapture', () => {
     render(<PhotoCapture onCrop={() => {}} />);
     const alert = await screen.findByRole('alert');
     expect(alert).toHaveTextContent('Câmera indisponível');
-    expect(alert).toHaveTextContent('NotAllowedError: Permission denied');
+    expect(alert).toHaveTextContent('O acesso à câmera foi negado.');
+    expect(alert).not.toHaveTextContent(/NotAllowedError|Permission denied/);
     expect(screen.getByRole('button', { name: 'Fotografar' })).toBeDisabled();
   });
 
@@ -55,11 +56,12 @@ describe('PhotoCapture', () => {
 
 describe('cameraErrorReason', () => {
   it.each([
-    [Object.assign(new Error('Could not start video source'), { name: 'NotReadableError' }), 'NotReadableError: Could not start video source'],
-    [{ name: 'OverconstrainedError', message: '' }, 'OverconstrainedError'],
-    ['getUserMedia is not implemented in this browser', 'getUserMedia is not implemented in this browser'],
-    [undefined, 'erro desconhecido'],
+    [Object.assign(new Error('Could not start video source'), { name: 'NotReadableError' }), 'A câmera está em uso por outro programa ou não respondeu.'],
+    [{ name: 'OverconstrainedError', message: 'Invalid constraint' }, 'Nenhuma câmera foi encontrada neste kelto.'],
+    ['getUserMedia is not implemented in this browser', 'A câmera não pôde ser iniciada.'],
+    [undefined, 'A câmera não pôde ser iniciada.'],
   ])('%s', (error, reason) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
     expect(cameraErrorReason(error)).toBe(reason);
   });
 });

@@ -133,7 +133,8 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
           />
         ) : null}
       </div>
-      <div className="relative z-10 -mt-10 flex h-20 w-20 items-center justify-center rounded-full bg-white shadow">
+      {/* Below a tall live view the shutter stays in sight, floating over it above the step's buttons. */}
+      <div className="sticky bottom-20 z-10 -mt-10 flex h-20 w-20 items-center justify-center rounded-full bg-white shadow">
         {still ? (
           <button
             type="button"

@@ -79,7 +79,7 @@ export function WeighingStep({
         ) : null}
         {icon}
       </div>
-      <div className="flex items-center justify-between">
+      <div className="screen-actions flex items-center justify-between">
         <Button type="button" variant="outline" disabled={busy} onClick={handleBack}>
           Voltar
         </Button>

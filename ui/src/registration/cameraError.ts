@@ -1,11 +1,9 @@
+import { cameraFailure } from '@/login/cameraFailure';
+
 export const CAMERA_UNAVAILABLE = 'Câmera indisponível';
 
-// The browser's reason for refusing the camera, as the operator can pass it on.
+// The operator reads why in Portuguese; the browser's own words go to the console.
 export function cameraErrorReason(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error || (typeof error === 'object' && error !== null && 'name' in error)) {
-    const { name, message } = error as { name?: string; message?: string };
-    return [name, message].filter(Boolean).join(': ') || 'erro desconhecido';
-  }
-  return 'erro desconhecido';
+  console.error('Camera could not start:', error);
+  return cameraFailure(error).reason;
 }

@@ -229,7 +229,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
             icon={<Bell size={16} />}
             required
           />
-          <div className="col-span-2 flex justify-end">
+          <div className="screen-actions col-span-2 flex justify-end">
             <Button type="submit" disabled={submitting}>
               Continuar
             </Button>

@@ -74,7 +74,7 @@ export function ReservationSummaryStep({ id, pending, availability }: Reservatio
           <strong>{taken.map(kitName).join(', ')}</strong>. {CHOOSE_AGAIN_TEXT}
         </p>
       ) : null}
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button variant="secondary" disabled={saving} onClick={() => navigate(`${siblingStep(pathname, 2)}?back`)}>
           Voltar
         </Button>

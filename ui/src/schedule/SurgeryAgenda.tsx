@@ -9,6 +9,7 @@ import { viewRange, AGENDA_LENGTH_DAYS, type AgendaView } from './agendaRange';
 import { AgendaEvent, eventStyle } from './AgendaEvent';
 import { AgendaSidebar } from './AgendaSidebar';
 import { agendaLocalizer, AGENDA_MESSAGES, CALENDAR_CULTURE } from './calendarTexts';
+import { ServerUnreachable } from '@/components/ServerUnreachable';
 import { fetchAgendaSurgeries } from './fetchAgendaSurgeries';
 import { ReservationDialog } from './ReservationDialog';
 import { toCalendarEvent } from './toCalendarEvent';
@@ -38,6 +39,7 @@ export function SurgeryAgenda() {
   const [events, setEvents] = useState<SurgeryEvent[]>([]);
   const [opened, setOpened] = useState<Opened>();
   const [reads, setReads] = useState(0);
+  const [readFailed, setReadFailed] = useState(false);
   const serial = useRef(0);
   const toOpen = useRef<string>();
 
@@ -49,9 +51,14 @@ export function SurgeryAgenda() {
     let live = true;
     fetchAgendaSurgeries(range, idsKey ? idsKey.split(',').map(Number) : []).then(
       (records) => {
-        if (live) setEvents(records.map(toCalendarEvent));
+        if (!live) return;
+        setReadFailed(false);
+        setEvents(records.map(toCalendarEvent));
       },
-      (error) => console.error(error),
+      (error) => {
+        console.error(error);
+        if (live) setReadFailed(true);
+      },
     );
     return () => {
       live = false;
@@ -90,33 +97,41 @@ export function SurgeryAgenda() {
   };
 
   return (
-    <div className="flex h-[50rem] gap-6">
-      <AgendaSidebar />
-      <div className="flex-1 overflow-auto">
-        <Calendar<SurgeryEvent>
-          // The time grids scroll only when drawn: a new earliest surgery draws them afresh.
-          key={view === 'week' || view === 'day' ? `${view}-${scrollToTime.getTime()}` : view}
-          localizer={agendaLocalizer}
-          culture={CALENDAR_CULTURE}
-          messages={AGENDA_MESSAGES}
-          date={date}
-          onNavigate={(next) => setDate(next)}
-          view={view}
-          onView={(next) => setView(next as AgendaView)}
-          views={VIEWS}
-          step={30}
-          length={AGENDA_LENGTH_DAYS}
-          events={events}
-          eventPropGetter={eventStyle}
-          components={{ event: AgendaEvent }}
-          onSelectEvent={open}
-          scrollToTime={scrollToTime}
-          style={{ height: '100%' }}
+    <>
+      {readFailed ? (
+        <ServerUnreachable
+          detail="As cirurgias deste período não puderam ser lidas."
+          onRetry={() => setReads((count) => count + 1)}
         />
-      </div>
-      {opened ? (
-        <ReservationDialog key={opened.serial} opened={opened.open} event={opened.event} handleDelete={handleDelete} />
       ) : null}
-    </div>
+      <div className="flex h-[50rem] gap-6">
+        <AgendaSidebar />
+        <div className="flex-1 overflow-auto">
+          <Calendar<SurgeryEvent>
+            // The time grids scroll only when drawn: a new earliest surgery draws them afresh.
+            key={view === 'week' || view === 'day' ? `${view}-${scrollToTime.getTime()}` : view}
+            localizer={agendaLocalizer}
+            culture={CALENDAR_CULTURE}
+            messages={AGENDA_MESSAGES}
+            date={date}
+            onNavigate={(next) => setDate(next)}
+            view={view}
+            onView={(next) => setView(next as AgendaView)}
+            views={VIEWS}
+            step={30}
+            length={AGENDA_LENGTH_DAYS}
+            events={events}
+            eventPropGetter={eventStyle}
+            components={{ event: AgendaEvent }}
+            onSelectEvent={open}
+            scrollToTime={scrollToTime}
+            style={{ height: '100%' }}
+          />
+        </div>
+        {opened ? (
+          <ReservationDialog key={opened.serial} opened={opened.open} event={opened.event} handleDelete={handleDelete} />
+        ) : null}
+      </div>
+    </>
   );
 }

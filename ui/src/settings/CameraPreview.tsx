@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import Webcam from 'react-webcam';
 import { LoadingOverlay } from '@/components/LoadingOverlay';
+import { cameraFailure } from '@/login/cameraFailure';
 import type { KioskSettingsForm } from './kioskSettingsSchema';
 
 type Props = {
@@ -12,6 +13,9 @@ type Props = {
 
 export function CameraPreview({ form, fieldName, fieldLabel, deviceId }: Props) {
   const [playing, setPlaying] = useState(false);
+  // Kept with the camera it belongs to, so that choosing another camera clears it.
+  const [failed, setFailed] = useState<{ deviceId: string; reason: string }>();
+  const failure = failed && failed.deviceId === deviceId ? failed.reason : undefined;
 
   useEffect(() => {
     if (!deviceId) return;
@@ -30,12 +34,24 @@ export function CameraPreview({ form, fieldName, fieldLabel, deviceId }: Props) 
             // Preferences, not demands: a camera that cannot do 720p 16:9 still shows.
             videoConstraints={{ deviceId, width: 720, aspectRatio: 16 / 9, facingMode: 'user' }}
             onPlaying={() => setPlaying(true)}
+            onUserMediaError={(error) => {
+              console.error('Camera preview could not start:', error);
+              const reason = cameraFailure(error).reason;
+              setFailed((last) => (last?.deviceId === deviceId && last.reason === reason ? last : { deviceId, reason }));
+            }}
             className="h-full w-full object-cover"
           />
         ) : (
           <div className="flex h-full items-center justify-center text-slate-600">Sem câmera</div>
         )}
-        {(!deviceId || !playing) && <LoadingOverlay />}
+        {deviceId && failure ? (
+          <div role="alert" className="absolute inset-0 flex flex-col items-center justify-center gap-1 bg-gray-300 text-center text-slate-700">
+            <b>Câmera indisponível</b>
+            <span className="text-sm">{failure}</span>
+          </div>
+        ) : null}
+        {/* Turns only while a chosen camera starts: without one there is nothing to wait for. */}
+        {deviceId && !playing && !failure && <LoadingOverlay />}
       </div>
     </div>
   );

@@ -78,7 +78,7 @@ export function KioskSettings({ values, edit = false }: Props) {
   const sensorCamera = twoCameras ? devices[1]?.deviceId : undefined;
 
   return (
-    <div className="h-screen overflow-y-auto pb-16">
+    <div className="h-full overflow-y-auto pb-4">
       <Form {...form}>
         <form onSubmit={form.handleSubmit(submit)} noValidate className="mx-auto flex max-w-4xl flex-col gap-6 p-8">
           <Logo className="mx-auto h-32" />

@@ -14,12 +14,15 @@ export function ToastArea() {
   // After the toaster has subscribed, so the toast is not missed.
   useEffect(showToastAfterReload, []);
   return (
+    // Over the header's middle column (the user's name), where no button lies: a bottom corner
+    // holds the screens' action buttons and the top right the header's. A burst (ten kit changes
+    // at a login) folds into a short stack there.
     <Toaster
-      position="bottom-right"
+      position="top-center"
+      offset={8}
       theme="light"
       richColors
-      expand
-      visibleToasts={10}
+      visibleToasts={3}
       duration={4000}
       toastOptions={{ style: { fontSize: '0.9rem' } }}
     />

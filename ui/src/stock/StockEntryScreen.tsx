@@ -109,7 +109,7 @@ export function StockEntryScreen() {
         ))}
       </div>
       {rows.length > 0 ? (
-        <div className="flex justify-end">
+        <div className="screen-actions flex justify-end">
           <Button variant="success" size="lg" disabled={busy || confirming} onClick={() => void confirm()}>
             Confirmar Entrada
           </Button>

@@ -31,7 +31,7 @@ export function RoomEntryStep({ surgery, onEntered }: { surgery: SurgeryRecord; 
     <div className="flex flex-col gap-4">
       <NoticeBox>Faça a leitura do QR Code de todos os Kits para continuar.</NoticeBox>
       <KitScanList kits={kits} onSelectKit={enter} />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button variant="secondary" onClick={() => navigate('/surgery-room')}>
           Voltar
         </Button>

@@ -100,7 +100,7 @@ export function RoomInspectStep({ surgery }: { surgery: SurgeryRecord }) {
         </section>
       ) : null}
       {pending.length === 0 ? (
-        <div className="flex justify-end">
+        <div className="screen-actions flex justify-end">
           <Button variant="success" onClick={() => navigate(`/surgery-room/${surgery.id}/step-4`)}>
             Continuar
           </Button>

@@ -19,7 +19,7 @@ export function RoomSelectStep({ surgery }: { surgery: SurgeryRecord }) {
     <div className="flex flex-col gap-4">
       <NoticeBox>Faça a leitura do QR Code dos Kits que for utilizar na cirurgia.</NoticeBox>
       <KitScanList kits={surgery.kits ?? []} onTarget={setSelected} />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button variant="secondary" onClick={() => navigate(-1)}>
           Voltar
         </Button>

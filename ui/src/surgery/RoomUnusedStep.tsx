@@ -53,7 +53,7 @@ export function RoomUnusedStep({ surgery, reload }: { surgery: SurgeryRecord; re
           <p>Você pode finalizar o processo.</p>
         </NoticeBox>
       )}
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button variant="secondary" onClick={() => navigate(-1)}>
           Voltar
         </Button>

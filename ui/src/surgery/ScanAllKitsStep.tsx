@@ -30,7 +30,7 @@ export function ScanAllKitsStep({ kits, backTo, onContinue, notice, blocked = fa
     <div className="flex flex-col gap-4">
       {notice}
       <KitScanList kits={kits} onTarget={(selected) => setScanned(selected.length)} />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         <Button variant="secondary" onClick={() => navigate(backTo)}>
           Voltar
         </Button>

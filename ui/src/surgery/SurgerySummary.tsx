@@ -18,7 +18,7 @@ export function SurgerySummary({ surgery, onFinish, running, blocked }: SurgeryS
       <SurgeryDetails event={toCalendarEvent(surgery as unknown as ScheduleSurgery)} />
       <ReservedKitsGrid kits={surgery.kits ?? []} />
       {blocked}
-      <div className="flex justify-end">
+      <div className="screen-actions flex justify-end">
         <Button variant="success" size="lg" disabled={running || Boolean(blocked)} onClick={onFinish}>
           Finalizar
         </Button>

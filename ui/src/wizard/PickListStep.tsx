@@ -99,7 +99,7 @@ export function PickListStep<T extends PickRecord>({
         sourceStyle={{ height: '60rem' }}
         targetStyle={{ height: '60rem' }}
       />
-      <div className="flex justify-between">
+      <div className="screen-actions flex justify-between">
         {canGoBack ? (
           <Button
             variant="secondary"
