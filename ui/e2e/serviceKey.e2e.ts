@@ -55,7 +55,8 @@ describe('service key', () => {
     const authUser = (await stack.login(TEST_USERS.estoque)) as { jwt: string };
     await stack.seedStorage(page, { config: settingsFor(TEST_USERS.estoque.location), authUser });
     await page.goto(stack.pageUrl + '/');
-    await page.waitForLoadState('networkidle');
+    // The dashboard is drawn once the page has started and read what it shows.
+    await page.getByRole('button', { name: 'Notificações' }).waitFor();
 
     // The page's own calls, each answer kept as the page received it.
     const call = (command: string, args: Record<string, unknown>) =>
