@@ -106,6 +106,10 @@ describe('a stock-entry entry that cannot be written', () => {
     await scan(page, 'FAULT-SAVE');
     const confirm = page.getByRole('button', { name: 'Confirmar Entrada' });
     await expect.poll(() => confirm.isEnabled(), { timeout: 15_000 }).toBe(true);
+    // Both scans' saves and their entries are in before a kit-log write is made to fail.
+    for (const kit of [1, 8]) {
+      await expect.poll(async () => (await kitLogs(stack, kit)).map(describeEntry), { timeout: 15_000 }).toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1']);
+    }
     // The first of the two entries to reach the service fails.
     await failNext(stack, { method: 'POST', path: '/api/kit-logs', status: 500 });
     await confirm.click();
