@@ -4,7 +4,7 @@ import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
 import { isOwnCode } from '@/lib/ownCode';
-import { codeHolder } from '@/registration/codeHolder';
+import { CODE_CHECK_FAILED, codeHolder } from '@/registration/codeHolder';
 import { useQrReader } from '@/wizard/QrReader';
 import { clearItemsDatabase, itemsDatabase, PENDING_ITEM_KEY } from './ItemsDatabase';
 import { useGoToStep } from './useStepNavigation';
@@ -40,7 +40,10 @@ export function ItemQrStep() {
         localStorage.setItem(ITEM_BARCODE_KEY, code);
         goToStep(2);
       })
-      .catch((error) => console.error(error))
+      .catch((error) => {
+        console.error(error);
+        toast.error(CODE_CHECK_FAILED);
+      })
       .finally(() => {
         checking.current = false;
       });

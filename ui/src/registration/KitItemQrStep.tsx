@@ -3,7 +3,7 @@ import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { useNewCode } from './useNewCode';
-import { codeHolder, type OwnRecords } from './codeHolder';
+import { CODE_CHECK_FAILED, codeHolder, type OwnRecords } from './codeHolder';
 import { CODE_EXISTS, localDuplicateMessage } from './itemCodeCheck';
 
 export type KitItemQrStepProps = {
@@ -33,6 +33,7 @@ export function KitItemQrStep({ onNext, itemId, own, findLocalDuplicate }: KitIt
         taken = (await codeHolder(code, own)) !== undefined;
       } catch (error) {
         console.error(error);
+        toast.error(CODE_CHECK_FAILED);
         return;
       }
       if (taken) toast.error(CODE_EXISTS);

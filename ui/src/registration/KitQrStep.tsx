@@ -1,9 +1,9 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
 import { isOwnCode } from '@/lib/ownCode';
-import { codeHolder } from './codeHolder';
+import { CODE_CHECK_FAILED, codeHolder } from './codeHolder';
 import { kitsDb } from './KitsDatabase';
 import { KIT_BARCODE_KEY } from './kitBarcode';
 import { useStoredKit } from './useStoredKit';
@@ -20,10 +20,10 @@ export function KitQrStep() {
   const inProgress = !!kit?.name && !cleared;
   const [dismissed, setDismissed] = useState(false);
   const checking = useRef(false);
+  // A code read before the stored registration is known waits for it instead of being lost.
+  const early = useRef<string>();
 
-  useNewCode((code) => {
-    // While a registration is stored, codes wait for the operator's choice.
-    if (!loaded || inProgress || checking.current) return;
+  const check = (code: string) => {
     if (!isOwnCode(code)) {
       toast.error(INVALID_CODE);
       return;
@@ -39,12 +39,33 @@ export function KitQrStep() {
           localStorage.setItem(KIT_BARCODE_KEY, code);
           goTo(2);
         },
-        (error) => console.error(error),
+        (error) => {
+          console.error(error);
+          toast.error(CODE_CHECK_FAILED);
+        },
       )
       .finally(() => {
         checking.current = false;
       });
+  };
+
+  useNewCode((code) => {
+    if (!loaded) {
+      early.current = code;
+      return;
+    }
+    // While a registration is stored, codes wait for the operator's choice.
+    if (inProgress || checking.current) return;
+    check(code);
   });
+
+  useEffect(() => {
+    const code = early.current;
+    if (!loaded || !code) return;
+    early.current = undefined;
+    if (!inProgress) check(code);
+    // Once, when the stored registration is known.
+  }, [loaded]);
 
   return (
     <div className="flex flex-col items-center gap-4 rounded-lg bg-white p-10 text-center">

@@ -5,6 +5,9 @@ import { getRecords } from '@/lib/backend';
 export type CodeHolder = 'kits' | 'kit-items' | 'items';
 export const CODE_HOLDERS: readonly CodeHolder[] = ['kits', 'kit-items', 'items'];
 
+// What a scan step says when the check could not be made.
+export const CODE_CHECK_FAILED = 'Não foi possível verificar o QR Code. Tente novamente.';
+
 // Records the caller made or is changing itself (a resumed registration, the item being edited):
 // no duplicate of themselves.
 export type OwnRecords = Partial<Record<CodeHolder, readonly (number | undefined)[]>>;
