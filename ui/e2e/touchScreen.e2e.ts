@@ -2,6 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { openSignedIn, startStack, VIEWPORT, type Stack } from './harness';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
+import { waitForCameraPicture } from './fixtures/cameraFrame';
 
 // The kiosk's touch screen (1280x800) with the demo hospital: every account's menu, the kit
 // registration's steps, the stock entry and the toasts, as a person at the screen meets them.
@@ -69,25 +70,8 @@ async function weigh(page: Page, gross: number, subject = 'Kit') {
   await page.getByText('Leitura bem sucedida, pode prosseguir.').waitFor({ timeout: 20_000 });
 }
 
-// The fake camera's first frames are black: wait for a frame with something on it.
 async function takePhoto(page: Page) {
-  await page.waitForFunction(
-    () => {
-      const video = document.querySelector('[data-testid="photo-capture"] video') as HTMLVideoElement | null;
-      if (!video || video.readyState < 2 || video.videoWidth === 0) return false;
-      const canvas = document.createElement('canvas');
-      canvas.width = 16;
-      canvas.height = 9;
-      const context = canvas.getContext('2d')!;
-      context.drawImage(video, 0, 0, 16, 9);
-      const pixels = context.getImageData(0, 0, 16, 9).data;
-      let sum = 0;
-      for (let i = 0; i < pixels.length; i += 4) sum += pixels[i]! + pixels[i + 1]! + pixels[i + 2]!;
-      return sum > 16 * 9 * 60;
-    },
-    undefined,
-    { timeout: 20_000, polling: 200 },
-  );
+  await waitForCameraPicture(page);
   await expectTappable(page.getByRole('button', { name: 'Fotografar' }), 'Fotografar');
   await page.getByRole('button', { name: 'Fotografar' }).click();
   await page.getByRole('button', { name: 'Descartar foto' }).waitFor();
@@ -172,17 +156,8 @@ describe('the demo accounts at the touch screen', () => {
     expect(page.viewportSize()).toEqual(VIEWPORT);
     await page.waitForURL(/\/register\/kit\/step-1$/);
     await page.getByText('Cole a etiqueta no Kit e escaneie o QR Code para iniciar o cadastro.').waitFor();
-    // A code read before the step has looked for a registration in progress is dropped: scan
-    // again, as the operator would, until the form opens.
-    await expect
-      .poll(
-        async () => {
-          if (!/step-2$/.test(page.url())) await scan(page, '76656c6d-2801');
-          return page.url();
-        },
-        { timeout: 30_000, interval: 2_000 },
-      )
-      .toMatch(/step-2$/);
+    await scan(page, '76656c6d-2801');
+    await page.waitForURL(/step-2$/, { timeout: 30_000 });
     await expectTappable(page.getByRole('button', { name: 'Continuar' }), 'step 2 Continuar');
     await expectAtTop(page, 'step 2');
     await page.getByLabel('Nome').fill('Vascular');
