@@ -193,6 +193,36 @@ describe('the demo accounts at the touch screen', () => {
     await page.close();
   });
 
+  it('keeps every step action of the item registration in view, with each step opening at its top', { timeout: 300_000 }, async () => {
+    const page = await openSignedIn(stack, DEMO.estoque, '/register/item');
+    await page.getByText('Cole a etiqueta no Item e escaneie o QR Code para iniciar o cadastro.').waitFor();
+    await scan(page, '76656c6d-2802');
+    await page.getByLabel('Código de barras').waitFor({ timeout: 30_000 });
+    await expectAtTop(page, 'item step 2');
+    await expectTappable(page.getByRole('button', { name: 'Continuar' }), 'item step 2 Continuar');
+    await page.getByLabel('Nome').fill('Pinça Kelly');
+    await page.getByLabel('Descrição', { exact: true }).fill('Pinça hemostática');
+    await page.getByLabel('Descrição do fornecedor').fill('PK-14');
+    await page.getByLabel('Médico').fill('Dra. Marta Reis');
+    await chooseFirst(page, 'Tipo do item');
+    await chooseFirst(page, 'Tipo de esterilização');
+    await expectTappable(page.getByRole('button', { name: 'Continuar' }), 'item step 2 Continuar after the form');
+    await page.getByRole('button', { name: 'Continuar' }).click();
+
+    await page.getByTestId('photo-capture').waitFor();
+    await expectAtTop(page, 'item step 3');
+    await takePhoto(page);
+    await expectTappable(page.getByRole('button', { name: 'Continuar' }), 'item step 3 Continuar');
+    await page.getByRole('button', { name: 'Continuar' }).click();
+
+    await page.getByRole('button', { name: 'Avançar' }).waitFor();
+    await expectAtTop(page, 'item step 4');
+    await weigh(page, 0.35, 'Item');
+    await expectTappable(page.getByRole('button', { name: 'Finalizar' }), 'item Finalizar');
+    await stack.screenshot(page, 'touch-register-item-weighed');
+    await page.close();
+  });
+
   it("keeps the new reservation's Continuar in view, and its date picker names month and year apart", { timeout: 120_000 }, async () => {
     const page = await openSignedIn(stack, DEMO.agenda, '/schedule/new');
     await page.waitForURL(/\/schedule\/new\/step-1$/);
