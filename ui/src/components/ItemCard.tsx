@@ -1,7 +1,7 @@
 import { QrCode } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { mediaUrl } from '@/lib/mediaUrl';
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 import { ZoomableImage } from './ZoomableImage';
 
 export type CardItem = { name?: string; barcode?: string | null; photo?: Media | null; [key: string]: unknown };

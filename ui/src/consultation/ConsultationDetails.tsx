@@ -6,8 +6,8 @@ import { ItemCard, type CardItem } from '@/components/ItemCard';
 import { ZoomableImage } from '@/components/ZoomableImage';
 import { cn } from '@/lib/cn';
 import { mediaUrl } from '@/lib/mediaUrl';
-import type { Media } from '@/session/types';
-import { fieldLabels, type FieldLabelKey } from './fieldLabels';
+import type { Media } from '@/lib/records';
+import { fieldLabels, type FieldLabelKey } from '@/lib/fieldLabels';
 import type { FoundRecord } from './lookupByBarcode';
 import { shownRecord, type ConsultedRecord } from './shownRecord';
 

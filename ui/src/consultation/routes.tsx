@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { wizardRoute } from '@/shell/areaRoutes';
+import { wizardRoute } from '@/routing/areaRoutes';
 
 export const consultationRoutes: RouteObject[] = [
   wizardRoute(

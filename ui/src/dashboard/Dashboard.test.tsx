@@ -1,7 +1,7 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { stubResizeObserver } from '@/login/stubResizeObserver';
+import { stubResizeObserver } from '@/test/stubResizeObserver';
 import { Dashboard } from './Dashboard';
 
 const invoke = vi.fn();

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { Button } from '@/components/Button';
 import { DashboardPanel } from './DashboardPanel';
 import { ExampleTag } from './ExampleTag';
-import { HeartbeatLoader } from './HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { InProgressSurgeriesTable } from './InProgressSurgeriesTable';
 import { roomsInUse, surgeryCenterSlices, timeFlagSlices } from './inProgressRows';
 import { KitSummaryChart } from './KitSummaryChart';

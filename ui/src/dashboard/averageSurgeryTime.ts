@@ -1,4 +1,4 @@
-import { formatDuration } from './formatDuration';
+import { formatDuration } from '@/lib/formatDuration';
 
 export type EndedSurgery = { startedAt?: string | null; endedAt?: string | null };
 

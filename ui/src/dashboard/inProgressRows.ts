@@ -1,4 +1,4 @@
-import { formatDuration } from './formatDuration';
+import { formatDuration } from '@/lib/formatDuration';
 import { flagColour, surgeryTimeFlag, SurgeryTimeFlags, type SurgeryTimeFlag } from './surgeryTimeFlag';
 
 export type InProgressSurgeryRecord = {

@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { screenRoute } from '@/shell/areaRoutes';
+import { screenRoute } from '@/routing/areaRoutes';
 
 export const dashboardRoutes: RouteObject[] = [
   screenRoute(undefined, undefined, async () => (await import('./Dashboard')).Dashboard),

@@ -5,7 +5,7 @@ import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { Form } from '@/components/Form';
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { KitInfoFields } from '@/registration/KitInfoFields';
 import { kitInfoBaseSchema, type KitInfoValues } from '@/registration/kitInfoSchema';
 import { KIT_EDIT_FAILED, KIT_EDITED, saveKitEdit } from './saveKitEdit';

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Button } from '@/components/Button';
 import { mediaUrl } from '@/lib/mediaUrl';
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 import { KitItemPhotoStep } from '@/registration/KitItemPhotoStep';
 import type { KitItemValues } from '@/registration/kitItemValues';
 

@@ -1,4 +1,4 @@
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { StepFrame } from '@/wizard/StepFrame';
 import { KitEditFinalWeighing } from './KitEditFinalWeighing';
 import { KitEditItemsStep } from './KitEditItemsStep';

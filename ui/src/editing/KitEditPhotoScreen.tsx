@@ -1,5 +1,5 @@
 import { useNavigate } from 'react-router';
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { PhotoEditStep } from './PhotoEditStep';
 import { KIT_EDIT_FAILED, KIT_EDITED, saveKitEdit } from './saveKitEdit';
 import { useEditedKit } from './useEditedKit';

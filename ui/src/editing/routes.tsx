@@ -1,6 +1,6 @@
 import type { RouteObject } from 'react-router';
-import { wizardRoute } from '@/shell/areaRoutes';
-import type { RouteHandle } from '@/shell/handles';
+import { wizardRoute } from '@/routing/areaRoutes';
+import type { RouteHandle } from '@/routing/handles';
 
 const EDIT_KIT: RouteHandle = { title: 'Editar Kit', description: 'Preencha os campos abaixo para editar um kit individual.' };
 const EDIT_ITEM: RouteHandle = {

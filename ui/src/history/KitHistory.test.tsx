@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider, type DataRouter } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
-import { stepRoutes } from '@/shell/handles';
+import { stepRoutes } from '@/routing/handles';
 import { KitHistory } from './KitHistory';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));

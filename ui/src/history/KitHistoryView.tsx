@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { BarChart3, CalendarDays } from 'lucide-react';
 import { Tooltip } from 'primereact/tooltip';
 import { Button } from '@/components/Button';
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { ListPagination } from '@/lists';
 import { useDateRange } from './dateRange';
 import { KitHistoryFilters } from './KitHistoryFilters';

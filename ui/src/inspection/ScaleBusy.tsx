@@ -1,4 +1,4 @@
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 
 // While the scale works the step shows only the loading animation.
 export function ScaleBusy() {

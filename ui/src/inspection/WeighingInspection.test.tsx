@@ -5,7 +5,7 @@ import { toast } from 'sonner';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
 import { invoke } from '@/lib/invoke';
-import { stubResizeObserver } from '@/login/stubResizeObserver';
+import { stubResizeObserver } from '@/test/stubResizeObserver';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
 import { storeInspectionKit } from './inspectionKit';

@@ -8,7 +8,7 @@ import { ItemCards } from './ItemCards';
 import { readInspectionKit } from './inspectionKit';
 import { LastDivergenceWarning, PlaceKitPrompt, TarePrompt } from './ScaleDialogs';
 import { ScaleBusy } from './ScaleBusy';
-import { readScale, SCALE_FAILURE, ScaleError, tareScale } from './scale';
+import { readScale, SCALE_FAILURE, ScaleError, tareScale } from '@/devices/scale';
 import { saveKit } from './saveKit';
 import type { InspectedItem, InspectedKit } from './types';
 import { cardsAfterDivergence, hasFinalWeight, judgeWeighing } from './weighing';

@@ -1,6 +1,6 @@
 import type { RouteObject } from 'react-router';
-import { wizardRoute } from '@/shell/areaRoutes';
-import type { RouteHandle } from '@/shell/handles';
+import { wizardRoute } from '@/routing/areaRoutes';
+import type { RouteHandle } from '@/routing/handles';
 
 const INSPECTION: RouteHandle = { title: 'Inspeção', description: 'Escaneie o QR Code do kit para iniciar a inspeção.' };
 const INSPECTION_STEPS = ['Ler QR Code', 'Listagem de Items', 'Inspeção do Kit', 'Imprimir Etiqueta'];

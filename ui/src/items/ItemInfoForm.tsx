@@ -10,7 +10,7 @@ import { itemsDatabase, PENDING_ITEM_KEY, writePendingItem } from './ItemsDataba
 import { ItemInfoFields } from './ItemInfoFields';
 import { EMPTY_ITEM_INFO, itemInfoSchema, pickItemInfo, type ItemInfo } from './itemInfoSchema';
 import { ITEM_BARCODE_KEY } from './ItemQrStep';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 function scannedCode(): string {
   const code = localStorage.getItem(ITEM_BARCODE_KEY);

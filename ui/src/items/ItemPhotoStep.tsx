@@ -3,7 +3,7 @@ import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { PhotoCapture } from '@/registration/PhotoCapture';
 import { writePendingItem } from './ItemsDatabase';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function ItemPhotoStep() {
   const goToStep = useGoToStep();

@@ -7,7 +7,7 @@ import { isOwnCode } from '@/lib/ownCode';
 import { CODE_CHECK_FAILED, codeHolder } from '@/registration/codeHolder';
 import { useQrReader } from '@/wizard/QrReader';
 import { clearItemsDatabase, itemsDatabase, PENDING_ITEM_KEY } from './ItemsDatabase';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 export const ITEM_BARCODE_KEY = 'item-barcode';
 

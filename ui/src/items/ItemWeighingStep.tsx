@@ -6,7 +6,7 @@ import { WeighingStep } from '@/registration/WeighingStep';
 import { clearItemsDatabase, readPendingItem, writePendingItem } from './ItemsDatabase';
 import { createItem } from './createItem';
 import { ITEM_BARCODE_KEY } from './ItemQrStep';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function ItemWeighingStep() {
   const goToStep = useGoToStep();

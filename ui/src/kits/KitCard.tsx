@@ -1,6 +1,6 @@
 import { cn } from '@/lib/cn';
 import { mediaUrl, PLACEHOLDER_IMAGE } from '@/lib/mediaUrl';
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 
 export type KitCardProps = {
   image?: Media | null;

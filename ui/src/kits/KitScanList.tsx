@@ -3,7 +3,7 @@ import { toast } from 'sonner';
 import { LoaderCircle } from 'lucide-react';
 import { ZoomableImage } from '@/components/ZoomableImage';
 import { mediaUrl } from '@/lib/mediaUrl';
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 import { useQrReader } from '@/wizard/QrReader';
 
 export type ScanKit = { id: number | string; name?: string | null; barcode?: string | null; photo?: Media | null; [field: string]: unknown };

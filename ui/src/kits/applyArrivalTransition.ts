@@ -1,4 +1,4 @@
-import type { AuthOutput } from '@/session/types';
+import type { AuthOutput } from '@/lib/records';
 import { applyKitTransition } from './applyKitTransition';
 import { KitLocation } from './codes';
 import { KitTransitions } from './transitions';

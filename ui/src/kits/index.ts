@@ -10,3 +10,6 @@ export { KitCard, itemCountText, type KitCardProps } from './KitCard';
 export { KitScanList, type KitScanListProps, type ScanKit } from './KitScanList';
 export { SurgeryCard, type SurgeryCardProps } from './SurgeryCard';
 export type { SurgeryCardRecord } from './surgeryCardRecord';
+export { SurgeryCancelDialog, type SurgeryCancelDialogProps } from './SurgeryCancelDialog';
+export { ListCard, countLabel, type ListCardProps, type CardStatus, type CardLocation } from './ListCard';
+export { CardEditMenu, editMenuEntries, type CardEditMenuProps, type CardType } from './CardEditMenu';

@@ -1,4 +1,4 @@
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 
 // A surgery as the cards show it: read with its type (and the type's photo), room and the room's department.
 export type SurgeryCardRecord = {

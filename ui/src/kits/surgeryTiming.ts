@@ -1,4 +1,4 @@
-import { formatDuration } from '@/dashboard/formatDuration';
+import { formatDuration } from '@/lib/formatDuration';
 import { formatDate } from '@/lib/formatDate';
 
 export type TimingTone = 'started' | 'late' | 'soon' | 'ahead';

@@ -3,7 +3,11 @@ import { toast } from 'sonner';
 import { invoke } from '@/lib/invoke';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
-import { applyArrivalTransition, applyKitTransition, KitTransitions, logKitEvent, type KitRef, type KitTransition } from '.';
+import { applyArrivalTransition } from './applyArrivalTransition';
+import { applyKitTransition } from './applyKitTransition';
+import { KitTransitions } from './transitions';
+import { logKitEvent } from './logKitEvent';
+import { type KitRef, type KitTransition } from './types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));

@@ -3,7 +3,7 @@ import { RefreshCw, ServerOff, ShieldAlert } from 'lucide-react';
 import { Button } from '@/components/Button';
 import { STRAPI_URL } from '@/lib/env';
 import type { ConfigFailure } from '@/session/configRetry';
-import { markFirstScreen } from '@/shell/startupMarks';
+import { markFirstScreen } from '@/lib/startupMarks';
 import { GuestFrame } from './GuestLayout';
 import { Logo } from './Logo';
 

@@ -3,7 +3,7 @@ import { Link, useLocation, useNavigate } from 'react-router';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/Popover';
 import { cn } from '@/lib/cn';
 import { useAuth } from '@/session/AuthProvider';
-import type { MenuModule } from '@/session/types';
+import type { MenuModule } from '@/lib/records';
 import { ModuleIcon } from './moduleIcon';
 
 // "/stock" is active on /stock/kits; "/" only on / itself.

@@ -1,6 +1,6 @@
 import { useMatches, useParams } from 'react-router';
 import { Separator } from '@/components/Separator';
-import type { RouteHandle } from '@/shell/handles';
+import type { RouteHandle } from '@/routing/handles';
 
 export const DEFAULT_TITLE = 'Dashboard';
 export const DEFAULT_DESCRIPTION = 'Bem vindo ao painel de controle';

@@ -1,4 +1,4 @@
-import type { Media, MediaFormat } from '@/session/types';
+import type { Media, MediaFormat } from '@/lib/records';
 import { STRAPI_URL } from './env';
 
 export const PLACEHOLDER_IMAGE = '/placeholder.svg';

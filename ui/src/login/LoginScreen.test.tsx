@@ -2,8 +2,8 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { stubResizeObserver } from './stubResizeObserver';
-import type { AuthOutput } from '@/session/types';
+import { stubResizeObserver } from '@/test/stubResizeObserver';
+import type { AuthOutput } from '@/lib/records';
 
 const invoke = vi.fn();
 vi.mock('@/lib/invoke', () => ({ invoke: (...args: unknown[]) => invoke(...args) }));

@@ -11,7 +11,7 @@ import { Switch } from '@/components/Switch';
 import { Logo } from '@/layout/Logo';
 import { cn } from '@/lib/cn';
 import { useAuth } from '@/session/AuthProvider';
-import type { AuthOutput } from '@/session/types';
+import type { AuthOutput } from '@/lib/records';
 import { FaceDialog } from './FaceDialog';
 import { LOGIN_FAILED, loginSchema, type LoginValues } from './loginSchema';
 import { authenticate, faceAuthenticate, hasFace, registerFace, type FaceHandOver } from './loginRequests';

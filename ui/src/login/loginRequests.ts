@@ -1,7 +1,7 @@
 import { invoke } from '@/lib/invoke';
 import { createBody } from '@/lib/recordFlags';
 import { getKioskLocation } from '@/session/kioskSettings';
-import type { AuthOutput } from '@/session/types';
+import type { AuthOutput } from '@/lib/records';
 
 export type FaceHandOver = { descriptor: number[]; imageBase64: string };
 

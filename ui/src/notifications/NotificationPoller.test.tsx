@@ -2,7 +2,7 @@ import 'fake-indexeddb/auto';
 import { act, render } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { AuthOutput, UserLocation } from '@/session/types';
+import type { AuthOutput, UserLocation } from '@/lib/records';
 
 const invoke = vi.fn();
 vi.mock('@/lib/invoke', () => ({ invoke: (...args: unknown[]) => invoke(...args) }));

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { QueryClient, QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router';
 import { useAuth } from '@/session/AuthProvider';
-import type { UserLocation } from '@/session/types';
+import type { UserLocation } from '@/lib/records';
 import { addNotification } from './addNotification';
 import { kitChangeNotification, reminderNotification } from './describe';
 import { KitLogCode } from '@/kits/codes';

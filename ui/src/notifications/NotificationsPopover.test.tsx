@@ -3,7 +3,7 @@ import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { stubResizeObserver } from '@/login/stubResizeObserver';
+import { stubResizeObserver } from '@/test/stubResizeObserver';
 import { notificationDb, type StoredNotification } from './NotificationDatabase';
 import { NotificationsPopover } from './NotificationsPopover';
 

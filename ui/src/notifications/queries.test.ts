@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { UserLocation } from '@/session/types';
+import type { UserLocation } from '@/lib/records';
 
 const invoke = vi.fn();
 vi.mock('@/lib/invoke', () => ({ invoke: (...args: unknown[]) => invoke(...args) }));

@@ -1,5 +1,5 @@
 import { invoke } from '@/lib/invoke';
-import type { UserLocation } from '@/session/types';
+import type { UserLocation } from '@/lib/records';
 import type { KitLogRecord, KitLogType, ListReply, SurgeryRecord } from './records';
 
 export const STOCK_LOCATION_ID = 3;

@@ -7,7 +7,7 @@ import { KIT_BARCODE_KEY } from './kitBarcode';
 import { NotReady, registerKit } from './registerKit';
 import { WeighingStep } from './WeighingStep';
 import { median, withinTolerance } from './weighing';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 export const KIT_CREATED = 'Kit criado com sucesso!';
 export const KIT_NOT_CREATED = 'Aconteceu uma falha ao criar o kit. Tente novamente.';

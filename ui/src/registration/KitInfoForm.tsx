@@ -2,14 +2,14 @@ import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { Button } from '@/components/Button';
 import { Form } from '@/components/Form';
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { isOwnCode } from '@/lib/ownCode';
 import { KIT_KEY, kitsDb, type StoredKit } from './KitsDatabase';
 import { storedKitBarcode } from './kitBarcode';
 import { KitInfoFields } from './KitInfoFields';
 import { kitInfoSchema, type KitInfoValues } from './kitInfoSchema';
 import { useStoredKit } from './useStoredKit';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 function initialValues(kit: StoredKit | undefined): KitInfoValues {
   const code = storedKitBarcode();

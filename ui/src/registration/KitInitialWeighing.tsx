@@ -1,7 +1,7 @@
 import { KIT_KEY, kitsDb } from './KitsDatabase';
 import { WeighingStep } from './WeighingStep';
 import { median } from './weighing';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function KitInitialWeighing() {
   const goTo = useGoToStep();

@@ -1,11 +1,11 @@
 import { useState } from 'react';
 import { useLiveQuery } from 'dexie-react-hooks';
 import { Button } from '@/components/Button';
-import { ListCard } from '@/stock';
+import { ListCard } from '@/kits/ListCard';
 import { KitItemWizard } from './KitItemWizard';
 import { KitItemWizardDialog } from './KitItemWizardDialog';
 import { kitsDb, type StoredKitItem } from './KitsDatabase';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function hasBoxAndItem(items: Pick<StoredKitItem, 'isPackage'>[]): boolean {
   return items.some((item) => item.isPackage) && items.some((item) => !item.isPackage);

@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { Button } from '@/components/Button';
 import { KIT_KEY, kitsDb } from './KitsDatabase';
 import { PhotoCapture } from './PhotoCapture';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function KitPhotoStep() {
   const goTo = useGoToStep();

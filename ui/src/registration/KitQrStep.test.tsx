@@ -9,7 +9,7 @@ import { KIT_BARCODE_KEY } from './kitBarcode';
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 const goTo = vi.fn();
-vi.mock('./useStepNavigation', () => ({ useGoToStep: () => goTo }));
+vi.mock('@/wizard/useGoToStep', () => ({ useGoToStep: () => goTo }));
 // The stored registration as the step sees it, and the reader's codes, driven by the test.
 const stored = { loaded: false, kit: undefined as unknown };
 vi.mock('./useStoredKit', () => ({ useStoredKit: () => stored }));

@@ -7,7 +7,7 @@ import { CODE_CHECK_FAILED, codeHolder } from './codeHolder';
 import { kitsDb } from './KitsDatabase';
 import { KIT_BARCODE_KEY } from './kitBarcode';
 import { useStoredKit } from './useStoredKit';
-import { useGoToStep } from './useStepNavigation';
+import { useGoToStep } from '@/wizard/useGoToStep';
 import { useNewCode } from './useNewCode';
 
 export const INVALID_CODE = 'QR Code Inválido';

@@ -1,6 +1,6 @@
 import type { RouteObject } from 'react-router';
-import { wizardRoute } from '@/shell/areaRoutes';
-import type { RouteHandle } from '@/shell/handles';
+import { wizardRoute } from '@/routing/areaRoutes';
+import type { RouteHandle } from '@/routing/handles';
 
 const REGISTER_KIT: RouteHandle = {
   title: 'Cadastrar Kit',

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
-import { readScale, tareScale } from '@/inspection/scale';
+import { readScale, tareScale } from '@/devices/scale';
 import { checkRemoval } from './weighing';
 
 export const REMOVAL_POLL_MS = 1000;

@@ -1,5 +1,5 @@
 import { PickListStep, type PickRecord } from '@/wizard/PickListStep';
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { updatePending } from './pendingReservations';
 import { FAILED, LOADING } from './useReservation';
 import type { ReservationStepProps } from './stepProps';

@@ -3,7 +3,7 @@ import { useLocation, useNavigate } from 'react-router';
 import { siblingStep } from '@/wizard/PickListStep';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { useBackendConfig } from '@/session';
 import { SurgeryDetails } from './SurgeryDetails';
 import { ReservedKitsGrid } from './ReservedKitsGrid';

@@ -1,4 +1,4 @@
-import { ListCard } from '@/stock';
+import { ListCard } from '@/kits/ListCard';
 import { mediaUrl } from '@/lib/mediaUrl';
 import type { SurgeryKit } from './types';
 

@@ -2,6 +2,5 @@
 export { toCalendarEvent } from './toCalendarEvent';
 export { SurgeryDetails } from './SurgeryDetails';
 export { ReservedKitsGrid } from './ReservedKitsGrid';
-export { SurgeryCancelDialog, type SurgeryCancelDialogProps } from './SurgeryCancelDialog';
 export { SurgeriesDatabase, surgeriesDb, type SurgeryRelease, type SurgeryChecked, type PendingReservation } from './SurgeriesDatabase';
 export type { SurgeryEvent, SurgeryRecord, SurgeryResource, SurgeryKit, NamedRecord } from './types';

@@ -9,7 +9,7 @@ import { sessionFixture } from '@/test/fixtures';
 import { toCalendarEvent } from './toCalendarEvent';
 import { dateRangeParts, noticeText } from './surgeryTexts';
 import { SurgeryDetails } from './SurgeryDetails';
-import { CANCEL_FAILED, SurgeryCancelDialog } from './SurgeryCancelDialog';
+import { CANCEL_FAILED, SurgeryCancelDialog } from '@/kits/SurgeryCancelDialog';
 
 const previousZone = process.env.TZ;
 process.env.TZ = 'America/Sao_Paulo';

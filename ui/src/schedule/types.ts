@@ -1,4 +1,4 @@
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 
 export type NamedRecord = { id: number | string; name?: string | null; label?: string | null; color?: string | null; [key: string]: unknown };
 

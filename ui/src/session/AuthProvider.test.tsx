@@ -4,7 +4,7 @@ import { AuthProvider, useAuth } from './AuthProvider';
 import { saveKioskSettings } from './kioskSettings';
 import { getAuthUser, storeAuthUser } from './authStore';
 import { sessionFixture } from '@/test/fixtures';
-import type { AuthOutput } from './types';
+import type { AuthOutput } from '@/lib/records';
 import { reloadAt } from '@/lib/reloadAt';
 
 // The idle timer keeps the timer functions it found when loaded.

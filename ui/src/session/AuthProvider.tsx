@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useIdleTimer, type EventsType } from 'react-idle-timer';
-import type { AuthOutput } from './types';
+import type { AuthOutput } from '@/lib/records';
 import { clearAuthUser, getAuthUser, isValidAuthOutput, storeAuthUser } from './authStore';
 import { getKioskSettings } from './kioskSettings';
 import { reloadAt } from '@/lib/reloadAt';

@@ -1,4 +1,4 @@
-import type { AuthOutput } from './types';
+import type { AuthOutput } from '@/lib/records';
 import { readStoredJson } from './storage';
 
 export const AUTH_USER_KEY = 'authUser';

@@ -1,4 +1,3 @@
-export * from './types';
 export { getAuthUser, getToken, storeAuthUser, clearAuthUser, isValidAuthOutput, AUTH_USER_KEY } from './authStore';
 export {
   defaultKioskSettings,

@@ -1,4 +1,4 @@
-import type { KioskSettings } from './types';
+import type { KioskSettings } from '@/lib/records';
 import { readStoredJson } from './storage';
 
 export const KIOSK_SETTINGS_KEY = 'config';

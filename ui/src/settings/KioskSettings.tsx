@@ -11,7 +11,7 @@ import { cn } from '@/lib/cn';
 import { STRAPI_URL } from '@/lib/env';
 import { useAuth } from '@/session/AuthProvider';
 import { saveKioskSettings } from '@/session/kioskSettings';
-import type { KioskSettings as StoredSettings } from '@/session/types';
+import type { KioskSettings as StoredSettings } from '@/lib/records';
 import { CameraPreview } from './CameraPreview';
 import { cameraFields } from './cameraFields';
 import { KioskProfileSelect } from './KioskProfileSelect';

@@ -1,5 +1,5 @@
 import { invoke } from '@/lib/invoke';
-import type { KioskSettings } from '@/session/types';
+import type { KioskSettings } from '@/lib/records';
 import type { KioskSettingsValues } from './kioskSettingsSchema';
 
 // Strict, key by key, over what the schema kept.

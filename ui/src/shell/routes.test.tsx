@@ -7,7 +7,7 @@ import { saveKioskSettings } from '@/session/kioskSettings';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
 import { buildRoutes } from './routes';
-import { stepRoutes } from './handles';
+import { stepRoutes } from '@/routing/handles';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 vi.mock('@/notifications', () => ({ NotificationPoller: () => null, NotificationsPopover: () => null }));

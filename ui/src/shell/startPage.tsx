@@ -8,7 +8,7 @@ import { loadFaceModels } from '@/lib/faceModels';
 import { showToastAfterReload } from '@/lib/toastAfterReload';
 import { AuthProvider, BackendConfig, startConfigRead } from '@/session';
 import { buildRoutes } from './routes';
-import { markFirstScreen, MODELS_MARK, START_MARK } from './startupMarks';
+import { markFirstScreen, MODELS_MARK, START_MARK } from '@/lib/startupMarks';
 
 export function ToastArea() {
   // After the toaster has subscribed, so the toast is not missed.

@@ -1,7 +1,7 @@
 import { mediaUrl } from '@/lib/mediaUrl';
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 import { deleteKitWithItems } from './deleteRecords';
-import { ListCard, type CardLocation, type CardStatus } from './ListCard';
+import { ListCard, type CardLocation, type CardStatus } from '@/kits/ListCard';
 import { StockList } from './StockList';
 
 type KitRecord = {

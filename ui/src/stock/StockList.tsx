@@ -2,7 +2,7 @@ import { useState, type ReactNode } from 'react';
 import { Link } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { HeartbeatLoader } from '@/dashboard/HeartbeatLoader';
+import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import type { ListFilters } from '@/lib/buildListQuery';
 import { cn } from '@/lib/cn';
 import { ListPagination, usePagedList } from '@/lists';

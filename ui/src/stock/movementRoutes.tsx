@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { screenRoute, wizardRoute } from '@/shell/areaRoutes';
+import { screenRoute, wizardRoute } from '@/routing/areaRoutes';
 
 export const stockMovementRoutes: RouteObject[] = [
   screenRoute('input', { title: 'Entrada de Kits', description: 'Faça aqui a entrada de kits no estoque.' }, () =>

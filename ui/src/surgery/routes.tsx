@@ -1,5 +1,5 @@
 import type { RouteObject } from 'react-router';
-import { screenRoute, wizardRoute } from '@/shell/areaRoutes';
+import { screenRoute, wizardRoute } from '@/routing/areaRoutes';
 
 const SURGERY_CHECK_STEPS = ['Inspecionar Kits', 'Resumo'];
 

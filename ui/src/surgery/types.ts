@@ -1,4 +1,4 @@
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 import type { SurgeryCardRecord } from '@/kits/surgeryCardRecord';
 
 export type MovementKit = {

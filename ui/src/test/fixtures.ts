@@ -1,4 +1,4 @@
-import type { AuthOutput, MenuModule } from '@/session/types';
+import type { AuthOutput, MenuModule } from '@/lib/records';
 
 export const MODULES: MenuModule[] = [
   { name: 'Dashboard', url: '/', icon: 'layout-dashboard' },

@@ -5,7 +5,7 @@ import PrimeReact, { localeOption } from 'primereact/api';
 import { Button } from '@/components/Button';
 import { ZoomableImage } from '@/components/ZoomableImage';
 import { mediaUrl } from '@/lib/mediaUrl';
-import type { Media } from '@/session/types';
+import type { Media } from '@/lib/records';
 
 export type PickRecord = { id: number | string; name?: string; photo?: Media | null; [key: string]: unknown };
 

@@ -1,7 +1,7 @@
 import { Children, type ReactNode } from 'react';
 import { Navigate, useLocation, useMatches } from 'react-router';
 import { cn } from '@/lib/cn';
-import type { RouteHandle } from '@/shell/handles';
+import type { RouteHandle } from '@/routing/handles';
 
 function currentSteps(matches: ReturnType<typeof useMatches>) {
   const deepest = matches[matches.length - 1];

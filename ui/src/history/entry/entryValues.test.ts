@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fieldLabels } from '@/consultation/fieldLabels';
+import { fieldLabels } from '@/lib/fieldLabels';
 import { formatFieldValue } from './formatFieldValue';
 import { labelledFieldRows } from './labelledFieldRows';
 import { fillPlaceholders, hasPlaceholders } from './placeholders';

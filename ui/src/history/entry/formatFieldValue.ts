@@ -1,5 +1,5 @@
 import { formatDate } from '@/lib/formatDate';
-import { labelFor } from '@/consultation/fieldLabels';
+import { labelFor } from '@/lib/fieldLabels';
 
 // A full date-time as the backend writes them ("2024-03-15T14:30:00.000Z", with or without an offset).
 // Bare numbers and short texts ("12", "2024") must not be read as dates.

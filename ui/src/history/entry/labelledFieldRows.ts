@@ -1,4 +1,4 @@
-import { fieldLabels } from '@/consultation/fieldLabels';
+import { fieldLabels } from '@/lib/fieldLabels';
 import { backendImageUrl } from './backendImage';
 import { formatFieldValue } from './formatFieldValue';
 

@@ -1,6 +1,6 @@
 import { useCallback } from 'react';
 import { useLocation, useNavigate } from 'react-router';
-import { siblingStep } from '@/wizard';
+import { siblingStep } from './PickListStep';
 
 // Moves to step N of the wizard under whichever of its paths it was opened with.
 export function useGoToStep() {
