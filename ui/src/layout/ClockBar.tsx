@@ -1,16 +1,9 @@
 import { useEffect, useState } from 'react';
 import { Clock, Thermometer } from 'lucide-react';
-import { invoke } from '@/lib/invoke';
+import { readThermometer, type ThermometerData } from '@/devices/thermometer';
 import { formatDate } from '@/lib/formatDate';
-import { getKioskSettings } from '@/session/kioskSettings';
-
-export type ThermometerData = { datetime?: string; temperature: number; humidity: number };
 
 export const NO_THERMOMETER_TEXT = 'Dados do termômetro não disponíveis';
-
-export function readThermometer(): Promise<ThermometerData> {
-  return invoke<ThermometerData>('get_thermometer_data', { filePath: getKioskSettings().thermometer_dir_path ?? '' });
-}
 
 export function ClockBar() {
   const [now, setNow] = useState(() => new Date());

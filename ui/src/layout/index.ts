@@ -1,7 +1,7 @@
 export { MainLayout } from './MainLayout';
 export { GuestLayout, GuestFrame } from './GuestLayout';
 export { UserHeader, initialsAvatarUrl } from './UserHeader';
-export { ClockBar, readThermometer, NO_THERMOMETER_TEXT, type ThermometerData } from './ClockBar';
+export { ClockBar, NO_THERMOMETER_TEXT } from './ClockBar';
 export { ModuleMenu, isModuleActive } from './ModuleMenu';
 export { PageTitle, DEFAULT_TITLE, DEFAULT_DESCRIPTION } from './PageTitle';
 export { Logo } from './Logo';
