@@ -1,4 +1,5 @@
 export { MainLayout } from './MainLayout';
+export { BackendConfig } from './BackendConfig';
 export { GuestLayout, GuestFrame } from './GuestLayout';
 export { UserHeader, initialsAvatarUrl } from './UserHeader';
 export { ClockBar, NO_THERMOMETER_TEXT } from './ClockBar';

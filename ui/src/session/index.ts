@@ -8,4 +8,5 @@ export {
   KIOSK_SETTINGS_KEY,
 } from './kioskSettings';
 export { AuthProvider, useAuth, logout, type AuthContextValue } from './AuthProvider';
-export { BackendConfig, useBackendConfig, startConfigRead, type BackendConfigRecord } from './BackendConfig';
+export { useBackendConfig, type BackendConfigRecord } from './backendConfigContext';
+export { startConfigRead } from './useConfigRecord';

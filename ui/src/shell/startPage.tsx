@@ -4,9 +4,10 @@ import { createBrowserRouter, RouterProvider, type DataRouter } from 'react-rout
 import { PrimeReactProvider } from 'primereact/api';
 import { Toaster } from 'sonner';
 import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
+import { BackendConfig } from '@/layout/BackendConfig';
 import { loadFaceModels } from '@/lib/faceModels';
 import { showToastAfterReload } from '@/lib/toastAfterReload';
-import { AuthProvider, BackendConfig, startConfigRead } from '@/session';
+import { AuthProvider, startConfigRead } from '@/session';
 import { buildRoutes } from './routes';
 import { markFirstScreen, MODELS_MARK, START_MARK } from '@/lib/startupMarks';
 

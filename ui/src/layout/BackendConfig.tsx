@@ -1,11 +1,7 @@
-import { createContext, useContext, type ReactNode } from 'react';
-import { BackendUnavailable } from '@/layout/BackendUnavailable';
-import { useConfigRecord, type BackendConfigRecord } from './useConfigRecord';
-
-export type { BackendConfigRecord } from './useConfigRecord';
-export { startConfigRead } from './useConfigRecord';
-
-const BackendConfigContext = createContext<BackendConfigRecord | undefined>(undefined);
+import type { ReactNode } from 'react';
+import { BackendConfigContext } from '@/session/backendConfigContext';
+import { useConfigRecord } from '@/session/useConfigRecord';
+import { BackendUnavailable } from './BackendUnavailable';
 
 // Nothing of the page draws before the backend's config record has been read; while the read
 // fails, a message says so and the read is tried again.
@@ -14,8 +10,4 @@ export function BackendConfig({ children }: { children: ReactNode }) {
   if (read.record) return <BackendConfigContext.Provider value={read.record}>{children}</BackendConfigContext.Provider>;
   if (!read.failure) return null;
   return <BackendUnavailable failure={read.failure} trying={read.trying} retryAt={read.retryAt} onRetry={read.retryNow} />;
-}
-
-export function useBackendConfig(): BackendConfigRecord {
-  return useContext(BackendConfigContext) ?? {};
 }

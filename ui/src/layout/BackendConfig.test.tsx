@@ -2,8 +2,8 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
 import { STRAPI_URL } from '@/lib/env';
-import { BackendConfig, useBackendConfig } from './BackendConfig';
-import { configFailureKind, retryDelayMs } from './configRetry';
+import { useBackendConfig } from '@/session/backendConfigContext';
+import { BackendConfig } from './BackendConfig';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 const invokeMock = vi.mocked(invoke);
@@ -50,34 +50,6 @@ async function mount() {
 }
 
 const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
-
-describe('retryDelayMs', () => {
-  it.each([
-    [1, 2_000],
-    [2, 4_000],
-    [3, 8_000],
-    [4, 16_000],
-    [5, 30_000],
-    [6, 30_000],
-    [1000, 30_000],
-  ])('after %i failures waits %i ms', (failures, delay) => {
-    expect(retryDelayMs(failures)).toBe(delay);
-  });
-});
-
-describe('configFailureKind', () => {
-  it.each([
-    ['Failed to fetch data from Strapi: 401 Unauthorized', 'refused'],
-    ['Failed to fetch data from Strapi: 403 Forbidden', 'refused'],
-    ['Failed to fetch data from Strapi: 500 Internal Server Error', 'unreachable'],
-    ['Failed to fetch data from Strapi: 404 Not Found', 'unreachable'],
-    [NO_SERVER, 'unreachable'],
-    ['error sending request: Failed to connect to 127.0.0.1 port 4013', 'unreachable'],
-    [undefined, 'unreachable'],
-  ])('%s is %s', (error, kind) => {
-    expect(configFailureKind(error)).toBe(kind);
-  });
-});
 
 describe('BackendConfig', () => {
   it('draws nothing while the first read runs, then the page with the record', async () => {
