@@ -1,5 +1,4 @@
-import { useParams } from 'react-router';
-import { usePagedList } from '@/lists/usePagedList';
+import { useRouteRecord } from '@/lists/useRouteRecord';
 import type { ShownKitItem } from './editRules';
 
 export type EditedKit = {
@@ -18,7 +17,6 @@ const KIT_POPULATE = 'photo,medicalSpecialty,sterilizationType,kitItems,kitItems
 
 // The kit of the route's id with everything the three edit pages show.
 export function useEditedKit(): { id: string; kit: EditedKit | undefined } {
-  const { id = '' } = useParams();
-  const { data } = usePagedList<EditedKit>('kits', id, KIT_POPULATE);
-  return { id, kit: data && !Array.isArray(data) ? data : undefined };
+  const { id, record } = useRouteRecord<EditedKit>('kits', KIT_POPULATE);
+  return { id, kit: record };
 }

@@ -1,5 +1,4 @@
-import { useParams } from 'react-router';
-import { usePagedList } from '@/lists/usePagedList';
+import { useRouteRecord } from '@/lists/useRouteRecord';
 
 export type ItemRecord = {
   id: number;
@@ -15,8 +14,6 @@ export type ItemRecord = {
 
 // The item of the route's id, with what the edit screens show.
 export function useEditedItem(): { id: string; item: ItemRecord | undefined } {
-  const { id = '' } = useParams();
-  const { data } = usePagedList<ItemRecord>('items', id, 'photo,itemType,sterilizationType');
-  const item = data && !Array.isArray(data) ? data : undefined;
-  return { id, item };
+  const { id, record } = useRouteRecord<ItemRecord>('items', 'photo,itemType,sterilizationType');
+  return { id, item: record };
 }

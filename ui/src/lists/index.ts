@@ -1,4 +1,5 @@
 export { usePagedList, type PagedList } from './usePagedList';
+export { useRouteRecord } from './useRouteRecord';
 export { ListPagination, pageWindow, shownRange } from './ListPagination';
 export { PageSizeMenu } from './PageSizeMenu';
 export { SearchBox } from './SearchBox';
