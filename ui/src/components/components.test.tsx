@@ -8,7 +8,7 @@ import { Button } from './Button';
 import { Badge } from './Badge';
 import { DeleteConfirmDialog } from './DeleteConfirmDialog';
 import { Form, FormField, FormItem, FormMessage, useFormField } from './Form';
-import { ChipsField, TextField } from './fields';
+import { ChipsField, ShownCodeField, TextField } from './fields';
 import { ItemCard } from './ItemCard';
 
 describe('Button', () => {
@@ -108,6 +108,32 @@ describe('field wrappers', () => {
     await user.type(screen.getByPlaceholderText('Nome do kit'), 'Kit');
     await user.click(screen.getByRole('button', { name: 'Salvar' }));
     expect(onValid).toHaveBeenCalledWith({ name: 'Kit', team: ['Dr. Lima', 'Dra. Reis'] }, expect.anything());
+  });
+});
+
+function CodeForm({ onValid }: { onValid: (values: { barcode: string }) => void }) {
+  const form = useForm({ defaultValues: { barcode: '76656c6d00000001' } });
+  return (
+    <Form {...form}>
+      <form onSubmit={form.handleSubmit(onValid)}>
+        <ShownCodeField form={form} fieldName="barcode" fieldLabel="Código de barras" />
+        <button type="submit">Salvar</button>
+      </form>
+    </Form>
+  );
+}
+
+describe('ShownCodeField', () => {
+  it('shows the short form, takes no typing and leaves the whole code in the form', async () => {
+    const user = userEvent.setup();
+    const onValid = vi.fn();
+    render(<CodeForm onValid={onValid} />);
+    const input = screen.getByLabelText('Código de barras');
+    expect(input).toHaveValue('00000001');
+    await user.type(input, '99');
+    expect(input).toHaveValue('00000001');
+    await user.click(screen.getByRole('button', { name: 'Salvar' }));
+    expect(onValid).toHaveBeenCalledWith({ barcode: '76656c6d00000001' }, expect.anything());
   });
 });
 

@@ -4,6 +4,7 @@ import { InputTextarea } from 'primereact/inputtextarea';
 import { Chips } from 'primereact/chips';
 import { Calendar as DatePicker } from 'primereact/calendar';
 import { cn } from '@/lib/cn';
+import { shownCode } from '@/lib/ownCode';
 import { FormControl, useFormField } from './Form';
 import { FieldFrame, type FieldBase } from './FieldFrame';
 import { Input } from './Input';
@@ -18,6 +19,26 @@ export function TextField({ form, fieldName, fieldLabel, defaultValue, className
       {(field) => (
         <FormControl>
           <Input {...rest} {...field} value={field.value ?? ''} />
+        </FormControl>
+      )}
+    </FieldFrame>
+  );
+}
+
+// A record's code, read-only: the form keeps the whole code, the field shows its short form.
+export function ShownCodeField({ form, fieldName, fieldLabel, className, placeholder }: FieldBase & { placeholder?: string }) {
+  return (
+    <FieldFrame {...{ form, fieldName, fieldLabel, className }}>
+      {(field) => (
+        <FormControl>
+          <Input
+            readOnly
+            tabIndex={-1}
+            name={field.name}
+            placeholder={placeholder}
+            value={field.value ? shownCode(String(field.value)) : ''}
+            className="pointer-events-none bg-slate-100"
+          />
         </FormControl>
       )}
     </FieldFrame>

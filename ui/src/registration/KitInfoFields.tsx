@@ -1,9 +1,5 @@
 import type { UseFormReturn } from 'react-hook-form';
-import { FieldFrame } from '@/components/FieldFrame';
-import { FormControl } from '@/components/Form';
-import { Input } from '@/components/Input';
-import { TextField } from '@/components/fields';
-import { shownCode } from '@/lib/ownCode';
+import { ShownCodeField, TextField } from '@/components/fields';
 import { EntitySelect } from '@/lists';
 import type { KitInfoValues } from './kitInfoSchema';
 
@@ -22,21 +18,7 @@ export function KitInfoFields({ form, barcodePlaceholder }: { form: UseFormRetur
       <TextField form={form} fieldName="doctor" fieldLabel="Médico" placeholder="Escreva o nome do médico" />
       <EntitySelect form={form} fieldName="medicalSpecialty" fieldLabel="Especialidade médica" entity="medical-specialties" />
       <EntitySelect form={form} fieldName="sterilizationType" fieldLabel="Tipo de esterilização" entity="sterilization-types" />
-      <FieldFrame form={form} fieldName="barcode" fieldLabel="Código de barras">
-        {(field) => (
-          <FormControl>
-            {/* The form keeps the whole code; the field shows its short form. */}
-            <Input
-              readOnly
-              tabIndex={-1}
-              name={field.name}
-              placeholder={barcodePlaceholder}
-              value={field.value ? shownCode(String(field.value)) : ''}
-              className="pointer-events-none bg-slate-100"
-            />
-          </FormControl>
-        )}
-      </FieldFrame>
+      <ShownCodeField form={form} fieldName="barcode" fieldLabel="Código de barras" placeholder={barcodePlaceholder} />
     </div>
   );
 }
