@@ -15,6 +15,7 @@ export { Tabs, TabsList, TabsTrigger, TabsContent } from './Tabs';
 export { Calendar, type CalendarProps } from './Calendar';
 export { Switch } from './Switch';
 export { LoadingOverlay } from './LoadingOverlay';
+export { HeartbeatLoader } from './HeartbeatLoader';
 export { ItemCard, type CardItem } from './ItemCard';
 export { ZoomableImage } from './ZoomableImage';
 export * from './Form';
