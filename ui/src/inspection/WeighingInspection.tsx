@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { logChecking } from './logChecking';
@@ -10,8 +10,9 @@ import { LastDivergenceWarning, PlaceKitPrompt, TarePrompt } from './ScaleDialog
 import { ScaleBusy } from './ScaleBusy';
 import { readScale, SCALE_FAILURE, ScaleError, tareScale } from '@/devices/scale';
 import { saveKit } from './saveKit';
-import type { InspectedItem, InspectedKit } from './types';
+import type { InspectedKit } from './types';
 import { cardsAfterDivergence, hasFinalWeight, judgeWeighing } from './weighing';
+import { NO_WEIGHING, weighingStages, type ScaleAction } from './weighingStages';
 
 export const NO_KIT_MESSAGE = 'Nenhum kit em inspeção. Leia o QR Code do kit.';
 export const NO_FINAL_WEIGHT_MESSAGE = 'Este kit não tem peso final cadastrado e não pode ser conferido. Leia o QR Code de outro kit.';
@@ -26,8 +27,6 @@ export type WeighingInspectionProps = {
   onNoKit?: (message: string) => void;
 };
 
-type ScaleAction = 'start' | 'weigh' | 'tare';
-type Prompt = 'place' | 'tare' | null;
 type Clearing = 'none' | 'saving' | 'failed' | 'done';
 
 function unusableKitMessage(kit: InspectedKit | undefined): string | undefined {
@@ -36,6 +35,8 @@ function unusableKitMessage(kit: InspectedKit | undefined): string | undefined {
   return undefined;
 }
 
+const GAUGE = { none: GaugeValue.Start, passed: GaugeValue.Passed, divergent: GaugeValue.Divergent } as const;
+
 function scaleDetail(error: unknown): string {
   return error instanceof ScaleError && error.message !== SCALE_FAILURE ? error.message : '';
 }
@@ -43,20 +44,16 @@ function scaleDetail(error: unknown): string {
 export function WeighingInspection({ weightVariation, carouselItems = 3, isLight = false, onFinish, onNoKit }: WeighingInspectionProps) {
   const [kit] = useState(readInspectionKit);
   const [problem] = useState(() => unusableKitMessage(kit));
-  const [gauge, setGauge] = useState<number>(GaugeValue.Start);
-  const [cards, setCards] = useState<InspectedItem[]>([]);
-  const [passed, setPassed] = useState(false);
-  const [divergent, setDivergent] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [prompt, setPrompt] = useState<Prompt>(null);
+  const [weighing, dispatch] = useReducer(weighingStages, NO_WEIGHING);
   const [warning, setWarning] = useState(kit?.hasWeightDivergence === true);
-  const [attempts, setAttempts] = useState(0);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const [confirmKey, setConfirmKey] = useState(0);
-  const [failure, setFailure] = useState<{ action: ScaleAction; detail: string } | null>(null);
   const [clearing, setClearing] = useState<Clearing>('none');
-  const attemptsRef = useRef(0);
   const started = useRef(false);
+  const { scale, outcome, cards } = weighing;
+  const passed = outcome === 'passed';
+  const divergent = outcome === 'divergent';
+  const failure = scale.name === 'failed' ? scale : null;
 
   useEffect(() => {
     if (problem) {
@@ -69,17 +66,14 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
 
   const failed = useCallback((action: ScaleAction, error: unknown) => {
     console.error(error);
-    setBusy(false);
-    setFailure({ action, detail: scaleDetail(error) });
+    dispatch({ type: 'scale-failed', action, detail: scaleDetail(error) });
   }, []);
 
   const start = useCallback(async () => {
-    setFailure(null);
-    setBusy(true);
+    dispatch({ type: 'scale-busy' });
     try {
       const weight = await readScale();
-      setBusy(false);
-      setPrompt(weight < 0 ? 'tare' : 'place');
+      dispatch({ type: 'ask', prompt: weight < 0 ? 'tare' : 'place' });
     } catch (error) {
       failed('start', error);
     }
@@ -105,11 +99,11 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
     }
   }, []);
 
-  const weigh = useCallback(async () => {
+  // One weighing runs at a time (the busy screen covers the step), so the divergence count this
+  // render holds is the newest.
+  const weigh = async () => {
     if (!kit || !hasFinalWeight(kit)) return;
-    setPrompt(null);
-    setFailure(null);
-    setBusy(true);
+    dispatch({ type: 'scale-busy' });
     let weight: number;
     try {
       weight = await readScale();
@@ -117,42 +111,31 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
       failed('weigh', error);
       return;
     }
-    setBusy(false);
     if (weight <= 0) {
-      setPrompt('tare');
+      dispatch({ type: 'ask', prompt: 'tare' });
       return;
     }
     const judgement = judgeWeighing(kit.finalWeight, weight, weightVariation);
     if (judgement.divergent) {
-      setGauge(GaugeValue.Divergent);
-      setPassed(false);
-      setDivergent(true);
-      setCards(cardsAfterDivergence(kit.kitItems ?? [], judgement.difference, weightVariation));
-      attemptsRef.current += 1;
-      setAttempts(attemptsRef.current);
-      if (attemptsRef.current <= 2) void logChecking(kit, { status: 'divergence' });
+      dispatch({ type: 'diverged', cards: cardsAfterDivergence(kit.kitItems ?? [], judgement.difference, weightVariation) });
+      // Only the first two divergences are logged.
+      if (weighing.divergences < 2) void logChecking(kit, { status: 'divergence' });
       return;
     }
-    setGauge(GaugeValue.Passed);
-    setPassed(true);
-    setCards([]);
-    setDivergent(false);
+    dispatch({ type: 'passed' });
     void logChecking(kit, { status: 'success' });
     if (kit.hasWeightDivergence === true) void clearDivergence(kit);
-  }, [kit, weightVariation, failed, clearDivergence]);
+  };
 
-  const tare = useCallback(async () => {
-    setPrompt(null);
-    setFailure(null);
-    setBusy(true);
+  const tare = async () => {
+    dispatch({ type: 'scale-busy' });
     try {
       await tareScale();
-      setBusy(false);
-      setPrompt('place');
+      dispatch({ type: 'ask', prompt: 'place' });
     } catch (error) {
       failed('tare', error);
     }
-  }, [failed]);
+  };
 
   const retry = () => {
     if (failure?.action === 'start') void start();
@@ -170,13 +153,13 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
   if (problem) {
     return <div className="rounded-md bg-amber-100 p-4 text-amber-900">{problem}</div>;
   }
-  if (busy) return <ScaleBusy />;
+  if (scale.name === 'busy') return <ScaleBusy />;
 
   return (
     <div className="flex flex-col gap-6">
       <LastDivergenceWarning open={warning} onContinue={() => setWarning(false)} />
-      <PlaceKitPrompt open={prompt === 'place'} onNext={() => void weigh()} />
-      <TarePrompt open={prompt === 'tare'} onTare={() => void tare()} />
+      <PlaceKitPrompt open={scale.name === 'place'} onNext={() => void weigh()} />
+      <TarePrompt open={scale.name === 'tare'} onTare={() => void tare()} />
       {failure ? (
         <div role="alert" className="flex items-center justify-between gap-4 rounded-md bg-red-100 p-4 text-red-900">
           <div>
@@ -200,7 +183,7 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
           {isLight ? 'Kit validado com sucesso, pode continuar com o procedimento.' : 'Pode continuar para a impressão da etiqueta.'}
         </div>
       ) : null}
-      <InspectionGauge value={gauge} />
+      <InspectionGauge value={GAUGE[outcome]} />
       <ItemCards items={cards} visible={carouselItems} />
       <div className="screen-actions flex justify-end gap-2">
         {passed ? (
@@ -213,7 +196,7 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
             <Button variant="warning" onClick={() => void weigh()}>
               Refazer Processo
             </Button>
-            {attempts >= 3 ? (
+            {weighing.divergences >= 3 ? (
               <Button
                 variant="destructive"
                 onClick={() => {
