@@ -95,6 +95,9 @@
     const box = menu.getBoundingClientRect();
     report(`menu at ${Math.round(box.x + box.width / 2)} ${Math.round(box.y + box.height / 2)}`);
     await until('scan step after the tap', () => window.location.pathname === '/inspection/step-1');
+    // The step's screen loads on demand: keys typed before it is drawn reach no code reader.
+    await until('scan step drawn', () => document.body.textContent.includes('Escaneie o QR Code do kit para iniciar a inspeção.'));
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     addresses = [];
     report('ready for the next scan');
     await until("the next kit's items", () => document.body.textContent.toUpperCase().includes('AFASTADOR FARABEUF'), 60000);
