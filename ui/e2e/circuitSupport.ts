@@ -32,13 +32,7 @@ export async function openAs(
   return page;
 }
 
-// What a keyboard-wedge reader does: the code's keys, then Enter.
-export async function scan(page: Page, code: string) {
-  await page.keyboard.type(code, { delay: 5 });
-  await page.keyboard.press('Enter');
-  // the reader holds a code for a second before the same code counts again
-  await page.waitForTimeout(150);
-}
+export { scanCode as scan } from './fixtures/codeReader';
 
 async function read<T>(stack: Stack, entity: string, params: string, id?: string): Promise<T> {
   const answer = await stack.invoke('get', { input: { entity, params, ...(id ? { id } : {}) } });

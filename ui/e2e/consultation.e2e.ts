@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { Page, Request } from 'playwright-core';
 import { openSignedIn, startStack, STRAPI_URL, TEST_USERS, type Stack } from './harness';
+import { scanCode as scan } from './fixtures/codeReader';
 
 let stack: Stack;
 // The page can take a few seconds to start when several browser test files run side by side.
@@ -33,10 +34,6 @@ afterAll(async () => {
 });
 
 // The reader types like a keyboard and ends the code with Enter.
-async function scan(page: Page, code: string) {
-  await page.keyboard.type(code);
-  await page.keyboard.press('Enter');
-}
 
 async function openConsultation(): Promise<Page> {
   const page = await openSignedIn(stack, TEST_USERS.estoque, '/consultation');
@@ -142,11 +139,13 @@ describe('consultation by scanned code', () => {
       }
       await route.continue();
     });
-    let inFlight = 0;
-    page.on('request', (request) => void (request.url().endsWith('/ipc') && inFlight++));
-    const settled = (request: { url(): string }) => void (request.url().endsWith('/ipc') && inFlight--);
+    // Page calls sent from here on; one that was under way before settles without counting.
+    const open = new Set<Request>();
+    page.on('request', (request) => void (request.url().endsWith('/ipc') && open.add(request)));
+    const settled = (request: Request) => void open.delete(request);
     page.on('requestfinished', settled);
     page.on('requestfailed', settled);
+    const inFlight = () => open.size;
     await scan(page, LOOSE_ITEM);
     await scan(page, KIT_1);
     await expect.poll(() => rowText(page, 'name'), WAIT).toBe('Nome do Kit: Kit Laparoscopia');
@@ -154,9 +153,9 @@ describe('consultation by scanned code', () => {
     await lateAnswer;
     // The late lookup may read more after its first answer: wait until no page call is left, then
     // give its last answer a drawn frame.
-    await expect.poll(() => inFlight, WAIT).toBe(0);
+    await expect.poll(inFlight, WAIT).toBe(0);
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-    await expect.poll(() => inFlight, WAIT).toBe(0);
+    await expect.poll(inFlight, WAIT).toBe(0);
     expect(await rowText(page, 'name')).toBe('Nome do Kit: Kit Laparoscopia');
     await page.close();
   });

@@ -6,6 +6,7 @@ import { ptBR } from 'date-fns/locale';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { openSignedIn, startStack, STRAPI_URL, TEST_USERS, type Stack } from './harness';
+import { scanCode as scan } from './fixtures/codeReader';
 
 let stack: Stack;
 // The page can take a few seconds to start when several browser test files run side by side.
@@ -83,10 +84,6 @@ afterAll(async () => {
   if (seedDir) fs.rmSync(seedDir, { recursive: true, force: true });
 });
 
-async function scan(page: Page, code: string) {
-  await page.keyboard.type(code);
-  await page.keyboard.press('Enter');
-}
 
 const count = (page: Page) => page.getByTestId('history-count').innerText();
 const elements = (page: Page) => page.getByTestId('timeline-element');

@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { settingsFor, startStack, type Stack } from './harness';
 import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 import { INSPECTION_USERS, KITS, writeInspectionSeed } from './fixtures/inspection/seed';
+import { scanCode as scan } from './fixtures/codeReader';
 
 let stack: Stack;
 let seedDir: string;
@@ -50,10 +51,6 @@ async function open(user: keyof typeof INSPECTION_USERS, wizard = '/inspection')
   return page;
 }
 
-async function scan(page: Page, barcode: string) {
-  await page.keyboard.type(barcode);
-  await page.keyboard.press('Enter');
-}
 
 async function scanAndCheckItems(page: Page, barcode: string) {
   await scan(page, barcode);

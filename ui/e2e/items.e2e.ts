@@ -4,6 +4,7 @@ import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
 import { makeFaceVideo } from './fixtures/signin/fakeCamera';
 import { pressFotografar } from './fixtures/cameraFrame';
 import { openWithToasts, shownToasts } from './fixtures/signin/toastLog';
+import { scanCode as scan } from './fixtures/codeReader';
 
 // Loose items: four-step registration with the fake camera and the simulated scale, and both edit pages.
 let stack: Stack;
@@ -36,10 +37,6 @@ async function itemsWithCode(code: string): Promise<ItemRecord[]> {
   return (answer.value as { data: ItemRecord[] }).data;
 }
 
-async function scan(page: Page, code: string) {
-  await page.keyboard.type(code, { delay: 5 });
-  await page.keyboard.press('Enter');
-}
 
 async function pick(page: Page, label: string, option: string) {
   await page.getByRole('combobox', { name: label }).click();

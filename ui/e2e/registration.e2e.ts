@@ -5,6 +5,7 @@ import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
 import { pressFotografar } from './fixtures/cameraFrame';
 import { readKitsDatabase, seedKitsDatabase } from './fixtures/registration/kitsDatabase';
+import { scanCode as scan } from './fixtures/codeReader';
 
 // Every weighing goes through the real serial layer to the scale simulator, and every photo
 // comes from Chromium's fake camera.
@@ -71,10 +72,6 @@ async function openWizard(path = '/register/kit', seed?: (page: Page) => Promise
 
 const toasts = async (page: Page) => (await shownToasts(page)).join('|');
 
-async function scan(page: Page, code: string) {
-  await page.keyboard.type(code, { delay: 10 });
-  await page.keyboard.press('Enter');
-}
 
 async function choose(page: Page, field: string, option: string) {
   await page.getByRole('combobox', { name: field }).click();

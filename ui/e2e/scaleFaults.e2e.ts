@@ -5,6 +5,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { settingsFor, startStack, type Stack } from './harness';
 import { INSPECTION_USERS, KITS, writeInspectionSeed } from './fixtures/inspection/seed';
+import { scanCode } from './fixtures/codeReader';
 
 // A scale that goes wrong during a weighing: silent, answering garbage or bytes that are not
 // text, or unplugged while the kiosk waits for its reply. Each time the weighing says so and can
@@ -31,8 +32,7 @@ async function openLightInspection(): Promise<Page> {
   await stack.seedStorage(page, { config: settingsFor(user.location), authUser });
   await page.goto(stack.pageUrl + '/inspection-light');
   await page.getByText('Leitura do QR Code').waitFor();
-  await page.keyboard.type(KITS.laparoscopia.barcode);
-  await page.keyboard.press('Enter');
+  await scanCode(page, KITS.laparoscopia.barcode);
   await page.getByRole('button', { name: 'Avançar' }).waitFor();
   return page;
 }

@@ -3,6 +3,7 @@ import type { Locator, Page } from 'playwright-core';
 import { openSignedIn, startStack, VIEWPORT, type Stack } from './harness';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
 import { waitForCameraPicture } from './fixtures/cameraFrame';
+import { scanCode as scan } from './fixtures/codeReader';
 
 // The kiosk's touch screen (1280x800) with the demo hospital: every account's menu, the kit
 // registration's steps, the stock entry and the toasts, as a person at the screen meets them.
@@ -51,10 +52,6 @@ async function expectAtTop(page: Page, step: string) {
     .toBe(0);
 }
 
-async function scan(page: Page, code: string) {
-  await page.keyboard.type(code, { delay: 10 });
-  await page.keyboard.press('Enter');
-}
 
 async function chooseFirst(page: Page, field: string) {
   await page.getByRole('combobox', { name: field }).click();
