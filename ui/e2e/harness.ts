@@ -46,6 +46,9 @@ function builtBackendAddress(): string | undefined {
 }
 
 export const SCREENSHOT_DIR = path.join(UI_DIR, 'test-results', 'screens');
+// Screenshots are for people to look at: taken on a developer's run, left out on CI where nobody
+// does (KIOSK_SCREENSHOTS=1 or 0 decides either way).
+export const SCREENSHOTS_ON = process.env.KIOSK_SCREENSHOTS ? process.env.KIOSK_SCREENSHOTS !== '0' : !process.env.CI;
 
 export type KioskSettingsSeed = Record<string, unknown>;
 
@@ -358,8 +361,9 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         await fetch(`${serviceUrl}/__test/requests`, { method: 'DELETE' });
       },
       async screenshot(page, name) {
-        fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
         const file = path.join(SCREENSHOT_DIR, `${name}.png`);
+        if (!SCREENSHOTS_ON) return file;
+        fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
         await page.screenshot({ path: file });
         return file;
       },

@@ -3,7 +3,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { settingsFor, startStack, type Stack } from './harness';
+import { settingsFor, SCREENSHOTS_ON, startStack, type Stack } from './harness';
 import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 import { INSPECTION_USERS, KITS, writeInspectionSeed } from './fixtures/inspection/seed';
 import { scanCode as scan } from './fixtures/codeReader';
@@ -62,6 +62,7 @@ async function scanAndCheckItems(page: Page, barcode: string) {
 
 // The screen as the operator first sees it, and scrolled to its end where the buttons are.
 async function shoot(page: Page, name: string) {
+  if (!SCREENSHOTS_ON) return;
   // The gauge's needle takes a second to settle.
   if ((await page.getByTestId('inspection-gauge').count()) > 0) await page.waitForTimeout(1200);
   await stack.screenshot(page, name);
