@@ -332,6 +332,50 @@ describe('kit registration', () => {
     await page.close();
   });
 
+  it('"Iniciar novo" after a failed "Finalizar" deletes the kit it had saved, and its label starts afresh', { timeout: 200_000 }, async () => {
+    const code = '76656c6d-0808';
+    const photo = await tinyPng();
+    const page = await openWizard('/register/kit/step-6', (seeded) =>
+      seedKitsDatabase(
+        seeded,
+        {
+          name: 'Kit Torácico',
+          description: 'Instrumental torácico',
+          supplierDescription: 'TOR-8',
+          doctor: 'Dr. Caio Reis',
+          medicalSpecialty: '1',
+          sterilizationType: '2',
+          barcode: code,
+          photo,
+          initialWeight: 3.0,
+          initialWeightMeasures: [3.0],
+        },
+        [{ name: 'Bandeja', shortName: '', supplier: '', description: '', packageType: '2', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 }],
+      ),
+    );
+    await weigh(page, 3.1);
+    await failNext('POST', '/api/kit-items*', 3);
+    await page.getByRole('button', { name: 'Finalizar' }).click();
+    await expect.poll(() => toasts(page), { timeout: 30_000 }).toContain('Aconteceu uma falha ao criar o kit. Tente novamente.');
+    const [saved] = await kitsWithBarcode(code);
+    await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'DELETE' });
+    await stack.clearBackendRequests();
+
+    await page.goto(`${stack.pageUrl}/register/kit`);
+    await page.getByText('Você deseja iniciar um novo cadastro?').waitFor();
+    await page.getByRole('button', { name: 'Iniciar novo' }).click();
+    await page.getByText('Você deseja iniciar um novo cadastro?').waitFor({ state: 'detached' });
+    expect(await kitsWithBarcode(code)).toEqual([]);
+    const deletes = (await stack.backendRequests()).filter((request) => request.method === 'DELETE').map((request) => request.path);
+    expect(deletes).toEqual([`/api/kits/${saved!.id}`]);
+    expect((await readKitsDatabase(page)).kits).toHaveLength(0);
+
+    await scan(page, code);
+    await page.waitForURL(/\/register\/kit\/step-2$/);
+    expect(await toasts(page)).not.toContain('QR Code já existe.');
+    await page.close();
+  });
+
   it('reuses a kit whose create answer never came back', { timeout: 200_000 }, async () => {
     const code = '76656c6d-0303';
     const photo = await tinyPng();

@@ -14,10 +14,12 @@ export type ContinueOrNewDialogProps = {
   isOpen: boolean;
   onContinue: () => void;
   onNew: () => void;
+  // While the owner works on a choice, both buttons wait.
+  working?: boolean;
 };
 
 // Offers to resume work left in progress; only its owner closes it, by clearing isOpen.
-export function ContinueOrNewDialog({ title, description, isOpen, onContinue, onNew }: ContinueOrNewDialogProps) {
+export function ContinueOrNewDialog({ title, description, isOpen, onContinue, onNew, working = false }: ContinueOrNewDialogProps) {
   return (
     <AlertDialog open={isOpen}>
       <AlertDialogContent onEscapeKeyDown={(event) => event.preventDefault()}>
@@ -26,10 +28,12 @@ export function ContinueOrNewDialog({ title, description, isOpen, onContinue, on
           {description ? <AlertDialogDescription>{description}</AlertDialogDescription> : null}
         </AlertDialogHeader>
         <AlertDialogFooter className="gap-2">
-          <Button variant="outline" onClick={onContinue}>
+          <Button variant="outline" onClick={onContinue} disabled={working}>
             Continuar
           </Button>
-          <Button onClick={onNew}>Iniciar novo</Button>
+          <Button onClick={onNew} disabled={working}>
+            Iniciar novo
+          </Button>
         </AlertDialogFooter>
       </AlertDialogContent>
     </AlertDialog>

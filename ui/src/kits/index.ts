@@ -13,3 +13,4 @@ export type { SurgeryCardRecord } from './surgeryCardRecord';
 export { SurgeryCancelDialog, type SurgeryCancelDialogProps } from './SurgeryCancelDialog';
 export { ListCard, countLabel, type ListCardProps, type CardStatus, type CardLocation } from './ListCard';
 export { CardEditMenu, editMenuEntries, type CardEditMenuProps, type CardType } from './CardEditMenu';
+export { deleteItem, deleteKitWithItems } from './deleteRecords';

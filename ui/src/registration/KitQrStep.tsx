@@ -4,6 +4,7 @@ import { toast } from 'sonner';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
 import { isOwnCode } from '@/lib/ownCode';
 import { CODE_CHECK_FAILED, codeHolder } from './codeHolder';
+import { DISCARD_FAILED, discardRegistration } from './discardRegistration';
 import { kitsDb } from './KitsDatabase';
 import { KIT_BARCODE_KEY } from './kitBarcode';
 import { useStoredKit } from './useStoredKit';
@@ -19,6 +20,7 @@ export function KitQrStep() {
   const [cleared, setCleared] = useState(false);
   const inProgress = !!kit?.name && !cleared;
   const [dismissed, setDismissed] = useState(false);
+  const [discarding, setDiscarding] = useState(false);
   const checking = useRef(false);
   // A code read before the stored registration is known waits for it instead of being lost.
   const early = useRef<string>();
@@ -80,11 +82,18 @@ export function KitQrStep() {
           setDismissed(true);
           goTo(2);
         }}
+        working={discarding}
         onNew={() => {
-          kitsDb.clearDatabase().then(
-            () => setCleared(true),
-            (error) => console.error(error),
-          );
+          setDiscarding(true);
+          discardRegistration(kitsDb)
+            .then(
+              () => setCleared(true),
+              (error) => {
+                console.error(error);
+                toast.error(DISCARD_FAILED);
+              },
+            )
+            .finally(() => setDiscarding(false));
         }}
       />
     </div>

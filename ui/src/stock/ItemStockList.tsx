@@ -1,6 +1,6 @@
 import { mediaUrl } from '@/lib/mediaUrl';
 import type { Media } from '@/lib/records';
-import { deleteItem } from './deleteRecords';
+import { deleteItem } from '@/kits/deleteRecords';
 import { ListCard, type CardStatus } from '@/kits/ListCard';
 import { StockList } from './StockList';
 

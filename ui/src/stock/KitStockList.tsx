@@ -1,6 +1,6 @@
 import { mediaUrl } from '@/lib/mediaUrl';
 import type { Media } from '@/lib/records';
-import { deleteKitWithItems } from './deleteRecords';
+import { deleteKitWithItems } from '@/kits/deleteRecords';
 import { ListCard, type CardLocation, type CardStatus } from '@/kits/ListCard';
 import { StockList } from './StockList';
 

@@ -1,4 +1,4 @@
-import { KitLogCode } from '@/kits';
+import { KitLogCode } from './codes';
 import { invoke } from '@/lib/invoke';
 import { getToken } from '@/session/authStore';
 
