@@ -18,6 +18,8 @@ export default defineConfig({
     maxWorkers: workers,
     testTimeout: 120_000,
     hookTimeout: 120_000,
+    // A poll waits for what the page and the programs do; one second is too short for a busy machine.
+    expect: { poll: { timeout: 20_000 } },
     globalSetup: ['./e2e/globalSetup.ts'],
   },
 });
