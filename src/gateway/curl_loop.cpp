@@ -66,24 +66,26 @@ struct CurlLoop::State {
     if (poller >= 0) ::close(poller);
   }
 
-  // curl names the sockets it wants watched; `known` marks those already in
-  // the epoll set, which saves a failing system call per change.
-  static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void* known) {
-    auto& state = *static_cast<State*>(self);
-    if (what == CURL_POLL_REMOVE) {
-      epoll_ctl(state.poller, EPOLL_CTL_DEL, socket, nullptr);
-      return 0;
-    }
+  // curl names the sockets it wants watched. One it lets go of stays in the
+  // epoll set: a kept-alive connection is wanted again by the next request,
+  // and changing its entry then is one system call instead of two. Closing
+  // a socket takes it out of the set; a stale one is dropped when it wakes
+  // the loop.
+  static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+    if (what == CURL_POLL_REMOVE) return 0;
+    const int poller = static_cast<State*>(self)->poller;
     epoll_event event{};
     event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
     event.data.fd = socket;
-    if (known && epoll_ctl(state.poller, EPOLL_CTL_MOD, socket, &event) == 0) return 0;
-    if (epoll_ctl(state.poller, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST) {
-      epoll_ctl(state.poller, EPOLL_CTL_MOD, socket, &event);
+    if (epoll_ctl(poller, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
+      epoll_ctl(poller, EPOLL_CTL_ADD, socket, &event);
     }
-    curl_multi_assign(state.multi, socket, &state);
     return 0;
   }
+
+  // Locked. Whether curl still watches the socket (assigning fails for one
+  // it has let go of).
+  bool wanted(curl_socket_t socket) const { return curl_multi_assign(multi, socket, nullptr) == CURLM_OK; }
 
   // Locked. Lets curl act on one socket (or on its due timeouts) and takes
   // the transfers that have ended out of the multi handle, for the caller to
@@ -204,6 +206,10 @@ void CurlLoop::run(std::shared_ptr<State> state) {
         if (fd == s.wake) {
           std::uint64_t drained = 0;
           [[maybe_unused]] const auto read = ::read(s.wake, &drained, sizeof drained);
+          continue;
+        }
+        if (!s.wanted(fd)) {
+          epoll_ctl(s.poller, EPOLL_CTL_DEL, fd, nullptr);
           continue;
         }
         const auto got = events[i].events;
