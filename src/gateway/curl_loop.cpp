@@ -40,6 +40,11 @@ struct CurlLoop::State {
   bool sleeping = false;
   Clock::time_point sleeping_until = Clock::time_point::max();
   bool stopping = false;
+  struct Want {
+    curl_socket_t socket;
+    int what;
+  };
+  std::vector<Want> wants;  // reported by curl during one call, not yet watched
 
   State() {
     init_curl_once();
@@ -66,21 +71,37 @@ struct CurlLoop::State {
     if (poller >= 0) ::close(poller);
   }
 
-  // curl names the sockets it wants watched. One it lets go of stays in the
-  // epoll set: a kept-alive connection is wanted again by the next request,
+  // curl names the sockets it wants watched; the epoll set follows once curl
+  // has returned, so a socket it wants written only while it sends at once
+  // does not wake the loop thread for nothing. One it lets go of stays in
+  // the set: a kept-alive connection is wanted again by the next request,
   // and changing its entry then is one system call instead of two. Closing
   // a socket takes it out of the set; a stale one is dropped when it wakes
   // the loop.
   static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void*) {
-    if (what == CURL_POLL_REMOVE) return 0;
-    const int poller = static_cast<State*>(self)->poller;
-    epoll_event event{};
-    event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
-    event.data.fd = socket;
-    if (epoll_ctl(poller, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
-      epoll_ctl(poller, EPOLL_CTL_ADD, socket, &event);
+    auto& wants = static_cast<State*>(self)->wants;
+    const auto it = std::ranges::find(wants, socket, &Want::socket);
+    if (what == CURL_POLL_REMOVE) {
+      if (it != wants.end()) wants.erase(it);
+    } else if (it != wants.end()) {
+      it->what = what;
+    } else {
+      wants.push_back({socket, what});
     }
     return 0;
+  }
+
+  // Locked.
+  void watch_wanted() {
+    for (const auto& want : wants) {
+      epoll_event event{};
+      event.events = ((want.what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((want.what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+      event.data.fd = want.socket;
+      if (epoll_ctl(poller, EPOLL_CTL_MOD, want.socket, &event) != 0 && errno == ENOENT) {
+        epoll_ctl(poller, EPOLL_CTL_ADD, want.socket, &event);
+      }
+    }
+    wants.clear();
   }
 
   // Locked. Whether curl still watches the socket (assigning fails for one
@@ -93,6 +114,7 @@ struct CurlLoop::State {
   void drive(curl_socket_t socket, int events, Ended& ended) {
     int running = 0;
     curl_multi_socket_action(multi, socket, events, &running);
+    watch_wanted();
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
@@ -104,6 +126,7 @@ struct CurlLoop::State {
       ended.emplace_back(std::move(*it), result);
       active.erase(it);
     }
+    watch_wanted();  // in case a removal changed what curl watches
   }
 
   // Locked. curl's next timeout in milliseconds: 0 when due, -1 for none.
