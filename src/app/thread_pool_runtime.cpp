@@ -14,13 +14,17 @@ unsigned ThreadPoolRuntime::default_workers() {
 ThreadPoolRuntime::ThreadPoolRuntime(unsigned workers) {
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
-    workers_.emplace_back([this](std::stop_token stop) { work(stop); });
+    workers_.emplace_back([this] { work(); });
   }
 }
 
 ThreadPoolRuntime::~ThreadPoolRuntime() {
-  for (auto& worker : workers_) worker.request_stop();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
   ready_.notify_all();
+  workers_.clear();  // joins them while the members they use still exist
 }
 
 void ThreadPoolRuntime::spawn(std::function<void()> task) {
@@ -31,12 +35,13 @@ void ThreadPoolRuntime::spawn(std::function<void()> task) {
   ready_.notify_one();
 }
 
-void ThreadPoolRuntime::work(std::stop_token stop) {
+void ThreadPoolRuntime::work() {
   while (true) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      if (!ready_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
       task = std::move(queue_.front());
       queue_.pop_front();
     }

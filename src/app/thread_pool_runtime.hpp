@@ -23,11 +23,14 @@ class ThreadPoolRuntime final : public TaskRuntime {
   static unsigned default_workers();
 
  private:
-  void work(std::stop_token stop);
+  void work();
 
   std::mutex mutex_;
-  std::condition_variable_any ready_;
+  // A plain condition variable: the stop-token kind signals under a lock of
+  // its own, so a worker it wakes often sleeps again at once on that lock.
+  std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
+  bool stopping_ = false;
   std::vector<std::jthread> workers_;
 };
 

@@ -1,24 +1,25 @@
 #include "gateway/curl_loop.hpp"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace kiosk {
 
-struct CurlLoop::State {
-  std::mutex mutex;
-  std::vector<std::unique_ptr<CurlTransfer>> incoming;
-  bool stopping = false;
-  CURLM* multi = nullptr;
-
-  ~State() {
-    if (multi) curl_multi_cleanup(multi);
-  }
-};
-
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Ended = std::vector<std::pair<std::unique_ptr<CurlTransfer>, CURLcode>>;
 
 void init_curl_once() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -27,19 +28,155 @@ void init_curl_once() {
 
 }  // namespace
 
-CurlLoop::CurlLoop() : state_(std::make_shared<State>()) {
-  init_curl_once();
-  state_->multi = curl_multi_init();
-  if (!state_->multi) throw std::runtime_error("curl_multi_init failed");
-  thread_ = std::thread(&CurlLoop::run, state_);
+// The multi handle and the fields after `mutex` are guarded by it. Whoever
+// holds it drives curl: a thread handing in a transfer sends it there and
+// then, and the loop thread only waits on the sockets and curl's timeouts.
+struct CurlLoop::State {
+  int poller = -1;  // epoll over curl's sockets and `wake`
+  int wake = -1;    // eventfd
+  std::mutex mutex;
+  CURLM* multi = nullptr;
+  std::vector<std::unique_ptr<CurlTransfer>> active;
+  bool sleeping = false;
+  Clock::time_point sleeping_until = Clock::time_point::max();
+  bool stopping = false;
+  struct Want {
+    curl_socket_t socket;
+    int what;
+  };
+  std::vector<Want> wants;  // reported by curl during one call, not yet watched
+
+  State() {
+    init_curl_once();
+    multi = curl_multi_init();
+    poller = epoll_create1(EPOLL_CLOEXEC);
+    wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake;
+    if (!multi || poller < 0 || wake < 0 || epoll_ctl(poller, EPOLL_CTL_ADD, wake, &event) != 0) {
+      release();
+      throw std::runtime_error("curl loop: cannot set up its multi handle");
+    }
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &State::on_socket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+  }
+  ~State() { release(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void release() {
+    if (multi) curl_multi_cleanup(multi);  // may still report sockets to on_socket
+    if (wake >= 0) ::close(wake);
+    if (poller >= 0) ::close(poller);
+  }
+
+  // curl names the sockets it wants watched; the epoll set follows once curl
+  // has returned, so a socket it wants written only while it sends at once
+  // does not wake the loop thread for nothing. One it lets go of stays in
+  // the set: a kept-alive connection is wanted again by the next request,
+  // and changing its entry then is one system call instead of two. Closing
+  // a socket takes it out of the set; a stale one is dropped when it wakes
+  // the loop.
+  static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+    auto& wants = static_cast<State*>(self)->wants;
+    const auto it = std::ranges::find(wants, socket, &Want::socket);
+    if (what == CURL_POLL_REMOVE) {
+      if (it != wants.end()) wants.erase(it);
+    } else if (it != wants.end()) {
+      it->what = what;
+    } else {
+      wants.push_back({socket, what});
+    }
+    return 0;
+  }
+
+  // Locked.
+  void watch_wanted() {
+    for (const auto& want : wants) {
+      epoll_event event{};
+      event.events = ((want.what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((want.what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+      event.data.fd = want.socket;
+      if (epoll_ctl(poller, EPOLL_CTL_MOD, want.socket, &event) != 0 && errno == ENOENT) {
+        epoll_ctl(poller, EPOLL_CTL_ADD, want.socket, &event);
+      }
+    }
+    wants.clear();
+  }
+
+  // Locked. Whether curl still watches the socket (assigning fails for one
+  // it has let go of).
+  bool wanted(curl_socket_t socket) const { return curl_multi_assign(multi, socket, nullptr) == CURLM_OK; }
+
+  // Locked. Lets curl act on one socket (or on its due timeouts) and takes
+  // the transfers that have ended out of the multi handle, for the caller to
+  // finish once it has let go of the lock.
+  void drive(curl_socket_t socket, int events, Ended& ended) {
+    int running = 0;
+    curl_multi_socket_action(multi, socket, events, &running);
+    watch_wanted();
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      CURL* easy = message->easy_handle;
+      const CURLcode result = message->data.result;
+      curl_multi_remove_handle(multi, easy);
+      const auto it = std::ranges::find_if(active, [&](const auto& t) { return t->handle() == easy; });
+      if (it == active.end()) continue;
+      ended.emplace_back(std::move(*it), result);
+      active.erase(it);
+    }
+    watch_wanted();  // in case a removal changed what curl watches
+  }
+
+  // Locked. curl's next timeout in milliseconds: 0 when due, -1 for none.
+  // Asked each time rather than told: curl reports a timeout only once, and
+  // says 1 while less than a millisecond is left, so nothing spins.
+  long timeout_ms() const {
+    long ms = -1;
+    curl_multi_timeout(multi, &ms);
+    return ms;
+  }
+
+  // Locked. Whether the sleeping loop thread must wake before it would by
+  // itself because a timeout has come nearer.
+  bool loop_must_wake() const {
+    if (!sleeping) return false;
+    const long ms = timeout_ms();
+    return ms >= 0 && Clock::now() + std::chrono::milliseconds(ms) < sleeping_until;
+  }
+
+  // Locked. Marks the loop thread asleep and says for how long.
+  int sleep_ms() {
+    const long ms = timeout_ms();
+    sleeping = true;
+    sleeping_until = ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+    return static_cast<int>(ms);
+  }
+
+  void wake_loop() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+  }
+};
+
+namespace {
+
+void finish_all(Ended& ended) {
+  for (auto& [transfer, result] : ended) transfer->finish(result);
+  ended.clear();
 }
+
+}  // namespace
+
+CurlLoop::CurlLoop() : state_(std::make_shared<State>()) { thread_ = std::thread(&CurlLoop::run, state_); }
 
 CurlLoop::~CurlLoop() {
   {
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
   }
-  curl_multi_wakeup(state_->multi);
+  state_->wake_loop();
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
   } else {
@@ -48,77 +185,73 @@ CurlLoop::~CurlLoop() {
 }
 
 void CurlLoop::add(std::unique_ptr<CurlTransfer> transfer) {
+  State& state = *state_;
+  CURLcode refused = CURLE_OK;
+  Ended ended;
+  bool wake = false;
   {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->stopping) {
-      state_->incoming.push_back(std::move(transfer));
+    std::lock_guard lock(state.mutex);
+    if (state.stopping) {
+      refused = CURLE_ABORTED_BY_CALLBACK;
+    } else if (curl_multi_add_handle(state.multi, transfer->handle()) != CURLM_OK) {
+      refused = CURLE_FAILED_INIT;
+    } else {
+      state.active.push_back(std::move(transfer));
+      // The new transfer is due at once: sending it on this thread spares a
+      // wake-up of the loop thread, and a near server may even have answered
+      // before this returns.
+      state.drive(CURL_SOCKET_TIMEOUT, 0, ended);
+      wake = state.loop_must_wake();
     }
   }
-  if (transfer) {
-    transfer->finish(CURLE_ABORTED_BY_CALLBACK);
-    return;
-  }
-  curl_multi_wakeup(state_->multi);
+  if (refused != CURLE_OK) return transfer->finish(refused);
+  if (wake) state.wake_loop();
+  finish_all(ended);
 }
 
 void CurlLoop::run(std::shared_ptr<State> state) {
-  std::vector<std::unique_ptr<CurlTransfer>> active;
-  const auto take_finished = [&](CURL* easy) {
-    auto it = std::ranges::find_if(active, [&](const auto& t) { return t->handle() == easy; });
-    std::unique_ptr<CurlTransfer> done;
-    if (it != active.end()) {
-      done = std::move(*it);
-      active.erase(it);
-    }
-    return done;
-  };
-
+  State& s = *state;
+  std::array<epoll_event, 64> events{};
+  Ended ended;
   for (;;) {
-    std::vector<std::unique_ptr<CurlTransfer>> arrived;
-    bool stopping = false;
+    int wait_ms = 0;
     {
-      std::lock_guard lock(state->mutex);
-      arrived.swap(state->incoming);
-      stopping = state->stopping;
+      std::lock_guard lock(s.mutex);
+      if (s.stopping) break;
+      wait_ms = s.sleep_ms();
     }
-    for (auto& transfer : arrived) {
-      if (stopping) {
-        transfer->finish(CURLE_ABORTED_BY_CALLBACK);
-        continue;
+    const int count = epoll_wait(s.poller, events.data(), static_cast<int>(events.size()), wait_ms);
+    {
+      std::lock_guard lock(s.mutex);
+      s.sleeping = false;
+      for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == s.wake) {
+          std::uint64_t drained = 0;
+          [[maybe_unused]] const auto read = ::read(s.wake, &drained, sizeof drained);
+          continue;
+        }
+        if (!s.wanted(fd)) {
+          epoll_ctl(s.poller, EPOLL_CTL_DEL, fd, nullptr);
+          continue;
+        }
+        const auto got = events[i].events;
+        const int what = ((got & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((got & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                         ((got & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+        s.drive(fd, what, ended);
       }
-      const CURLMcode added = curl_multi_add_handle(state->multi, transfer->handle());
-      if (added != CURLM_OK) {
-        transfer->finish(CURLE_FAILED_INIT);
-        continue;
-      }
-      active.push_back(std::move(transfer));
+      if (s.timeout_ms() == 0) s.drive(CURL_SOCKET_TIMEOUT, 0, ended);
     }
-    if (stopping) break;
-
-    int running = 0;
-    curl_multi_perform(state->multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(state->multi, &queued)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      CURL* easy = message->easy_handle;
-      const CURLcode result = message->data.result;
-      curl_multi_remove_handle(state->multi, easy);
-      if (auto done = take_finished(easy)) done->finish(result);
-    }
-    curl_multi_poll(state->multi, nullptr, 0, 1000, nullptr);
+    finish_all(ended);
   }
 
-  for (auto& transfer : active) {
-    curl_multi_remove_handle(state->multi, transfer->handle());
-    transfer->finish(CURLE_ABORTED_BY_CALLBACK);
-  }
-  // A finish() may have queued more work meanwhile; none of it will run.
-  std::vector<std::unique_ptr<CurlTransfer>> late;
+  std::vector<std::unique_ptr<CurlTransfer>> cut;
   {
-    std::lock_guard lock(state->mutex);
-    late.swap(state->incoming);
+    std::lock_guard lock(s.mutex);
+    cut.swap(s.active);
+    for (auto& transfer : cut) curl_multi_remove_handle(s.multi, transfer->handle());
   }
-  for (auto& transfer : late) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  for (auto& transfer : cut) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
 }
 
 }  // namespace kiosk

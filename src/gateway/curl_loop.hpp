@@ -7,7 +7,9 @@
 namespace kiosk {
 
 // One transfer handed to the loop: the easy handle it drives and what to do
-// when it has ended. finish runs on the loop thread.
+// when it has ended. finish runs on the loop thread, or on the thread that
+// hands the transfer in when it ends before add() returns (a near server can
+// answer that fast).
 class CurlTransfer {
  public:
   virtual ~CurlTransfer() = default;
@@ -15,9 +17,11 @@ class CurlTransfer {
   virtual void finish(CURLcode result) = 0;
 };
 
-// Drives any number of transfers on one thread with a curl multi handle, so a
-// request in flight holds no thread of its own. Transfers still running when
-// the loop goes away are finished with CURLE_ABORTED_BY_CALLBACK.
+// Drives any number of transfers with one curl multi handle, so a request in
+// flight holds no thread of its own: add() sends at once on the caller's
+// thread, and one loop thread waits on every socket and timeout. Transfers
+// still running when the loop goes away are finished with
+// CURLE_ABORTED_BY_CALLBACK.
 class CurlLoop {
  public:
   CurlLoop();
@@ -25,7 +29,7 @@ class CurlLoop {
   CurlLoop(const CurlLoop&) = delete;
   CurlLoop& operator=(const CurlLoop&) = delete;
 
-  // Thread-safe; also callable from a finish() running on the loop thread.
+  // Thread-safe; also callable from inside a finish().
   void add(std::unique_ptr<CurlTransfer> transfer);
 
  private:

@@ -10,7 +10,8 @@
 
 namespace kiosk {
 
-// Continuation of an asynchronous step; may run on the loop thread.
+// Continuation of an asynchronous step; may run on the loop thread, or before
+// the call that started the step returns.
 template <class T>
 using Then = std::function<void(Result<T>)>;
 
