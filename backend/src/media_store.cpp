@@ -1,5 +1,7 @@
 #include "media_store.hpp"
 
+#include "image_formats.hpp"
+
 #include <sodium.h>
 #include <vips/vips.h>
 
@@ -34,42 +36,6 @@ kiosk::Result<void> write_file(const std::filesystem::path& path, const void* da
 }
 
 double kilobytes(std::size_t bytes) { return std::round(bytes / 10.24) / 100.0; }
-
-struct VipsImage_ {
-  VipsImage* image = nullptr;
-  ~VipsImage_() {
-    if (image) g_object_unref(image);
-  }
-};
-
-// Saves a reduced copy in the original's format; answers its format entry.
-kiosk::Result<kiosk::Json> save_format(const std::filesystem::path& dir, const std::string& prefix,
-                                       const std::string& hash, const std::string& ext, const std::string& mime,
-                                       VipsImage* image, const std::string& original_name) {
-  void* buffer = nullptr;
-  size_t length = 0;
-  int rc = -1;
-  if (mime == "image/png") rc = vips_pngsave_buffer(image, &buffer, &length, nullptr);
-  else if (mime == "image/jpeg") rc = vips_jpegsave_buffer(image, &buffer, &length, "Q", 85, nullptr);
-  else if (mime == "image/webp") rc = vips_webpsave_buffer(image, &buffer, &length, nullptr);
-  else rc = vips_pngsave_buffer(image, &buffer, &length, nullptr);
-  if (rc != 0) {
-    vips_error_clear();
-    return kiosk::fail("cannot encode the " + prefix + " format");
-  }
-  std::string name = prefix + "_" + hash + ext;
-  auto written = write_file(dir / name, buffer, length);
-  g_free(buffer);
-  if (!written) return kiosk::fail(written.error());
-  return kiosk::Json{{"name", prefix + "_" + original_name},
-                     {"hash", prefix + "_" + hash},
-                     {"ext", ext},
-                     {"mime", mime},
-                     {"width", vips_image_get_width(image)},
-                     {"height", vips_image_get_height(image)},
-                     {"size", kilobytes(length)},
-                     {"url", "/uploads/" + name}};
-}
 
 }  // namespace
 
@@ -120,40 +86,28 @@ kiosk::Result<kiosk::Json> MediaStore::store(const std::string& original_name, c
                    {"formats", kiosk::Json::object()}};
   if (!sniffed || *sniffed == "image/gif") return file;
 
-  VipsImage_ original;
-  original.image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
-  if (!original.image) {
-    vips_error_clear();
-    return file;  // not decodable: kept as a plain file
+  auto picture = reduce_picture(bytes, *sniffed);
+  if (!picture) {
+    discard(file);
+    return kiosk::fail(picture.error());
   }
-  int width = vips_image_get_width(original.image), height = vips_image_get_height(original.image);
-  file["width"] = width;
-  file["height"] = height;
-  struct Spec {
-    const char* prefix;
-    int width, height;
-  };
-  const Spec specs[] = {{"thumbnail", 245, 156}, {"small", 500, 500}};
-  for (const auto& spec : specs) {
-    bool larger = std::string(spec.prefix) == "thumbnail" ? (width > spec.width || height > spec.height)
-                                                          : width > spec.width;
-    if (!larger) continue;
-    VipsImage_ reduced;
-    int rc = std::string(spec.prefix) == "thumbnail"
-                 ? vips_thumbnail_buffer(const_cast<char*>(bytes.data()), bytes.size(), &reduced.image, spec.width,
-                                         "height", spec.height, "size", VIPS_SIZE_DOWN, nullptr)
-                 : vips_thumbnail_buffer(const_cast<char*>(bytes.data()), bytes.size(), &reduced.image, spec.width,
-                                         "height", 100000, "size", VIPS_SIZE_DOWN, nullptr);
-    if (rc != 0) {
-      vips_error_clear();
-      continue;
-    }
-    auto entry = save_format(dir_, spec.prefix, hash, ext, mime, reduced.image, original_name);
-    if (!entry) {
+  if (!*picture) return file;  // not decodable: kept as a plain file
+  file["width"] = (*picture)->width;
+  file["height"] = (*picture)->height;
+  for (const auto& copy : (*picture)->copies) {
+    std::string copy_name = copy.prefix + "_" + name;
+    if (auto written = write_file(dir_ / copy_name, copy.bytes.data(), copy.bytes.size()); !written) {
       discard(file);
-      return kiosk::fail(entry.error());
+      return kiosk::fail(written.error());
     }
-    file["formats"][spec.prefix] = *entry;
+    file["formats"][copy.prefix] = kiosk::Json{{"name", copy.prefix + "_" + original_name},
+                                               {"hash", copy.prefix + "_" + hash},
+                                               {"ext", ext},
+                                               {"mime", mime},
+                                               {"width", copy.width},
+                                               {"height", copy.height},
+                                               {"size", kilobytes(copy.bytes.size())},
+                                               {"url", "/uploads/" + copy_name}};
   }
   return file;
 }

@@ -24,4 +24,20 @@ inline std::string picture(int width, int height, const std::string& format) {
   return out;
 }
 
+// A PNG with an alpha band of one value everywhere (255: opaque, as a canvas writes photos).
+inline std::string picture_with_alpha(int width, int height, int alpha) {
+  auto png = picture(width, height, "png");
+  VipsImage* image = vips_image_new_from_buffer(png.data(), png.size(), "", nullptr);
+  VipsImage* joined = nullptr;
+  vips_bandjoin_const1(image, &joined, alpha, nullptr);
+  void* buffer = nullptr;
+  size_t length = 0;
+  vips_pngsave_buffer(joined, &buffer, &length, nullptr);
+  g_object_unref(joined);
+  g_object_unref(image);
+  std::string out(static_cast<const char*>(buffer), length);
+  g_free(buffer);
+  return out;
+}
+
 }  // namespace content_test

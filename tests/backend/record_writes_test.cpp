@@ -2,6 +2,7 @@
 // their reduced formats, and bad input that must change nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "datetime.hpp"
@@ -90,6 +91,75 @@ TEST_F(RecordWrites, FormatsExistOnlyForImagesLargerThanTheirSize) {
     if (c.thumbnail) {
       EXPECT_LE(photo["formats"]["thumbnail"]["width"].get<int>(), 245) << label;
       EXPECT_LE(photo["formats"]["thumbnail"]["height"].get<int>(), 156) << label;
+    }
+  }
+}
+
+// What a served file decodes to: its size, bands and the range of its alpha band (-1 without one).
+struct Decoded {
+  int width = 0, height = 0, bands = 0;
+  double least_alpha = -1, most_alpha = -1;
+};
+
+Decoded decode(const std::string& bytes) {
+  Decoded out;
+  VipsImage* image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
+  if (!image) return out;
+  out.width = vips_image_get_width(image);
+  out.height = vips_image_get_height(image);
+  out.bands = vips_image_get_bands(image);
+  if (vips_image_hasalpha(image)) {
+    VipsImage* alpha = nullptr;
+    vips_extract_band(image, &alpha, out.bands - 1, nullptr);
+    vips_min(alpha, &out.least_alpha, nullptr);
+    vips_max(alpha, &out.most_alpha, nullptr);
+    g_object_unref(alpha);
+  }
+  g_object_unref(image);
+  return out;
+}
+
+TEST_F(RecordWrites, ReducedCopiesHaveTheirSizesAndTheUploadsBandsAndAlpha) {
+  struct Case {
+    std::string label, upload, mime;
+    int thumbnail_width, thumbnail_height, small_width, small_height, bands;
+    double alpha;  // -1: none
+  };
+  const std::vector<Case> cases = {
+      {"opaque RGBA PNG of a kit photo's size", content_test::picture_with_alpha(1152, 648, 255), "image/png", 245,
+       138, 500, 281, 4, 255},
+      {"translucent RGBA PNG", content_test::picture_with_alpha(1999, 1001, 128), "image/png", 245, 123, 500, 250, 4,
+       128},
+      {"RGB PNG", picture(1999, 1001, "png"), "image/png", 245, 123, 500, 250, 3, -1},
+      {"JPEG", picture(800, 600, "jpeg"), "image/jpeg", 208, 156, 500, 375, 3, -1},
+  };
+  auto c = service->client();
+  for (const auto& k : cases) {
+    auto res = multipart("PUT", "/api/kits/2?populate=photo",
+                         {{"files.photo", k.upload, "kits_x", "application/octet-stream"}, {"data", "{}", "", ""}});
+    ASSERT_TRUE(res) << k.label;
+    ASSERT_EQ(res->status, 200) << k.label << res->body;
+    auto formats = kiosk::Json::parse(res->body)["data"]["photo"]["formats"];
+    const std::pair<std::string, std::pair<int, int>> expected[] = {
+        {"thumbnail", {k.thumbnail_width, k.thumbnail_height}}, {"small", {k.small_width, k.small_height}}};
+    for (const auto& [name, size] : expected) {
+      const std::string label = k.label + " " + name;
+      ASSERT_TRUE(formats.contains(name)) << label;
+      const auto& entry = formats[name];
+      EXPECT_EQ(entry["mime"], k.mime) << label;
+      EXPECT_EQ(entry["width"], size.first) << label;
+      EXPECT_EQ(entry["height"], size.second) << label;
+      auto got = c.Get(entry["url"].get<std::string>().c_str());
+      ASSERT_TRUE(got) << label;
+      ASSERT_EQ(got->status, 200) << label;
+      EXPECT_DOUBLE_EQ(entry["size"].get<double>(), std::round(got->body.size() / 10.24) / 100.0) << label;
+      Decoded served = decode(got->body);
+      EXPECT_EQ(served.width, size.first) << label;
+      EXPECT_EQ(served.height, size.second) << label;
+      EXPECT_EQ(served.bands, k.bands) << label;
+      if (k.alpha < 0) continue;
+      EXPECT_NEAR(served.least_alpha, k.alpha, 1) << label;
+      EXPECT_NEAR(served.most_alpha, k.alpha, 1) << label;
     }
   }
 }

@@ -76,18 +76,27 @@ export async function registerKit(db: KitsDatabase): Promise<BackendRecord> {
 
   const items = await db.kitItems.orderBy('id').toArray();
   const createdItems: BackendRecord[] = [];
-  for (const item of items) {
-    // A kit created just now has no items yet, unless an earlier attempt at this item got through.
-    let attempt = 0;
-    const record = await withRetry(async () => {
-      attempt++;
-      const found = !kitIsNew || attempt > 1 ? await findItem(created.id, item) : undefined;
-      if (!found) return save('kit-items', kitItemCreateBody(item, created.id));
-      return attempt === 1 ? save('kit-items', kitItemCreateBody(item, created.id), undefined, found.id) : found;
-    });
-    if (item.createdId !== record.id) await db.kitItems.update(item.id!, { createdId: record.id });
-    createdItems.push(record);
+  // Each item's id is kept while the next item saves: rewriting a stored item (its photo
+  // indexed too) takes about as long as saving it. All are written before this ends.
+  const marks: Promise<unknown>[] = [];
+  try {
+    for (const item of items) {
+      // A kit created just now has no items yet, unless an earlier attempt at this item got through.
+      let attempt = 0;
+      const record = await withRetry(async () => {
+        attempt++;
+        const found = !kitIsNew || attempt > 1 ? await findItem(created.id, item) : undefined;
+        if (!found) return save('kit-items', kitItemCreateBody(item, created.id));
+        return attempt === 1 ? save('kit-items', kitItemCreateBody(item, created.id), undefined, found.id) : found;
+      });
+      if (item.createdId !== record.id) marks.push(db.kitItems.update(item.id!, { createdId: record.id }));
+      createdItems.push(record);
+    }
+  } catch (error) {
+    await Promise.allSettled(marks);
+    throw error;
   }
+  await Promise.all(marks);
 
   const kept = new Set(createdItems.map((record) => record.id));
   for (const id of earlierItems.filter((earlier) => !kept.has(earlier))) {

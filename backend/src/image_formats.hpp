@@ -1,0 +1,30 @@
+#pragma once
+// The reduced copies of an uploaded picture (thumbnail: fits 245x156; small:
+// 500 wide), each only for a picture larger than its size, encoded in the
+// picture's own format.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace content {
+
+struct ReducedCopy {
+  std::string prefix;  // "thumbnail" or "small"
+  std::string bytes;
+  int width = 0;
+  int height = 0;
+};
+
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<ReducedCopy> copies;
+};
+
+// Nothing when the bytes are no picture libvips can read; an error when a copy
+// cannot be encoded. `mime` is the sniffed type (PNG, JPEG or WebP).
+kiosk::Result<std::optional<DecodedPicture>> reduce_picture(const std::string& bytes, const std::string& mime);
+
+}  // namespace content
