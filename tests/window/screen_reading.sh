@@ -23,6 +23,16 @@ screen_reads() {
   for pattern in "$@"; do grep -Eq "$pattern" <<<"$text" || return 1; done
 }
 
+# The same for one part of the screen (WxH+X+Y): a dialog over a dimmed page reads well only
+# on its own.
+area_reads() {
+  local file=$1 area=$2 text pattern; shift 2
+  screen_shot "$file" && convert "$file" -crop "$area" +repage "$file.area.png" || return 1
+  text=$(screen_text "$file.area.png")
+  rm -f "$file.area.png"
+  for pattern in "$@"; do grep -Eq "$pattern" <<<"$text" || return 1; done
+}
+
 # Clicks the NTH word matching REGEX once it is drawn (up to SECONDS).
 click_word() {
   local pattern=$1 nth=${2:-1} deadline=$((SECONDS + ${3:-60})) at shot

@@ -16,12 +16,18 @@
 #      takes a profile typed into the window, signs a demo
 #      account in with its password and draws the dashboard; started again with
 #      the service stopped it says the server cannot be reached, and opens the
-#      dashboard by itself once the service is back.
+#      dashboard by itself once the service is back;
+#   6. the same program as a stock kiosk with the scale simulator behind its scale
+#      port registers a kit to the end: data, a photo from the stand-in camera,
+#      the weighings, a box and an item each with its photo and weighing; the
+#      content service then holds the kit with its photo, weights and items.
 # What is drawn is read back from screenshots by OCR. Screenshots are left in
 # SCREENS_DIR.
-#   window_smoke_test.sh PROGRAM PROBE SCREENS_DIR TEST_PROGRAM CONTENT_SERVICE BACKEND_URL SERVICE_KEY
+#   window_smoke_test.sh PROGRAM PROBE SCREENS_DIR TEST_PROGRAM CONTENT_SERVICE BACKEND_URL SERVICE_KEY SCALE_SIM SCALE_LINK
+# SCALE_LINK is the scale port TEST_PROGRAM was built with.
 set -uo pipefail
 program=$1 probe=$2 screens=$3 test_program=$4 content_service=$5 backend_url=$6 service_key=$7
+scale_sim=$8 scale_link=$9
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 mkdir -p "$screens"
@@ -50,7 +56,7 @@ wait_for() {
   return 1
 }
 
-for tool in Xvfb xdpyinfo xwininfo xprop import convert tesseract xdotool; do
+for tool in Xvfb xdpyinfo xwininfo xprop import convert tesseract xdotool curl jq; do
   command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed (scripts/setup)"; exit 1; }
 done
 . "$here/screen_reading.sh"
@@ -207,6 +213,120 @@ camera_previewed() {  # the camera list has come and holds a camera
 }
 # Fills the focused field and the next one, then sends the form.
 type_fields() { type_keys "$1" Tab && type_keys "$2" Return; }
+
+# The scale simulator behind the test program's scale port; the gross weight on its plate is
+# read from a file at every request, replaced by a rename so no request reads half of it.
+scale_pid=
+scale_weight() { echo "$1" >"$work/scale-weight.next" && mv -f "$work/scale-weight.next" "$work/scale-weight"; }
+start_scale() {
+  scale_weight 0
+  : >"$work/scale.out"
+  "$scale_sim" --link "$scale_link" --control "$work/scale-weight" >"$work/scale.out" 2>&1 </dev/null &
+  scale_pid=$!
+  pids+=($scale_pid)
+  wait_for 20 grep -q 'scale-sim ready on' "$work/scale.out"
+}
+stop_scale() { kill "$scale_pid" 2>/dev/null; wait "$scale_pid" 2>/dev/null; }
+
+# Where the registration's buttons are drawn on the 1280x800 screen (white on colour, which
+# reads badly): the step's "Continuar" or "Finalizar" sticks to the bottom right, the others sit
+# in a row with an outlined "Voltar", which reads well: on the left of the screen (the items
+# step's row) or in the item dialog (from 192 to 1088 across, its buttons ending at 1064).
+press() { xdotool mousemove "$1" "$2" click 1; }
+# The item dialog, and the band of the items step's row above its item cards (whose photos
+# keep the row from being read on the whole screen).
+dialog_area=896x800+192+0
+row_area=600x110+0+615
+dialog_reads() { area_reads "$1" "$dialog_area" "${@:2}"; }
+row_reads() { area_reads "$1" "$row_area" "${@:2}"; }
+voltar_row() {  # "screen" or "dialog": the height of that "Voltar"
+  local shot=$work/row.png area=$row_area top=615
+  [[ $1 == dialog ]] && area=$dialog_area top=0
+  screen_shot "$shot" && convert "$shot" -crop "$area" +repage "$shot" || return 1
+  tesseract "$shot" - -l por tsv 2>/dev/null | awk -F'\t' -v where="$1" -v top="$top" '
+    NR > 1 && $12 ~ /^[Vv]o?l?tar$/ && (where == "dialog" || $7 < 192) { printf "%d\n", top + $8 + $10 / 2; exit }'
+}
+# Clicks a word of the dialog once it is drawn (up to 30 s).
+click_dialog_word() {
+  local shot=$work/word.png deadline=$((SECONDS + 30)) at
+  while ((SECONDS < deadline)); do
+    if screen_shot "$shot" && convert "$shot" -crop "$dialog_area" +repage "$shot"; then
+      at=$(word_centre "$shot" "$1")
+      [[ -n $at ]] && { press $((${at% *} + 192)) "${at#* }"; return; }
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+press_in_row() {  # "screen" or "dialog", x
+  local y
+  y=$(voltar_row "$1") && [[ -n $y ]] && press "$2" "$y"
+}
+# The weighing prompt's "Avançar", below its text and arrow in a dialog at the middle of the
+# screen: a press beside it does nothing, so a few heights are tried until the reading starts.
+press_advance() {  # "Kit" or "Item", screenshot file
+  local y
+  for y in 502 492 512 482 522; do
+    press 640 "$y"
+    within 5 dialog_reads "$2" "Retire o $1" && return 0
+  done
+  return 1
+}
+
+# Weighs what the prompt asks for: on the plate, "Avançar", off the plate once the screen says
+# so, until the reading is accepted.
+weigh() {  # screenshot name, gross weight, "Kit" or "Item"
+  within 60 dialog_reads "$screens/$1-prompt.png" "Certifique-se que o $3" || return 1
+  scale_weight "$2"
+  within 60 press_advance "$3" "$screens/$1-remove.png" || return 1
+  scale_weight 0
+  within 60 dialog_reads "$screens/$1-read.png" 'Leitura bem sucedida'
+}
+# Once its crop is made, the item photo's "Continuar" leads on to the item's weighing prompt.
+item_photo_taken_and_on() {
+  press_in_row dialog 1013 && within 15 dialog_reads "$1" 'Certifique-se que o Item'
+}
+# One entry of the item dialog: without a code, its data, photo and weighing.
+add_item() {  # box or item, name, gross weight, the number of items after it
+  local kind=$1 name=$2 gross=$3 count=$4 choose
+  # "Novo item" sits left of "Continuar" at the row's right end.
+  press_in_row screen 1098 &&
+    within 30 dialog_reads "$screens/register-$kind-scan.png" 'Cole a etiqueta no Item' &&
+    click_dialog_word '^Pular$' &&
+    within 30 dialog_reads "$screens/register-$kind-form.png" 'Informações do item' &&
+    click_dialog_word '^Nome$' || return 1
+  # Name, then past the nickname to the switch ("É uma caixa?"), then the type drop-down.
+  if [[ $kind == box ]]; then choose=(Tab Tab space Tab space Down Return); else choose=(Tab Tab Tab space Down Return); fi
+  type_keys "$name" && xdotool key --delay 300 "${choose[@]}" &&
+    press_in_row dialog 1013 &&
+    within 60 dialog_reads "$screens/register-$kind-photo.png" 'Fotografia do item' '00:00:[0-9]' || return 1
+  # The shutter floats over the live view, centred 100 pixels above the step's buttons.
+  local row
+  row=$(voltar_row dialog) && [[ -n $row ]] && press 640 $((row - 100)) &&
+    within 60 item_photo_taken_and_on "$screens/register-$kind-weighing.png" &&
+    weigh "register-$kind" "$gross" Item &&
+    press_in_row dialog 1018 &&
+    within 60 row_reads "$screens/register-$kind-added.png" "Total ?de ?itens: ?$count"
+}
+# The registered kit as the content service holds it, with its photo and its items' photos.
+kit_code=76656c6d-7701
+stored_kit() {
+  curl -fsg -H "Authorization: Bearer $service_key" \
+    "$backend_url/api/kits?filters[barcode][\$eq]=$kit_code&populate[0]=photo&populate[1]=kitItems&populate[2]=kitItems.photo"
+}
+kit_registered() { stored_kit | jq -e '.data | length == 1 and (.[0].kitItems | length) == 2' >/dev/null; }
+kit_stored() {
+  stored_kit >"$work/kit.json" && jq -e '.data[0] |
+    .name == "Vascular" and .initialWeight == 1.2 and .finalWeight == 1.2 and .photo.mime == "image/png" and
+    ([.kitItems[] | [.name, .isPackage, .weight, (.photo.url != null)]] | sort) ==
+      [["Bandeja VASC", true, 1, true], ["Pinca VASC", false, 0.2, true]]' "$work/kit.json" >/dev/null ||
+    { jq -c '.data[0] | {name, initialWeight, finalWeight, photo: .photo.url, items: [.kitItems[] | {name, isPackage, weight, photo: .photo.url}]}' "$work/kit.json"; return 1; }
+}
+kit_photo_served() {
+  local url
+  url=$(jq -r '.data[0].photo.url' "$work/kit.json") && curl -fs "$backend_url$url" -o "$work/kit-photo" &&
+    [[ $(identify -format '%m' "$work/kit-photo" 2>/dev/null) == PNG ]]
+}
 show_run() {  # the end of a run's output, when a check failed
   tail -5 "$work/$1.err"; grep -v '^$' "$work/$1.out" | tail -5
 }
@@ -241,8 +361,13 @@ else
   fi
   stop_test_program
 
-  # A stock kiosk of the development build registers a kit up to its photo, taken from the
-  # stand-in camera: the step's "Continuar" stays disabled without a picture.
+  # A stock kiosk of the development build registers a kit: its photo from the stand-in camera
+  # (the step's "Continuar" stays disabled without a picture), its weighings on the simulated
+  # scale, a box and an item.
+  if ! start_scale; then
+    check "the scale simulator starts" false
+    cat "$work/scale.out"
+  fi
   start_test_program registration "$work/registration-data"
   if check "a fresh kiosk draws the settings screen" within 120 screen_reads "$screens/register-settings.png" 'Perfil de kelto' &&
       check "a FULL kiosk is chosen" click_word '^FULL$' &&
@@ -277,7 +402,23 @@ else
         check "nothing says the camera is missing" no_camera_failure "$screens/register-photo.png"; then
       # The shutter floats over the live view, centred above the step's buttons.
       xdotool mousemove 640 656 click 1
-      check "the photo is taken and the step goes on to the weighing" within 60 photo_taken_and_on
+      if check "the photo is taken and the step goes on to the weighing" within 60 photo_taken_and_on &&
+          check "the kit is weighed on the scale" weigh register-kit 1.2 Kit &&
+          check "the weighed kit goes on to its items" press 1206 756 &&
+          check "the items step opens" within 60 screen_reads "$screens/register-items.png" 'Nenhum item cadastrado' &&
+          check "a box is added with its photo and weighing" add_item box 'Bandeja VASC' 1 1 &&
+          check "an item is added with its photo and weighing" add_item item 'Pinca VASC' 0.2 2 &&
+          check "the items go on to the final weighing" press_in_row screen 1206 &&
+          check "the kit is weighed again" weigh register-final 1.2 Kit &&
+          check "the registration is finished" press 1211 756 &&
+          check "the content service holds the new kit" within 60 kit_registered; then
+        check "the kit has its data, photo, weights and items with their photos" kit_stored
+        check "the kit's photo is served" kit_photo_served
+        check "the stock's kit list follows" within 60 screen_reads "$screens/register-done.png" 'Estoque de Kits'
+      else
+        screen_shot "$screens/register-stuck.png"
+        show_run registration
+      fi
     else
       screen_shot "$screens/register-stuck.png"
     fi
@@ -286,6 +427,7 @@ else
     show_run registration
   fi
   stop_test_program
+  stop_scale
 
   # The service goes away; the kiosk, started again, says so and waits for it.
   stop_service

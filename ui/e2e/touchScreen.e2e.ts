@@ -45,6 +45,12 @@ async function expectTappable(target: Locator, what: string) {
   await expect.poll(() => tappable(target), { message: `${what} can be tapped without scrolling` }).toBe(true);
 }
 
+// Text the operator must read before doing anything: in the window and under nothing else.
+async function expectInView(target: Locator, what: string) {
+  await target.waitFor();
+  await expect.poll(() => tappable(target), { message: `${what} is in view without scrolling` }).toBe(true);
+}
+
 // A new step opens at its top: the main area is not scrolled.
 async function expectAtTop(page: Page, step: string) {
   await expect
@@ -263,6 +269,259 @@ describe('the demo accounts at the touch screen', () => {
     expect(drawn.length).toBeLessThanOrEqual(3);
     for (const bottom of drawn) expect(bottom).toBeLessThan(VIEWPORT.height / 5);
     await page.getByRole('button', { name: 'Confirmar Entrada' }).click();
+    await page.waitForURL(/\/stock\/kits$/);
+    await page.close();
+  });
+});
+
+// Demo kits the wizards below scan, with the gross weight that passes their inspection.
+const KIT = {
+  laparoscopia: { barcode: '76656c6d00000001', weight: 1.69 },
+  cesarea: { barcode: '76656c6d00000002', weight: 2.36 },
+  ortopediaJoelho: { barcode: '76656c6d00000003' },
+  cardiaco: { barcode: '76656c6d00000005' },
+  craniotomia: { barcode: '76656c6d00000006', weight: 2.37 },
+  urologia: { barcode: '76656c6d00000007', weight: 2.12 },
+  amigdalectomia: { barcode: '76656c6d00000009', weight: 2.04 },
+};
+
+// Scans a surgery's kit and waits until the scan list has taken it.
+async function scanKit(page: Page, barcode: string, selected: number) {
+  await scan(page, barcode);
+  await page.getByText(`Kits selecionados: ${selected}`).waitFor({ timeout: 20_000 });
+}
+
+async function expectEnabled(button: Locator, what: string) {
+  await expect.poll(() => button.isEnabled(), { message: `${what} is enabled`, timeout: 20_000 }).toBe(true);
+}
+
+// The stock account has eight modules, two rows of menu over the main area; the others one row.
+const INSPECTIONS = [
+  { wizard: 'full inspection', account: 'estoque', path: '/stock/inspection', kit: KIT.laparoscopia, light: false },
+  { wizard: 'full inspection', account: 'inspecao', path: '/inspection', kit: KIT.urologia, light: false },
+  { wizard: 'light inspection', account: 'estoque', path: '/stock/inspection-light', kit: KIT.cesarea, light: true },
+  { wizard: 'light inspection', account: 'inspecao', path: '/inspection-light', kit: KIT.craniotomia, light: true },
+] as const;
+
+describe('the wizards at the touch screen', () => {
+  beforeEach(async () => {
+    await stack.reset();
+    stack.setScaleWeight(0);
+  });
+
+  it.each(INSPECTIONS)(
+    "$wizard at the $account kiosk: the scan instruction in view, each step at its top with its action tappable",
+    { timeout: 180_000 },
+    async ({ wizard, account, path, kit, light }) => {
+      const shot = (step: string) => stack.screenshot(page, `touch-${light ? 'light-' : ''}inspection-${account}-${step}`);
+      const page = await openSignedIn(stack, DEMO[account], path);
+      await page.waitForURL(/\/step-1$/);
+      // The page description says the same: the step's own line is the last one.
+      await expectInView(page.getByText('Escaneie o QR Code do kit para iniciar a inspeção.').last(), `${wizard} scan instruction`);
+      await expectInView(page.getByText('Caso o kit já esteja no sensor, por favor retire-o.'), `${wizard} empty-scale reminder`);
+      await expectAtTop(page, `${wizard} step 1`);
+      await shot('scan');
+      await scan(page, kit.barcode);
+
+      if (!light) {
+        await page.waitForURL(/\/step-2$/, { timeout: 30_000 });
+        const moveAll = page.getByRole('button', { name: 'Mover Todos para o Destino' });
+        await moveAll.waitFor();
+        await expectAtTop(page, `${wizard} item list`);
+        const next = page.getByRole('button', { name: 'Continuar' });
+        await expectTappable(next, 'item list Continuar');
+        await moveAll.click();
+        await expectEnabled(next, 'item list Continuar');
+        await expectTappable(next, 'item list Continuar once every item was moved');
+        await shot('items');
+        await next.click();
+      }
+
+      await page.waitForURL(light ? /\/step-2$/ : /\/step-3$/, { timeout: 30_000 });
+      const advance = page.getByRole('button', { name: 'Avançar' });
+      await expectTappable(advance, 'weighing Avançar');
+      await expectAtTop(page, `${wizard} weighing`);
+      stack.setScaleWeight(kit.weight);
+      await advance.click();
+      await page
+        .getByText(light ? 'Kit validado com sucesso, pode continuar com o procedimento.' : 'Pode continuar para a impressão da etiqueta.')
+        .waitFor({ timeout: 20_000 });
+      stack.setScaleWeight(0);
+      const done = page.getByRole('button', { name: light ? 'Finalizar' : 'Continuar' });
+      await expectTappable(done, `weighing ${light ? 'Finalizar' : 'Continuar'}`);
+      await shot('weighed');
+      if (!light) {
+        await done.click();
+        await page.waitForURL(/\/step-4$/);
+        const print = page.getByRole('button', { name: 'Imprimir Etiqueta' });
+        await expectTappable(print, 'Imprimir Etiqueta');
+        await expectAtTop(page, `${wizard} label`);
+        await shot('label');
+      } else {
+        await done.click();
+        await page.waitForURL((url) => url.pathname === '/');
+      }
+      await page.close();
+    },
+  );
+
+  it('stock exit: the scan and the summary open at their top with their action tappable, under two rows of menu', { timeout: 180_000 }, async () => {
+    const page = await openSignedIn(stack, DEMO.estoque, '/output/4');
+    await page.waitForURL(/\/output\/4\/step-1$/);
+    await page.getByText('Kits disponíveis: 2').waitFor();
+    await expectInView(page.getByText('Leia os QR Codes dos kits para liberar kits ao centro cirúrgico.'), 'stock exit scan instruction');
+    await expectAtTop(page, 'stock exit step 1');
+    const next = page.getByRole('button', { name: 'Continuar' });
+    await expectTappable(next, 'stock exit Continuar');
+    await scanKit(page, KIT.laparoscopia.barcode, 1);
+    await scanKit(page, KIT.ortopediaJoelho.barcode, 2);
+    await expectEnabled(next, 'stock exit Continuar');
+    await expectTappable(next, 'stock exit Continuar with every kit scanned');
+    await stack.screenshot(page, 'touch-stock-exit-scan');
+    await next.click();
+
+    await page.waitForURL(/\/output\/4\/step-2$/);
+    const finish = page.getByRole('button', { name: 'Finalizar' });
+    await expectEnabled(finish, 'stock exit Finalizar');
+    await expectAtTop(page, 'stock exit step 2');
+    await expectTappable(finish, 'stock exit Finalizar');
+    await stack.screenshot(page, 'touch-stock-exit-summary');
+    await finish.click();
+    await page.waitForURL((url) => url.pathname === '/output');
+    await page.close();
+  });
+
+  it('surgery centre: the scan and the summary open at their top with their action tappable', { timeout: 180_000 }, async () => {
+    const page = await openSignedIn(stack, DEMO.centro, '/surgery-center/2', { department: '1' });
+    await page.waitForURL(/\/surgery-center\/2\/step-1$/);
+    await page.getByText('Kits disponíveis: 1').waitFor();
+    await expectInView(page.getByText('Leia os QR Codes dos kits para validar a cirurgia.'), 'surgery centre scan instruction');
+    await expectAtTop(page, 'surgery centre step 1');
+    const next = page.getByRole('button', { name: 'Continuar' });
+    await expectTappable(next, 'surgery centre Continuar');
+    await scanKit(page, KIT.cardiaco.barcode, 1);
+    await expectEnabled(next, 'surgery centre Continuar');
+    await expectTappable(next, 'surgery centre Continuar with every kit scanned');
+    await stack.screenshot(page, 'touch-centre-scan');
+    await next.click();
+
+    await page.waitForURL(/\/surgery-center\/2\/step-2$/);
+    const finish = page.getByRole('button', { name: 'Finalizar' });
+    await expectEnabled(finish, 'surgery centre Finalizar');
+    await expectAtTop(page, 'surgery centre step 2');
+    await expectTappable(finish, 'surgery centre Finalizar');
+    await stack.screenshot(page, 'touch-centre-summary');
+    await finish.click();
+    await page.waitForURL((url) => url.pathname === '/surgery-center');
+    await page.close();
+  });
+
+  it('surgery room: the start, each step and the kit weighing open at their top with their action tappable', { timeout: 240_000 }, async () => {
+    // A confirmed surgery that has not started asks first.
+    const page = await openSignedIn(stack, DEMO.sala, '/surgery-room/3');
+    await page.getByText('Atenção! Ao continuar, você dará início à cirurgia.').waitFor();
+    await expectTappable(page.getByRole('dialog').getByRole('button', { name: 'Continuar' }), 'start dialog Continuar');
+
+    // The surgery under way, from the kits' entry to its end.
+    await page.goto(`${stack.pageUrl}/surgery-room/1`);
+    await page.waitForURL(/\/surgery-room\/1\/step-1$/);
+    await page.getByText('Kits disponíveis: 1').waitFor();
+    await expectInView(page.getByText('Faça a leitura do QR Code de todos os Kits para continuar.'), 'room entry scan instruction');
+    await expectAtTop(page, 'room step 1');
+    const next = page.getByRole('button', { name: 'Continuar' });
+    await expectTappable(next, 'room entry Continuar');
+    await scanKit(page, KIT.amigdalectomia.barcode, 1);
+    await expectEnabled(next, 'room entry Continuar');
+    await expectTappable(next, 'room entry Continuar with every kit in');
+    await stack.screenshot(page, 'touch-room-entry');
+    await next.click();
+
+    await page.waitForURL(/\/surgery-room\/1\/step-2$/);
+    await page.getByText('Kits disponíveis: 1').waitFor();
+    await expectInView(page.getByText('Faça a leitura do QR Code dos Kits que for utilizar na cirurgia.'), 'room selection scan instruction');
+    await expectAtTop(page, 'room step 2');
+    await expectTappable(next, 'room selection Continuar');
+    await scanKit(page, KIT.amigdalectomia.barcode, 1);
+    await expectEnabled(next, 'room selection Continuar');
+    await expectTappable(next, 'room selection Continuar with a kit chosen');
+    await next.click();
+
+    await page.waitForURL(/\/surgery-room\/1\/step-3$/);
+    await page.getByTestId('kits-not-inspected').waitFor();
+    await expectInView(page.getByText('Leia o QR Code de cada kit individualmente para iniciar a inspeção'), 'room inspection scan instruction');
+    await expectAtTop(page, 'room step 3');
+    await stack.screenshot(page, 'touch-room-inspect-list');
+    await scan(page, KIT.amigdalectomia.barcode);
+
+    await page.waitForURL(/\/surgery-room\/inspect\/9$/, { timeout: 20_000 });
+    const advance = page.getByRole('button', { name: 'Avançar' });
+    await expectTappable(advance, 'room weighing Avançar');
+    await expectAtTop(page, 'room kit weighing');
+    stack.setScaleWeight(KIT.amigdalectomia.weight);
+    await advance.click();
+    await page.getByText('Kit validado com sucesso, pode continuar com o procedimento.').waitFor({ timeout: 20_000 });
+    stack.setScaleWeight(0);
+    const weighed = page.getByRole('button', { name: 'Finalizar' });
+    await expectTappable(weighed, 'room weighing Finalizar');
+    await stack.screenshot(page, 'touch-room-weighed');
+    await weighed.click();
+
+    await page.waitForURL(/\/surgery-room\/1\/step-3$/);
+    await page.getByTestId('kits-inspected').waitFor();
+    await expectAtTop(page, 'room step 3 with every kit weighed');
+    await expectTappable(next, 'room inspection Continuar');
+    await next.click();
+
+    await page.waitForURL(/\/surgery-room\/1\/step-4$/);
+    await page.getByText('Todos os kits foram utilizados na cirurgia.').waitFor();
+    await expectAtTop(page, 'room step 4');
+    const finish = page.getByRole('button', { name: 'Finalizar' });
+    await expectTappable(finish, 'room Finalizar');
+    await stack.screenshot(page, 'touch-room-unused');
+    await finish.click();
+    await page.waitForURL((url) => url.pathname === '/surgery-room');
+    await page.close();
+  });
+
+  it('kit editing: data, photo, items and weighing open at their top with their action tappable, under two rows of menu', { timeout: 240_000 }, async () => {
+    const page = await openSignedIn(stack, DEMO.estoque, '/stock/edit/kit/1/step-1');
+    await expect.poll(() => page.getByLabel('Nome').inputValue(), { timeout: 20_000 }).toBe('Laparoscopia');
+    await expectAtTop(page, 'kit data');
+    await expectTappable(page.getByRole('button', { name: 'Salvar' }), 'kit data Salvar');
+    await stack.screenshot(page, 'touch-kit-edit-data');
+
+    await page.goto(`${stack.pageUrl}/stock/edit/kit/1/step-2`);
+    await page.getByTestId('photo-capture').waitFor();
+    await expectAtTop(page, 'kit photo');
+    await takePhoto(page);
+    await expectTappable(page.getByRole('button', { name: 'Salvar' }), 'kit photo Salvar');
+    await stack.screenshot(page, 'touch-kit-edit-photo');
+
+    await page.goto(`${stack.pageUrl}/stock/edit/kit/1/step-3`);
+    await page.waitForURL(/\/step-3\/step-1$/);
+    const allis = page.getByRole('article', { name: 'Pinça Allis' });
+    await allis.waitFor();
+    await expectAtTop(page, 'kit items');
+    const next = page.getByRole('button', { name: 'Continuar' });
+    await expectTappable(page.getByRole('button', { name: 'Adicionar novo item' }), 'Adicionar novo item');
+    await expectTappable(next, 'kit items Continuar');
+    await allis.getByRole('button', { name: 'Deletar' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: /deletar/i }).click();
+    await allis.waitFor({ state: 'detached' });
+    await expectEnabled(next, 'kit items Continuar');
+    await expectTappable(next, 'kit items Continuar with a change');
+    await stack.screenshot(page, 'touch-kit-edit-items');
+    await next.click();
+
+    await page.waitForURL(/\/step-3\/step-2$/);
+    await page.getByRole('button', { name: 'Avançar' }).waitFor();
+    await expectAtTop(page, 'kit final weighing');
+    await weigh(page, 1.31);
+    const finish = page.getByRole('button', { name: 'Finalizar' });
+    await expectEnabled(finish, 'kit edit Finalizar');
+    await expectTappable(finish, 'kit edit Finalizar');
+    await stack.screenshot(page, 'touch-kit-edit-weighed');
+    await finish.click();
     await page.waitForURL(/\/stock\/kits$/);
     await page.close();
   });

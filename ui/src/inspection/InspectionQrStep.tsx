@@ -65,12 +65,16 @@ export function InspectionQrStep() {
   }, [code]);
 
   return (
-    <div className="relative flex flex-col items-center gap-4 py-10 text-center">
+    // Under two rows of modules little height is left: the icon goes beside the heading and the
+    // scan instruction comes first, so both lines stay in view.
+    <div className="relative flex flex-col items-center gap-3 py-4 text-center">
       {reading ? <LoadingOverlay /> : null}
-      <QrCode size={80} aria-hidden />
-      <h2 className="text-2xl font-semibold">Leitura do QR Code</h2>
-      <p>Caso o kit já esteja no sensor, por favor retire-o.</p>
+      <div className="flex items-center gap-4">
+        <QrCode size={48} aria-hidden />
+        <h2 className="text-2xl font-semibold">Leitura do QR Code</h2>
+      </div>
       <p>Escaneie o QR Code do kit para iniciar a inspeção.</p>
+      <p>Caso o kit já esteja no sensor, por favor retire-o.</p>
     </div>
   );
 }

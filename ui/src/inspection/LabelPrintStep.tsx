@@ -42,7 +42,9 @@ export function LabelPrintStep() {
   };
 
   return (
-    <div className="mx-auto flex w-1/2 flex-col items-center gap-6 rounded-md border p-8 text-center">
+    // Wide enough for the sentence on one line: under two rows of modules the print button then
+    // stays above the screen's bottom edge.
+    <div className="mx-auto flex w-2/3 flex-col items-center gap-4 rounded-md border p-6 text-center">
       <h2 className="text-xl font-semibold">Imprima a etiqueta e cole no kit após estar devidamente embalado.</h2>
       <KitLabel
         qrCodeText={kit.barcode ?? ''}
