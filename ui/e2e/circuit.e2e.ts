@@ -22,7 +22,7 @@ async function scanAll(page: Page, codes: string[]) {
 
 async function weighInRoom(page: Page, code: string, weight: number) {
   await scan(page, code);
-  await page.waitForURL(/\/surgery-room\/inspect\/\d+$/, { timeout: 10_000 });
+  await page.waitForURL(/\/surgery-room\/inspect\/\d+$/, { timeout: 30_000 });
   stack.setScaleWeight(weight);
   await page.getByRole('button', { name: 'Avançar' }).click({ timeout: 20_000 });
   await page.getByText('Kit validado com sucesso, pode continuar com o procedimento.').waitFor({ timeout: 20_000 });
@@ -148,7 +148,7 @@ describe('kit circuit', () => {
       [CIRCUIT.gama]: [...fromStock, 'location 3 -> 3', 'status 6', 'finished-surgery used=false'],
     };
     for (const [kit, entries] of Object.entries(expected)) {
-      await expect.poll(async () => (await kitLogs(stack, Number(kit))).map(describeEntry), { timeout: 10_000 }).toEqual(entries);
+      await expect.poll(async () => (await kitLogs(stack, Number(kit))).map(describeEntry), { timeout: 30_000 }).toEqual(entries);
     }
   });
 

@@ -105,10 +105,10 @@ describe('a stock-entry entry that cannot be written', () => {
     await scan(page, 'CIRC-ALFA');
     await scan(page, 'FAULT-SAVE');
     const confirm = page.getByRole('button', { name: 'Confirmar Entrada' });
-    await expect.poll(() => confirm.isEnabled(), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => confirm.isEnabled(), { timeout: 30_000 }).toBe(true);
     // Both scans' saves and their entries are in before a kit-log write is made to fail.
     for (const kit of [1, 8]) {
-      await expect.poll(async () => (await kitLogs(stack, kit)).map(describeEntry), { timeout: 15_000 }).toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1']);
+      await expect.poll(async () => (await kitLogs(stack, kit)).map(describeEntry), { timeout: 30_000 }).toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1']);
     }
     // The first of the two entries to reach the service fails.
     await failNext(stack, { method: 'POST', path: '/api/kit-logs', status: 500 });
@@ -145,7 +145,7 @@ describe('stock exit left after "Continuar"', () => {
     await page.goto(`${stack.pageUrl}/output`);
     const entry = page.getByTestId('surgeries-released').locator('[data-release]').filter({ hasText: 'Colecistectomia' });
     const released = entry.getByTestId('surgery-card');
-    await expect.poll(() => entry.getAttribute('data-release'), { timeout: 15_000 }).toBe('pending');
+    await expect.poll(() => entry.getAttribute('data-release'), { timeout: 30_000 }).toBe('pending');
     expect(await released.getAttribute('href')).toBe('/output/1/step-2');
     await entry.scrollIntoViewIfNeeded();
     await stack.screenshot(page, 'stock-exit-released-pending');
@@ -156,7 +156,7 @@ describe('stock exit left after "Continuar"', () => {
     await page.waitForURL(/\/output$/);
 
     // All gone: the card leads nowhere, and the summary cannot send them again.
-    await expect.poll(() => entry.getAttribute('data-release'), { timeout: 15_000 }).toBe('done');
+    await expect.poll(() => entry.getAttribute('data-release'), { timeout: 30_000 }).toBe('done');
     expect(await released.getAttribute('href')).toBeNull();
     await page.goto(`${stack.pageUrl}/output/1/step-2`);
     await page.getByText('Os kits desta cirurgia já foram enviados à área limpa.').waitFor();

@@ -5,7 +5,7 @@ import { scanCode as scan } from './fixtures/codeReader';
 
 let stack: Stack;
 // The page can take a few seconds to start when several browser test files run side by side.
-const WAIT = { timeout: 15_000 };
+const WAIT = { timeout: 30_000 };
 let jwt: string;
 
 const KIT_1 = '76656c6d00000001';

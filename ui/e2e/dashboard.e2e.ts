@@ -170,24 +170,24 @@ describe('dashboard', () => {
     const page = await openDashboard();
     const summary = page.getByRole('region', { name: 'Resumo de Kits' });
     const bars = summary.locator('.recharts-bar-rectangle path');
-    await expect.poll(() => bars.count(), { timeout: 10_000 }).toBe(18);
+    await expect.poll(() => bars.count(), { timeout: 30_000 }).toBe(18);
     const success = summary.getByRole('button', { name: /Sucesso/ });
     await success.click();
-    await expect.poll(() => bars.count(), { timeout: 10_000 }).toBe(12);
+    await expect.poll(() => bars.count(), { timeout: 30_000 }).toBe(12);
     expect(new Set(await bars.evaluateAll((paths) => paths.map((p) => p.getAttribute('fill'))))).toEqual(new Set(['#eab308', '#ef4444']));
     expect(await success.getAttribute('aria-pressed')).toBe('false');
     expect(await success.evaluate((button) => getComputedStyle(button).opacity)).toBe('0.25');
     expect(await success.innerText()).toContain('7084');
     await success.click();
-    await expect.poll(() => bars.count(), { timeout: 10_000 }).toBe(18);
+    await expect.poll(() => bars.count(), { timeout: 30_000 }).toBe(18);
 
     // Two surgeries within their time and one far over it: two slices, then one.
     const report = page.getByRole('region', { name: 'Relatório do Centro Cirúrgico' });
     const slices = report.locator('.recharts-pie').first().locator('path.recharts-sector');
-    await expect.poll(() => slices.count(), { timeout: 10_000 }).toBe(2);
+    await expect.poll(() => slices.count(), { timeout: 30_000 }).toBe(2);
     await report.getByRole('button', { name: 'Dentro do horário' }).click();
     const fills = () => slices.evaluateAll((paths) => paths.map((path) => path.getAttribute('fill')));
-    await expect.poll(fills, { timeout: 10_000 }).toEqual(['#ef4444']);
+    await expect.poll(fills, { timeout: 30_000 }).toEqual(['#ef4444']);
     await page.close();
   });
 

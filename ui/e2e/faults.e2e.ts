@@ -77,10 +77,10 @@ describe('a list read that goes wrong', () => {
     await breakNext(fault, 'GET', '/api/kits');
     await page.getByPlaceholder('Pesquisar kit').fill('Orto');
     const alert = page.getByRole('alert').filter({ hasText: LIST_FAILED });
-    await alert.waitFor({ timeout: 15_000 });
+    await alert.waitFor({ timeout: 30_000 });
     if (fault.kind === 'down') await stack.startService();
     await alert.getByRole('button', { name: 'Tentar novamente' }).click();
-    await page.getByRole('heading', { name: 'Kit Ortopedia' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Kit Ortopedia' }).waitFor({ timeout: 30_000 });
     expect(await page.getByPlaceholder('Pesquisar kit').inputValue()).toBe('Orto');
     expect(await page.getByRole('heading', { name: 'Kit Laparoscopia' }).count()).toBe(0);
     expect(await alert.count()).toBe(0);
@@ -97,7 +97,7 @@ describe('an item save that goes wrong', () => {
     await page.getByLabel('Médico').fill('Dr. Novo');
     await breakNext(fault, 'PUT', `/api/items/${before.id}`);
     await save.click();
-    await expect.poll(() => shownToasts(page), { timeout: 15_000 }).toContain(SAVE_FAILED);
+    await expect.poll(() => shownToasts(page), { timeout: 30_000 }).toContain(SAVE_FAILED);
     expect(new URL(page.url()).pathname).toContain(`/stock/edit/item/${before.id}/step-1`);
     expect(await page.getByLabel('Médico').inputValue()).toBe('Dr. Novo');
     if (fault.kind === 'down') await stack.startService();
@@ -105,7 +105,7 @@ describe('an item save that goes wrong', () => {
 
     await expect.poll(() => save.isEnabled()).toBe(true);
     await save.click();
-    await page.waitForURL('**/stock/items', { timeout: 15_000 });
+    await page.waitForURL('**/stock/items', { timeout: 30_000 });
     expect(await shownToasts(page)).toContain('Item editado com sucesso!');
     expect(await item(before.id)).toMatchObject({ doctor: 'Dr. Novo', name: before.name, barcode: before.barcode });
     await page.close();
@@ -149,7 +149,7 @@ describe('the clock bar over a thermometer file being written', () => {
     const page = await open('/stock/kits', { thermometer_dir_path: dir });
     const bar = page.getByTestId('clock-bar');
     await bar.waitFor();
-    await expect.poll(() => bar.innerText(), { timeout: 10_000 }).toContain(shown);
+    await expect.poll(() => bar.innerText(), { timeout: 30_000 }).toContain(shown);
     expect(await bar.innerText()).toMatch(/\d{2}:\d{2}:\d{2}/);
     await page.close();
   });

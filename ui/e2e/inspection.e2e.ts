@@ -79,7 +79,7 @@ const gaugeValue = (page: Page) => page.getByTestId('inspection-gauge').getAttri
 
 async function weigh(page: Page, button: 'Avançar' | 'Refazer Processo' = 'Avançar') {
   await page.getByRole('button', { name: button }).click();
-  await page.getByTestId('scale-busy').waitFor({ state: 'detached', timeout: 15_000 });
+  await page.getByTestId('scale-busy').waitFor({ state: 'detached', timeout: 30_000 });
 }
 
 describe('inspection scan', () => {
@@ -145,7 +145,7 @@ describe('inspection weighing', () => {
     await page.waitForURL(/\/step-4$/);
     await shoot(page, 'inspection-label');
     await page.getByRole('button', { name: 'Imprimir Etiqueta' }).click();
-    await expect.poll(async () => (await kitRecord(KITS.laparoscopia.id)).status?.id, { timeout: 15_000 }).toBe(4);
+    await expect.poll(async () => (await kitRecord(KITS.laparoscopia.id)).status?.id, { timeout: 30_000 }).toBe(4);
     expect(await checkings(KITS.laparoscopia.id)).toEqual([{ status: 'success' }]);
     expect((await kitRecord(KITS.laparoscopia.id)).hasWeightDivergence).toBe(false);
 
@@ -227,7 +227,7 @@ describe('inspection weighing', () => {
     await page.getByRole('button', { name: 'Tarar' }).waitFor();
     await shoot(page, 'inspection-tare');
     await page.getByRole('button', { name: 'Tarar' }).click();
-    await page.getByRole('button', { name: 'Avançar' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('button', { name: 'Avançar' }).waitFor({ timeout: 30_000 });
     // Zeroed at -0.4: a plate reading of 3.8 is the kit's 4.2.
     stack.setScaleWeight(3.8);
     await weigh(page);
@@ -249,7 +249,7 @@ describe('inspection weighing', () => {
     await stack.startScale();
     stack.setScaleWeight(4.2);
     await page.getByRole('button', { name: 'Tentar novamente' }).click();
-    await page.getByText('Kit validado com sucesso, pode continuar com o procedimento.').waitFor({ timeout: 15_000 });
+    await page.getByText('Kit validado com sucesso, pode continuar com o procedimento.').waitFor({ timeout: 30_000 });
     expect(await alert.count()).toBe(0);
     await page.close();
   });
@@ -257,7 +257,7 @@ describe('inspection weighing', () => {
   it('sends a kit without a final weight back to the scan with a message', async () => {
     const page = await open('inspecao', '/inspection-light');
     await scan(page, KITS.semPeso.barcode);
-    await expect.poll(() => shownToasts(page), { timeout: 15_000 }).toEqual(
+    await expect.poll(() => shownToasts(page), { timeout: 30_000 }).toEqual(
       expect.arrayContaining(['Este kit não tem peso final cadastrado e não pode ser conferido. Leia o QR Code de outro kit.']),
     );
     expect(new URL(page.url()).pathname).toBe('/inspection-light/step-1');

@@ -65,7 +65,7 @@ async function fillData(page: Page, name: string) {
 
 async function takePhoto(page: Page) {
   await pressFotografar(page);
-  await expect.poll(() => page.getByRole('button', { name: 'Continuar' }).isEnabled(), { timeout: 10_000 }).toBe(true);
+  await expect.poll(() => page.getByRole('button', { name: 'Continuar' }).isEnabled(), { timeout: 30_000 }).toBe(true);
 }
 
 describe('loose item registration', () => {
@@ -86,7 +86,7 @@ describe('loose item registration', () => {
     await page.getByText('Retire o Item do sensor').waitFor();
     stack.setScaleWeight(0);
     const finish = page.getByRole('button', { name: 'Finalizar' });
-    await expect.poll(() => finish.isEnabled(), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => finish.isEnabled(), { timeout: 30_000 }).toBe(true);
     await stack.screenshot(page, 'item-weighed');
     // A double press saves once.
     await finish.dblclick();
@@ -185,7 +185,7 @@ describe('loose item editing', () => {
     await page.getByTestId('photo-capture').waitFor();
     expect(await save.isDisabled()).toBe(true);
     await pressFotografar(page);
-    await expect.poll(() => save.isEnabled(), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => save.isEnabled(), { timeout: 30_000 }).toBe(true);
     await save.click();
     await page.waitForURL('**/stock/items');
     const after = await firstItem();

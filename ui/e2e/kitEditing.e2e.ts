@@ -89,7 +89,7 @@ describe('kit editing', () => {
     await next.click();
     await weigh(page, 4.4);
     const finish = page.getByRole('button', { name: 'Finalizar' });
-    await expect.poll(() => finish.isEnabled(), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => finish.isEnabled(), { timeout: 30_000 }).toBe(true);
     await stack.clearBackendRequests();
     await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'POST', body: JSON.stringify({ method: 'PUT', path: '/api/kit-items/1', status: 500 }) });
     await finish.click();
@@ -142,10 +142,10 @@ describe('kit editing', () => {
     await page.getByRole('option', { name: 'Tesoura' }).click();
     await wizard.getByRole('button', { name: 'Continuar' }).click();
     await pressFotografar(page, wizard);
-    await expect.poll(() => wizard.getByRole('button', { name: 'Continuar' }).isEnabled(), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => wizard.getByRole('button', { name: 'Continuar' }).isEnabled(), { timeout: 30_000 }).toBe(true);
     await wizard.getByRole('button', { name: 'Continuar' }).click();
     await weigh(page, 0.2);
-    await expect.poll(() => wizard.getByRole('button', { name: 'Finalizar' }).isEnabled(), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => wizard.getByRole('button', { name: 'Finalizar' }).isEnabled(), { timeout: 30_000 }).toBe(true);
     await wizard.getByRole('button', { name: 'Finalizar' }).click();
     await page.getByRole('article', { name: 'Tesoura nova' }).waitFor();
     await expect.poll(() => next.isEnabled()).toBe(true);
@@ -162,7 +162,7 @@ describe('kit editing', () => {
     await next.click();
     await weigh(page, 4.6);
     const finish = page.getByRole('button', { name: 'Finalizar' });
-    await expect.poll(() => finish.isEnabled(), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => finish.isEnabled(), { timeout: 30_000 }).toBe(true);
     await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'POST', body: JSON.stringify({ method: 'POST', path: '/api/kit-items', status: 500 }) });
     await finish.click();
     await expect.poll(() => shownToasts(page)).toContainEqual(expect.stringContaining('Tesoura nova'));

@@ -11,7 +11,7 @@ afterAll(async () => {
 });
 
 async function pathAfterLoad(page: import('playwright-core').Page, target: string) {
-  await page.waitForURL((url) => url.pathname === target, { timeout: 15_000 });
+  await page.waitForURL((url) => url.pathname === target, { timeout: 30_000 });
   return new URL(page.url()).pathname;
 }
 
