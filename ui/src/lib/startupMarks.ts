@@ -1,7 +1,6 @@
 // Start-up marks on the page's performance timeline, so a benchmark can see where the time goes:
 // page code started, face library ready, weights arrived, networks ready, first screen drawn. The
-// console line with all of them is
-// for hosts that show the page's console.
+// console line with all of them is for hosts that show the page's console.
 export const START_MARK = 'kiosk:start';
 export const LIBRARY_MARK = 'kiosk:face-library';
 export const WEIGHTS_MARK = 'kiosk:weights-arrived';
