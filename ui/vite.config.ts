@@ -14,8 +14,8 @@ export default defineConfig({
     faceModels(path.resolve(import.meta.dirname, 'node_modules/@vladmandic/face-api/model')),
     secretGuard(process.env.STRAPI_API_KEY),
     scriptPolicy(),
-    // The face networks load before the first screen is drawn.
-    preloadChunks(['/@vladmandic/face-api/']),
+    // The page script proper and the face library: both run before the first screen is drawn.
+    preloadChunks(['/src/shell/startPage.tsx', '/@vladmandic/face-api/']),
   ],
   // The backend address is the page's only build-time setting; it may come as STRAPI_URL too.
   define: process.env.STRAPI_URL && !process.env.VITE_STRAPI_URL

@@ -105,7 +105,8 @@ if grep -q '^none' "$work/program" "$work/bare"; then
   exit 1
 fi
 # Where the time goes, from the page's own start-up marks (the program with its page console shown):
-# script arrived, page code started, networks ready, first screen, in ms after the launch.
+# script arrived, page code started, face library ready, weights arrived, networks ready, first screen,
+# in ms after the launch.
 traced=$build/bench/startup/traced-kiosk
 breakdown() {
   local out launched line drawn
@@ -118,13 +119,13 @@ breakdown() {
   echo -n "${drawn:--} "
   jq -r --argjson launched "$launched" '
     def at(k): if .[k] == null then "-" else ((.origin + .[k] - $launched) | round | tostring) end;
-    "\(.origin - $launched | round) \(at("scriptArrived")) \(at("pageCodeStarted")) \(at("networksReady")) \(at("firstScreen"))"' <<<"$line"
+    "\(.origin - $launched | round) \(at("scriptArrived")) \(at("pageCodeStarted")) \(at("faceLibrary")) \(at("weightsArrived")) \(at("networksReady")) \(at("firstScreen"))"' <<<"$line"
 }
 if [[ -x $traced ]]; then
   for run in 1 2 3; do
-    read -r t_drawn t_nav t_script t_code t_networks t_first < <(breakdown)
-    printf 'breakdown run %d (ms after launch): page navigation %s, script arrived %s, page code started %s, networks ready %s, first screen %s; drawn on the screen %s\n' \
-      "$run" "${t_nav:--}" "${t_script:--}" "${t_code:--}" "${t_networks:--}" "${t_first:--}" "$t_drawn"
+    read -r t_drawn t_nav t_script t_code t_library t_weights t_networks t_first < <(breakdown)
+    printf 'breakdown run %d (ms after launch): page navigation %s, script arrived %s, page code started %s, face library ready %s, weights arrived %s, networks ready %s, first screen %s; drawn on the screen %s\n' \
+      "$run" "${t_nav:--}" "${t_script:--}" "${t_code:--}" "${t_library:--}" "${t_weights:--}" "${t_networks:--}" "${t_first:--}" "$t_drawn"
   done
 fi
 column_median() { awk -v c="$1" '{ print $c }' "$2" | median; }

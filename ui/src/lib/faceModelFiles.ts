@@ -1,12 +1,13 @@
-import { readWeights, type NetworkWeights } from './faceNetworkFetch';
-import type { NetworksMessage, WeightsMessage } from './faceWeightsWorker';
+import { openWeights, readWeights, streamable, type NetworkWeights } from './faceNetworkFetch';
+import type { WeightsInput, WeightsMessage } from './faceWeightsWorker';
 
 export { FACE_MODELS_URL, type NetworkWeights, type WeightGroup } from './faceNetworkFetch';
 
 // The face networks' files under /models: per network a weight manifest and one weight file,
-// fetched once per page load. They are started before the page script's other modules run, in a
-// worker of their own where the page allows one, so they arrive and are decoded while the script
-// starts instead of after it.
+// fetched once per page load. They are asked for before the page script proper is parsed, by the
+// page itself: a worker's requests wait for the page's thread, which is then busy with the script.
+// Where the page allows a worker, the bytes are handed to it as they arrive and decoded there, so
+// the weights are ready soon after their last byte.
 
 // The three networks, in the order the page loads them.
 export const FACE_NETWORKS = ['ssd_mobilenetv1_model', 'face_landmark_68_model', 'face_recognition_model'] as const;
@@ -14,6 +15,27 @@ export type FaceNetwork = (typeof FACE_NETWORKS)[number];
 
 function fetchOnThePage(): Promise<NetworkWeights>[] {
   return FACE_NETWORKS.map((network) => readWeights(network));
+}
+
+// Hands one network's weight file to the worker as it arrives; a file the worker cannot decode
+// while it arrives is resolved here whole. Stops when the worker has failed.
+async function relay(network: string, index: number, worker: Worker, workerFailed: () => boolean): Promise<NetworkWeights | undefined> {
+  const opened = await openWeights(network);
+  if (!streamable(opened)) return { file: await opened.response.arrayBuffer(), specs: opened.specs };
+  const post = (input: WeightsInput, transfer: Transferable[] = []) => worker.postMessage(input, transfer);
+  post({ index, specs: opened.specs });
+  const reader = opened.response.body!.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (workerFailed()) {
+      void reader.cancel();
+      return undefined;
+    }
+    if (done) break;
+    post({ index, chunk: value }, [value.buffer]);
+  }
+  post({ index, end: true });
+  return undefined;
 }
 
 // Resolves each network's weights as the worker sends them; a worker that cannot start or fails
@@ -25,19 +47,40 @@ function fetchInWorker(): Promise<NetworkWeights>[] {
     (_, index) => new Promise<NetworkWeights>((resolve, reject) => (settle[index] = { resolve, reject })),
   );
   const pending = new Set(FACE_NETWORKS.map((_, index) => index));
+  let failed = false;
+  const done = (index: number) => {
+    pending.delete(index);
+    if (pending.size === 0) worker.terminate();
+  };
   worker.onmessage = (event: MessageEvent<WeightsMessage>) => {
     const message = event.data;
-    pending.delete(message.index);
+    if (!pending.has(message.index)) return;
+    done(message.index);
     if ('error' in message) settle[message.index]!.reject(new Error(message.error));
     else settle[message.index]!.resolve(message.weights);
   };
   worker.onerror = (event) => {
     event.preventDefault();
+    failed = true;
     worker.terminate();
     for (const index of pending) readWeights(FACE_NETWORKS[index]!).then(settle[index]!.resolve, settle[index]!.reject);
     pending.clear();
   };
-  worker.postMessage({ networks: [...FACE_NETWORKS] } satisfies NetworksMessage);
+  FACE_NETWORKS.forEach((network, index) => {
+    relay(network, index, worker, () => failed).then(
+      (whole) => {
+        if (whole && pending.has(index)) {
+          done(index);
+          settle[index]!.resolve(whole);
+        }
+      },
+      (error: Error) => {
+        if (failed || !pending.has(index)) return;
+        done(index);
+        settle[index]!.reject(error);
+      },
+    );
+  });
   return weights;
 }
 

@@ -1,5 +1,6 @@
 import { faceLibraryForLoading, type FaceLibrary } from './faceLibrary';
 import { takeFaceModelWeights, type NetworkWeights } from './faceModelFiles';
+import { LIBRARY_MARK, WEIGHTS_MARK } from './startupMarks';
 
 export { FACE_MODELS_URL } from './faceModelFiles';
 
@@ -19,7 +20,9 @@ function weightMap(faceapi: FaceLibrary, weights: NetworkWeights): WeightMap {
 export async function loadFaceModels(): Promise<boolean> {
   try {
     const weights = takeFaceModelWeights();
+    void Promise.all(weights).then(() => performance.mark(WEIGHTS_MARK), () => undefined);
     const faceapi = await faceLibraryForLoading();
+    performance.mark(LIBRARY_MARK);
     const nets = [faceapi.nets.ssdMobilenetv1, faceapi.nets.faceLandmark68Net, faceapi.nets.faceRecognitionNet];
     await Promise.all(nets.map(async (net, index) => net.loadFromWeightMap(weightMap(faceapi, await weights[index]!))));
     return true;

@@ -16,18 +16,30 @@ async function fetched(url: string): Promise<Response> {
   return response;
 }
 
-// A network's manifest and weight file, fetched at once; the weights are decoded while they arrive.
-export async function readWeights(network: string): Promise<NetworkWeights> {
+export type OpenedWeights = { specs: WeightSpec[]; response: Response };
+
+// A network's manifest and weight file, fetched at once; the weight file's body is left unread.
+export async function openWeights(network: string): Promise<OpenedWeights> {
   // The page's own origin, from the page or from a worker of it.
   const base = new URL(`${FACE_MODELS_URL}/`, self.location.href).href;
   const [manifest, response] = await Promise.all([
     fetched(`${base}${network}-weights_manifest.json`).then((r) => r.json() as Promise<WeightGroup[]>),
     fetched(`${base}${network}.bin`),
   ]);
-  const specs = manifest.flatMap((group) => group.weights);
-  if (!response.body || !canDecodeWhileArriving(specs)) return { file: await response.arrayBuffer(), specs };
-  const decoder = new WeightDecoder(specs);
-  const reader = response.body.getReader();
+  return { specs: manifest.flatMap((group) => group.weights), response };
+}
+
+// Whether the weight file can be decoded while it arrives; otherwise the tensor runtime decodes it whole.
+export function streamable({ specs, response }: OpenedWeights): boolean {
+  return response.body !== null && canDecodeWhileArriving(specs);
+}
+
+// A network's weights, decoded here while they arrive.
+export async function readWeights(network: string): Promise<NetworkWeights> {
+  const opened = await openWeights(network);
+  if (!streamable(opened)) return { file: await opened.response.arrayBuffer(), specs: opened.specs };
+  const decoder = new WeightDecoder(opened.specs);
+  const reader = opened.response.body!.getReader();
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;

@@ -1,7 +1,9 @@
 // Start-up marks on the page's performance timeline, so a benchmark can see where the time goes:
-// page code started, networks ready, first screen drawn. The console line with all of them is
-// for hosts that show the page's console.
+// page code started, face library ready, weights arrived, networks ready, first screen drawn. The
+// console line with all of them is for hosts that show the page's console.
 export const START_MARK = 'kiosk:start';
+export const LIBRARY_MARK = 'kiosk:face-library';
+export const WEIGHTS_MARK = 'kiosk:weights-arrived';
 export const MODELS_MARK = 'kiosk:models-loaded';
 export const FIRST_SCREEN_MARK = 'kiosk:first-screen';
 
@@ -27,6 +29,8 @@ export function startupTimes(): Record<string, number> {
     origin: Math.round(performance.timeOrigin),
     scriptArrived: Math.round(script?.responseEnd ?? NaN),
     pageCodeStarted: at(START_MARK),
+    faceLibrary: at(LIBRARY_MARK),
+    weightsArrived: at(WEIGHTS_MARK),
     networksReady: at(MODELS_MARK),
     firstScreen: at(FIRST_SCREEN_MARK),
   };
