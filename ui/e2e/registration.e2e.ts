@@ -4,6 +4,7 @@ import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
 import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
 import { pressFotografar } from './fixtures/cameraFrame';
+import { weighOnScale } from './fixtures/scaleWeighing';
 import { readKitsDatabase, seedKitsDatabase } from './fixtures/registration/kitsDatabase';
 import { scanCode as scan } from './fixtures/codeReader';
 
@@ -87,14 +88,7 @@ async function fillKitData(page: Page, name: string) {
   await choose(page, 'Tipo de esterilização', 'Autoclave a vapor');
 }
 
-// Puts the object on the scale, confirms, waits for the removal message and takes it off again.
-async function weigh(page: Page, gross: number, subject = 'Kit') {
-  stack.setScaleWeight(gross);
-  await page.getByRole('button', { name: 'Avançar' }).click();
-  await page.getByText(`Retire o ${subject} do sensor`).waitFor({ timeout: 20_000 });
-  stack.setScaleWeight(0);
-  await page.getByText('Leitura bem sucedida, pode prosseguir.').waitFor({ timeout: 20_000 });
-}
+const weigh = (page: Page, gross: number, subject?: string) => weighOnScale(stack, page, gross, subject);
 
 async function takePhoto(page: Page) {
   await pressFotografar(page);

@@ -3,6 +3,7 @@ import type { Locator, Page } from 'playwright-core';
 import { openSignedIn, startStack, VIEWPORT, type Stack } from './harness';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
 import { waitForCameraPicture } from './fixtures/cameraFrame';
+import { weighOnScale } from './fixtures/scaleWeighing';
 import { scanCode as scan } from './fixtures/codeReader';
 
 // The kiosk's touch screen (1280x800) with the demo hospital: every account's menu, the kit
@@ -66,11 +67,7 @@ async function chooseFirst(page: Page, field: string) {
 
 async function weigh(page: Page, gross: number, subject = 'Kit') {
   await expectTappable(page.getByRole('button', { name: 'Avançar' }), 'Avançar');
-  stack.setScaleWeight(gross);
-  await page.getByRole('button', { name: 'Avançar' }).click();
-  await page.getByText(`Retire o ${subject} do sensor`).waitFor({ timeout: 20_000 });
-  stack.setScaleWeight(0);
-  await page.getByText('Leitura bem sucedida, pode prosseguir.').waitFor({ timeout: 20_000 });
+  await weighOnScale(stack, page, gross, subject);
 }
 
 async function takePhoto(page: Page) {
