@@ -26,6 +26,8 @@ describe('first start', () => {
     await page.goto(stack.pageUrl + '/');
     await page.waitForURL((url) => url.pathname === '/create-config');
     await page.getByText('Câmera login').waitFor();
+    // The form takes the first camera once the camera list has arrived: its preview starts then.
+    await page.getByTestId('preview-login_camera').locator('video').waitFor();
     expect(await page.getByPlaceholder('Informe o endereço do servidor').inputValue()).toBe(STRAPI_URL);
     const save = page.getByRole('button', { name: 'Salvar' });
     expect(await save.isDisabled()).toBe(true);
