@@ -102,6 +102,19 @@ const MENU_ROUTES = [
   '/surgery-room',
 ];
 
+// The menu's screens that are wizards.
+const WIZARDS = new Set([
+  '/consultation',
+  '/inspection',
+  '/inspection-light',
+  '/kit-history',
+  '/register/item',
+  '/register/kit',
+  '/schedule/new',
+  '/stock/inspection',
+  '/stock/inspection-light',
+]);
+
 describe('the demo accounts at the touch screen', () => {
   beforeEach(async () => {
     await stack.reset();
@@ -118,7 +131,10 @@ describe('the demo accounts at the touch screen', () => {
       const modules: Module[] = await page.evaluate(() => JSON.parse(localStorage.getItem('authUser')!).user.location.module_role.modules);
       expect(modules.length, name).toBeGreaterThan(0);
       const note = () => (reached.get(routeOf(page)) ?? reached.set(routeOf(page), new Set()).get(routeOf(page))!).add(name);
-      const opens = (target: string) => (url: URL) => url.pathname === target || url.pathname.startsWith(`${target}/`);
+      // A wizard's bare address goes on to its first step once its screen has drawn; the next tap
+      // waits for that, or the late redirect would overtake it.
+      const opens = (target: string) => (url: URL) =>
+        WIZARDS.has(target) ? url.pathname === `${target}/step-1` : url.pathname === target || url.pathname.startsWith(`${target}/`);
       for (const [index, module] of modules.entries()) {
         const cell = menu.locator(':scope > *').nth(index);
         const submodules = module.submodules ?? [];
