@@ -124,6 +124,30 @@ async function addItem(
   await dialog.waitFor({ state: 'detached' });
 }
 
+// The last step of a seeded registration (a tray, and a clamp when `withClamp`) weighed and
+// "Finalizar" pressed while the first item's three create attempts fail: the kit is saved, its
+// items are not. Gives the page and the saved kit.
+async function finalizeWithFailedItems(code: string, kit: { name: string; description: string; supplierDescription: string }, withClamp: boolean) {
+  const photo = await tinyPng();
+  const tray = { name: 'Bandeja', shortName: '', supplier: '', description: '', packageType: '2', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 };
+  const clamp = { name: 'Pinça Allis', shortName: 'Allis', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: `allis-${code.slice(-4)}` };
+  const page = await openWizard('/register/kit/step-6', (seeded) =>
+    seedKitsDatabase(
+      seeded,
+      { ...kit, doctor: 'Dr. Caio Reis', medicalSpecialty: '1', sterilizationType: '2', barcode: code, photo, initialWeight: 3.0, initialWeightMeasures: [3.0] },
+      withClamp ? [tray, clamp] : [tray],
+    ),
+  );
+  await page.getByText('Certifique-se que o Kit esteja no sensor').waitFor();
+  await weigh(page, 3.1);
+  await failNext('POST', '/api/kit-items*', 3); // the first item's three attempts
+  await page.getByRole('button', { name: 'Finalizar' }).click();
+  await expect.poll(() => toasts(page), { timeout: 30_000 }).toContain('Aconteceu uma falha ao criar o kit. Tente novamente.');
+  const [saved] = await kitsWithBarcode(code);
+  expect(saved!.kitItems).toHaveLength(0);
+  return { page, saved: saved! };
+}
+
 describe('kit registration', () => {
   it('registers a kit with a box and two items end to end', { timeout: 400_000 }, async () => {
     const code = '76656c6d-0101';
@@ -217,79 +241,23 @@ describe('kit registration', () => {
 
   it('resumes a registration that failed after the kit was saved, without a second kit or item', { timeout: 200_000 }, async () => {
     const code = '76656c6d-0202';
-    const photo = await tinyPng();
-    const page = await openWizard('/register/kit/step-6', (seeded) =>
-      seedKitsDatabase(
-        seeded,
-        {
-          name: 'Kit Vascular',
-          description: 'Instrumental vascular',
-          supplierDescription: 'VAS-2',
-          doctor: 'Dr. Caio Reis',
-          medicalSpecialty: '1',
-          sterilizationType: '2',
-          barcode: code,
-          photo,
-          initialWeight: 3.0,
-          initialWeightMeasures: [3.0],
-        },
-        [
-          { name: 'Bandeja', shortName: '', supplier: '', description: '', packageType: '2', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 },
-          { name: 'Pinça Allis', shortName: 'Allis', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: 'allis-0202' },
-        ],
-      ),
-    );
-    await page.getByText('Certifique-se que o Kit esteja no sensor').waitFor();
-    await weigh(page, 3.1);
-
-    await failNext('POST', '/api/kit-items*', 3); // the first item's three attempts
-    await page.getByRole('button', { name: 'Finalizar' }).click();
-    await expect.poll(() => toasts(page), { timeout: 30_000 }).toContain('Aconteceu uma falha ao criar o kit. Tente novamente.');
+    const { page, saved } = await finalizeWithFailedItems(code, { name: 'Kit Vascular', description: 'Instrumental vascular', supplierDescription: 'VAS-2' }, true);
     await expect.poll(() => page.getByRole('button', { name: 'Finalizar' }).isEnabled()).toBe(true);
-    const [saved] = await kitsWithBarcode(code);
-    expect(saved!.kitItems).toHaveLength(0);
     await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'DELETE' });
 
     await page.getByRole('button', { name: 'Finalizar' }).click();
     await page.waitForURL(/\/stock\/kits$/, { timeout: 60_000 });
     const kits = await kitsWithBarcode(code);
     expect(kits).toHaveLength(1);
-    expect(kits[0]!.id).toBe(saved!.id);
+    expect(kits[0]!.id).toBe(saved.id);
     expect(kits[0]!.kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
-    expect(await kitLogs(saved!.id, 'created')).toHaveLength(1);
+    expect(await kitLogs(saved.id, 'created')).toHaveLength(1);
     await page.close();
   });
 
   it('resumes, after leaving the wizard, a registration whose item create failed after the kit was saved', { timeout: 300_000 }, async () => {
     const code = '76656c6d-0707';
-    const photo = await tinyPng();
-    const page = await openWizard('/register/kit/step-6', (seeded) =>
-      seedKitsDatabase(
-        seeded,
-        {
-          name: 'Kit Vascular',
-          description: 'Instrumental vascular',
-          supplierDescription: 'VAS-7',
-          doctor: 'Dr. Caio Reis',
-          medicalSpecialty: '1',
-          sterilizationType: '2',
-          barcode: code,
-          photo,
-          initialWeight: 3.0,
-          initialWeightMeasures: [3.0],
-        },
-        [
-          { name: 'Bandeja', shortName: '', supplier: '', description: '', packageType: '2', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 },
-          { name: 'Pinça Allis', shortName: 'Allis', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: 'allis-0707' },
-        ],
-      ),
-    );
-    await weigh(page, 3.1);
-    await failNext('POST', '/api/kit-items*', 3); // the first item's three attempts
-    await page.getByRole('button', { name: 'Finalizar' }).click();
-    await expect.poll(() => toasts(page), { timeout: 30_000 }).toContain('Aconteceu uma falha ao criar o kit. Tente novamente.');
-    const [saved] = await kitsWithBarcode(code);
-    expect(saved!.kitItems).toHaveLength(0);
+    const { page, saved } = await finalizeWithFailedItems(code, { name: 'Kit Vascular', description: 'Instrumental vascular', supplierDescription: 'VAS-7' }, true);
 
     // The operator leaves; later the wizard is opened again and the registration resumed.
     await page.goto(`${stack.pageUrl}/stock/kits`);
@@ -318,40 +286,17 @@ describe('kit registration', () => {
     await page.waitForURL(/\/stock\/kits$/, { timeout: 60_000 });
 
     const kits = await kitsWithBarcode(code);
-    expect(kits.map((kit) => kit.id)).toEqual([saved!.id]);
+    expect(kits.map((kit) => kit.id)).toEqual([saved.id]);
     expect(kits[0]).toMatchObject({ name: 'Kit Vascular II', initialWeight: 3.2, finalWeight: 3.3 });
     expect(kits[0]!.kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
-    expect(await kitLogs(saved!.id, 'created')).toHaveLength(1);
+    expect(await kitLogs(saved.id, 'created')).toHaveLength(1);
     expect((await readKitsDatabase(page)).kits).toHaveLength(0);
     await page.close();
   });
 
   it('"Iniciar novo" after a failed "Finalizar" deletes the kit it had saved, and its label starts afresh', { timeout: 200_000 }, async () => {
     const code = '76656c6d-0808';
-    const photo = await tinyPng();
-    const page = await openWizard('/register/kit/step-6', (seeded) =>
-      seedKitsDatabase(
-        seeded,
-        {
-          name: 'Kit Torácico',
-          description: 'Instrumental torácico',
-          supplierDescription: 'TOR-8',
-          doctor: 'Dr. Caio Reis',
-          medicalSpecialty: '1',
-          sterilizationType: '2',
-          barcode: code,
-          photo,
-          initialWeight: 3.0,
-          initialWeightMeasures: [3.0],
-        },
-        [{ name: 'Bandeja', shortName: '', supplier: '', description: '', packageType: '2', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 }],
-      ),
-    );
-    await weigh(page, 3.1);
-    await failNext('POST', '/api/kit-items*', 3);
-    await page.getByRole('button', { name: 'Finalizar' }).click();
-    await expect.poll(() => toasts(page), { timeout: 30_000 }).toContain('Aconteceu uma falha ao criar o kit. Tente novamente.');
-    const [saved] = await kitsWithBarcode(code);
+    const { page, saved } = await finalizeWithFailedItems(code, { name: 'Kit Torácico', description: 'Instrumental torácico', supplierDescription: 'TOR-8' }, false);
     await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'DELETE' });
     await stack.clearBackendRequests();
 
@@ -361,7 +306,7 @@ describe('kit registration', () => {
     await page.getByText('Você deseja iniciar um novo cadastro?').waitFor({ state: 'detached' });
     expect(await kitsWithBarcode(code)).toEqual([]);
     const deletes = (await stack.backendRequests()).filter((request) => request.method === 'DELETE').map((request) => request.path);
-    expect(deletes).toEqual([`/api/kits/${saved!.id}`]);
+    expect(deletes).toEqual([`/api/kits/${saved.id}`]);
     expect((await readKitsDatabase(page)).kits).toHaveLength(0);
 
     await scan(page, code);
