@@ -81,6 +81,8 @@ it('registration: "Finalizar" to the stock list, and the crop encode', { timeout
       `"Finalizar" to the stock list: kit alone ${a} ms, with ${ITEMS} items ${f} ms ` +
         `(${(f / a).toFixed(1)}x; ${((f - a) / ITEMS).toFixed(0)} ms per item, photo upload included)`,
     );
+    // No same-run reference for a time per item: the sheet shows the figure without a ratio.
+    console.log(`sheet|kit registration, "Finalizar" to the stock list, per item|${((f - a) / ITEMS).toFixed(0)}|ms|-|`);
 
     // The crop step: every PNG encode is timed inside the page.
     const page = await open(stack, '/register/kit/step-3', async (seeded) => {
@@ -117,6 +119,8 @@ it('registration: "Finalizar" to the stock list, and the crop encode', { timeout
     });
     const drags = 5;
     for (let drag = 0; drag < drags; drag++) {
+      // Below the touch screen's header and menu the picture may start low: bring the frame into view first.
+      await page.locator('.cropper-crop-box').scrollIntoViewIfNeeded();
       const box = (await page.locator('.cropper-crop-box').boundingBox())!;
       const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
       await page.mouse.move(x, y);
