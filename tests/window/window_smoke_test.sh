@@ -156,11 +156,11 @@ fi
 # The update feed is out of reach here: one line on standard error, and the
 # program keeps running.
 check "the update check reports once" wait_for 60 grep -q '^Error during update: ' "$work/program.err"
-sleep 2
-check "no second update report" test "$(grep -c '^Error during update: ' "$work/program.err")" -eq 1
 # Built without a service key (as scripts/test builds it) no server accepts it, and the
 # page says so instead of staying blank; with a key it may draw the settings screen.
 check "the program draws its page" within 90 screen_reads "$screens/program.png" 'servidor'
+# Counted again once the page has drawn: one check per start, however far the page has got.
+check "no second update report" test "$(grep -c '^Error during update: ' "$work/program.err")" -eq 1
 check "the program is still running" kill -0 "$program_pid"
 check "the page's storage lives in the user's data folder" test -d "$XDG_DATA_HOME/velmora-kelto"
 kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null
