@@ -264,6 +264,8 @@ describe('reservation wizard', () => {
 
     await page.goto(`${stack.pageUrl}/schedule/new`);
     await page.getByRole('alertdialog').getByRole('button', { name: 'Iniciar novo' }).click();
+    // The dialog closes once the draft is gone.
+    await page.getByRole('alertdialog').waitFor({ state: 'detached' });
     await page.reload();
     await page.getByLabel('Nome da Cirurgia').waitFor();
     expect(await page.getByRole('alertdialog').count()).toBe(0);
