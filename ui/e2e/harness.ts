@@ -125,6 +125,11 @@ export type Stack = {
   programOutputs: () => { name: string; output: string }[];
 };
 
+// The headless shell has none of the full browser's own interface: the full browser opens its
+// address bar's popup page beside every window, a second renderer that costs more processor than
+// the kiosk page itself.
+export const CHROMIUM_PATH = '/usr/bin/chromium-headless-shell';
+
 export const CHROMIUM_ARGS = [
   '--headless',
   '--no-sandbox',
@@ -181,7 +186,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
   const camera = options.fakeCamera
     ? ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${options.fakeCamera}`]
     : [];
-  const launching = chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: [...CHROMIUM_ARGS, ...camera] });
+  const launching = chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...CHROMIUM_ARGS, ...camera] });
   launching.then(
     (launched) => (browser = launched),
     () => undefined,
