@@ -66,8 +66,12 @@ describe('sign-in at a stock kiosk', () => {
     expect([registered.user.user_media.photo.width, registered.user.user_media.photo.height]).toEqual([640, 480]);
     await stack.screenshot(page, 'registered-dashboard');
 
+    // "Sair" loads the page anew at /login: a tap before that document has loaded would be lost with
+    // the old one, so wait for the new document rather than the address.
+    const reloaded = page.waitForEvent('load');
     await page.getByRole('button', { name: 'Sair' }).click();
-    await page.waitForURL((url) => url.pathname === '/login');
+    await reloaded;
+    expect(new URL(page.url()).pathname).toBe('/login');
     await page.getByRole('button', { name: 'Login por Face ID' }).click();
     await page.getByText('Para logar por Face ID, aproxime seu rosto até que a borda seja verde.').waitFor();
     await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });

@@ -44,8 +44,11 @@ describe('first start', () => {
     await page.getByPlaceholder('Informe a inatividade em minutos para logout').fill('5');
     await page.getByPlaceholder('Informe o intervalo de notificação em segundos').fill('2');
     await page.getByPlaceholder('Informe o diretório de arquivos do termômetro').fill('/var/lib/termometro');
+    // Saving loads the page anew at /login: read it once that document has loaded.
+    const reloaded = page.waitForEvent('load');
     await save.click();
-    await page.waitForURL((url) => url.pathname === '/login');
+    await reloaded;
+    expect(new URL(page.url()).pathname).toBe('/login');
     await page.getByPlaceholder('Insira seu usuário').waitFor();
     const stored = await storedSettings(page);
     expect(stored).toEqual({
@@ -81,8 +84,10 @@ describe('editing', () => {
     await page.getByRole('combobox').getByText('Selecione o perfil deste kelto').waitFor();
     await chooseProfile(page, 'Stock');
     await stack.screenshot(page, 'settings-full');
+    const reloaded = page.waitForEvent('load');
     await page.getByRole('button', { name: 'Salvar' }).click();
-    await page.waitForURL((url) => url.pathname === '/login');
+    await reloaded;
+    expect(new URL(page.url()).pathname).toBe('/login');
     expect(await storedSettings(page)).toMatchObject({ kelto_type: 'FULL', location: '3', department: '3', balance_check: '' });
     await page.close();
   });
