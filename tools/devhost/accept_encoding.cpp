@@ -1,4 +1,5 @@
 #include "accept_encoding.hpp"
+#include "letter_case.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // "q=0", "q=0.", "q=0.000" refuse; any other weight accepts.

@@ -1,4 +1,5 @@
 #include "request_guard.hpp"
+#include "letter_case.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +8,6 @@
 namespace kiosk::devhost {
 
 namespace {
-
-bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool loopback_name(std::string_view name) { return name == "127.0.0.1" || same_letters(name, "localhost"); }
 
