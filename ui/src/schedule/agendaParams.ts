@@ -1,5 +1,5 @@
-import { useCallback, useMemo } from 'react';
-import { useSearchParams } from 'react-router';
+import { useCallback, useMemo, useRef } from 'react';
+import { useLocation, useNavigation, useSearchParams } from 'react-router';
 import { format, isValid, parse, startOfToday } from 'date-fns';
 
 const DATE_PATTERN = 'yyyy-MM-dd';
@@ -26,8 +26,28 @@ export function uniqueIds(ids: number[]): number[] {
   return [...new Set(ids)];
 }
 
-export function useDateParam(): [Date, (date: Date) => void] {
+type ParamsUpdate = (current: URLSearchParams) => URLSearchParams;
+
+// The agenda writes its day and rooms to the address, some of it once its reads arrive. A write
+// made while the router is on its way to another screen (whose code is still loading) would take
+// the place of that navigation and bring the agenda back, so it is left out.
+function useAgendaSearchParams(): [URLSearchParams, (update: ParamsUpdate) => void] {
   const [params, setParams] = useSearchParams();
+  const navigation = useNavigation();
+  const { pathname } = useLocation();
+  const leaving = useRef(false);
+  leaving.current = navigation.state !== 'idle' && navigation.location !== undefined && navigation.location.pathname !== pathname;
+  const write = useCallback(
+    (update: ParamsUpdate) => {
+      if (!leaving.current) setParams(update);
+    },
+    [setParams],
+  );
+  return [params, write];
+}
+
+export function useDateParam(): [Date, (date: Date) => void] {
+  const [params, setParams] = useAgendaSearchParams();
   const value = params.get('date');
   const date = useMemo(() => parseDateParam(value), [value]);
   const setDate = useCallback(
@@ -43,7 +63,7 @@ export function useDateParam(): [Date, (date: Date) => void] {
 }
 
 export function useLocationsParam(): [number[], (ids: number[]) => void] {
-  const [params, setParams] = useSearchParams();
+  const [params, setParams] = useAgendaSearchParams();
   const value = params.get('locations');
   const ids = useMemo(() => parseLocationsParam(value), [value]);
   const setIds = useCallback(
