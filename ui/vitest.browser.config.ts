@@ -1,6 +1,7 @@
 import os from 'node:os';
 import path from 'node:path';
 import { defineConfig } from 'vitest/config';
+import LongestFirst from './e2e/longestFirst';
 
 // Browser tests drive the real programs. Each file starts its own content service, devhost and
 // Chromium on free ports, so files run side by side, one per worker. KIOSK_E2E_WORKERS overrides
@@ -21,5 +22,6 @@ export default defineConfig({
     // A poll waits for what the page and the programs do; one second is too short for a busy machine.
     expect: { poll: { timeout: 20_000 } },
     globalSetup: ['./e2e/globalSetup.ts'],
+    sequence: { sequencer: LongestFirst },
   },
 });

@@ -8,14 +8,23 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/updater/update_task.hpp"
 
 namespace {
 
-class DetachedThreadRuntime final : public kiosk::TaskRuntime {
+// The task's thread is joined before the probe exits: the TLS library's exit-time cleanup must
+// not run while that thread still releases its own state (seen as a double free under load).
+class JoiningThreadRuntime final : public kiosk::TaskRuntime {
  public:
-  void spawn(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
+  void spawn(std::function<void()> task) override { threads_.emplace_back(std::move(task)); }
+  ~JoiningThreadRuntime() override {
+    for (auto& thread : threads_) thread.join();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -44,8 +53,10 @@ int main(int argc, char** argv) {
 
   std::promise<void> finished;
   options.on_finished = [&finished] { finished.set_value(); };
-  DetachedThreadRuntime runtime;
-  kiosk::start_update_task(runtime, config, options);
-  finished.get_future().wait();
+  {
+    JoiningThreadRuntime runtime;
+    kiosk::start_update_task(runtime, config, options);
+    finished.get_future().wait();
+  }
   return 0;
 }

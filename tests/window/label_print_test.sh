@@ -43,6 +43,9 @@ export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_C
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # GTK names its file printer in the user's language; the probe looks for the English name.
+# The display has no GPU: Mesa draws in software. Its default of one drawing thread per core
+# cost more processor than everything else the window does; one thread keeps up with a kiosk page.
+export LP_NUM_THREADS=1
 export NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1 LANG=C LANGUAGE=C LC_ALL=C
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &

@@ -65,6 +65,9 @@ done
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The display has no GPU: Mesa draws in software. Its default of one drawing thread per core
+# cost more processor than everything else the window does; one thread keeps up with a kiosk page.
+export LP_NUM_THREADS=1
 export NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1
 
 # 1. No display.
