@@ -25,6 +25,13 @@ async function lastRead(path = '/api/kits') {
   return all[all.length - 1] ?? '';
 }
 
+// Typing sends a read per key, and the page's reads run side by side: they may reach the service
+// in any order (the page keeps only the newest answer), so the last to arrive need not be the
+// search's own.
+async function someRead(text: string, path = '/api/kits') {
+  return reads(await stack.backendRequests(), path).some((query) => query.includes(text));
+}
+
 // Signed in at the stock kiosk, with every toast kept from the first screen on.
 async function openList(path: string) {
   const page = await stack.newPage();
@@ -60,7 +67,7 @@ describe('kit list queries', () => {
 
     await stack.clearBackendRequests();
     await page.getByPlaceholder('Pesquisar kit').pressSequentially('Orto', { delay: 30 });
-    await expect.poll(() => lastRead()).toContain('filters[name][$containsi]=Orto');
+    await expect.poll(() => someRead('filters[name][$containsi]=Orto')).toBe(true);
     await expect.poll(() => cards(page).count()).toBe(1);
     expect(await cards(page).first().innerText()).toMatch(/Kit Ortopedia/);
 
@@ -92,7 +99,7 @@ describe('kit list queries', () => {
     const specialty = page.getByRole('combobox', { name: 'medicalSpecialty' });
     const shown = async () => [await searchBox.inputValue(), await status.innerText(), await specialty.innerText()];
     await searchBox.pressSequentially('Lap', { delay: 30 });
-    await expect.poll(() => lastRead()).toContain('filters[name][$containsi]=Lap');
+    await expect.poll(() => someRead('filters[name][$containsi]=Lap')).toBe(true);
     const filtered = await shown();
     expect(filtered.slice(0, 2)).toEqual(['Lap', 'Disponível']);
     expect(filtered[2]).not.toBe('Especialidade médica');
