@@ -1,5 +1,7 @@
 import path from 'node:path';
-import { BaseSequencer, type TestSpecification } from 'vitest/node';
+import { BaseSequencer } from 'vitest/node';
+
+type TestFiles = Parameters<BaseSequencer['sort']>[0];
 
 // Seconds per file on 8 cores, four files at a time, in a whole clean run.
 const MEASURED_SECONDS: Record<string, number> = {
@@ -32,8 +34,8 @@ const MEASURED_SECONDS: Record<string, number> = {
 // short file can run long: the face sign-in tests), so the figures are kept here. A file not yet
 // listed goes first.
 export default class LongestFirst extends BaseSequencer {
-  override async sort(files: TestSpecification[]): Promise<TestSpecification[]> {
-    const seconds = (file: TestSpecification) => MEASURED_SECONDS[path.basename(file.moduleId)] ?? Number.MAX_SAFE_INTEGER;
+  override async sort(files: TestFiles): Promise<TestFiles> {
+    const seconds = (file: TestFiles[number]) => MEASURED_SECONDS[path.basename(file.moduleId)] ?? Number.MAX_SAFE_INTEGER;
     return [...files].sort((a, b) => seconds(b) - seconds(a));
   }
 }
