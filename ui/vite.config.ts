@@ -2,7 +2,7 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import path from 'node:path';
 import { faceModels } from './build/faceModels';
-import { iconAliases } from './build/iconAliases';
+import { iconSetData } from './build/iconSetData';
 import { preloadChunks } from './build/preloadChunks';
 import { scriptPolicy } from './build/scriptPolicy';
 import { secretGuard } from './build/secretGuard';
@@ -10,7 +10,7 @@ import { secretGuard } from './build/secretGuard';
 export default defineConfig({
   plugins: [
     react(),
-    iconAliases(path.resolve(import.meta.dirname, 'node_modules/lucide-react')),
+    iconSetData(path.resolve(import.meta.dirname, 'node_modules/lucide-react')),
     faceModels(path.resolve(import.meta.dirname, 'node_modules/@vladmandic/face-api/model')),
     secretGuard(process.env.STRAPI_API_KEY),
     scriptPolicy(),

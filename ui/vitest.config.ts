@@ -2,10 +2,10 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import os from 'node:os';
 import path from 'node:path';
-import { iconAliases } from './build/iconAliases';
+import { iconSetData } from './build/iconSetData';
 
 export default defineConfig({
-  plugins: [react(), iconAliases(path.resolve(import.meta.dirname, 'node_modules/lucide-react'))],
+  plugins: [react(), iconSetData(path.resolve(import.meta.dirname, 'node_modules/lucide-react'))],
   resolve: { alias: { '@': path.resolve(import.meta.dirname, 'src') } },
   test: {
     environment: 'jsdom',

@@ -1,8 +1,5 @@
-declare module 'virtual:kiosk-icon-aliases' {
-  const aliases: Record<string, string>;
-  export default aliases;
-}
-
-declare module 'lucide-react/dist/esm/icons/index.mjs' {
-  export * from 'lucide-react';
+declare module 'virtual:kiosk-icon-set' {
+  import type { LucideIconData } from 'lucide-react';
+  const set: { drawings: Record<string, LucideIconData>; aliases: Record<string, string> };
+  export default set;
 }

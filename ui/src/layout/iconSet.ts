@@ -1,5 +1,4 @@
-// Every icon of the icon set by its name, with the set's older names: one on-demand chunk.
-import aliases from 'virtual:kiosk-icon-aliases';
-import * as icons from 'lucide-react/dist/esm/icons/index.mjs';
+// Every icon of the icon set by its name, with the set's older names: one on-demand chunk of data.
+import set from 'virtual:kiosk-icon-set';
 
-export { aliases, icons };
+export const { drawings, aliases } = set;

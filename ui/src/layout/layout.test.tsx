@@ -40,9 +40,18 @@ describe('module icons', () => {
     ['edit', Lucide.SquarePen],
     ['lucide-package-check', Lucide.PackageCheck],
   ])('%s draws the same icon as the package names it', (name, icon) => {
-    // Compared by name: the test and the page may load the package's modules separately.
-    expect(iconByName(set, name)?.displayName).toBe(icon.displayName);
+    // Compared by name and drawing: the page makes its components from the set's data.
+    const Found = iconByName(set, name)!;
+    expect(Found.displayName).toBe(icon.displayName);
     expect(icon.displayName).toBeTruthy();
+    const Expected = icon;
+    const drawn = render(<Found className="h-4" />).container.innerHTML;
+    expect(drawn).toContain('<path');
+    expect(drawn).toBe(render(<Expected className="h-4" />).container.innerHTML);
+  });
+
+  it('keeps one component per icon, so a menu drawn again keeps its icons', () => {
+    expect(iconByName(set, 'home')).toBe(iconByName(set, 'house'));
   });
 
   it.each([[undefined], [''], ['no-such-icon'], ['create-lucide-icon'], ['icons'], ['icon'], ['lucide']])(

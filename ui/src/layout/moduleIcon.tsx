@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'react';
-import type { LucideIcon } from 'lucide-react';
+import { createLucideIcon, type LucideIcon, type LucideIconData } from 'lucide-react';
 
-// Module icons are named by the backend, so the whole icon set (about 700 KB of script) is needed,
-// but only once the menu shows: it loads on demand, never with the first screen.
-export type IconSet = { icons: Record<string, unknown>; aliases: Record<string, string> };
+// Module icons are named by the backend, so the whole icon set (about 700 KB of drawings) is
+// needed, but only once the menu shows: it loads on demand, never with the first screen.
+export type IconSet = { drawings: Record<string, LucideIconData>; aliases: Record<string, string> };
 
 let loading: Promise<IconSet> | undefined;
 
@@ -11,6 +11,19 @@ export function loadIconSet(): Promise<IconSet> {
   loading ??= import('./iconSet') as Promise<IconSet>;
   loading.catch(() => (loading = undefined));
   return loading;
+}
+
+// One component per drawing, made the first time it is named: the same icon keeps its component
+// across renders.
+const components = new Map<LucideIconData, LucideIcon>();
+
+function componentOf(drawing: LucideIconData): LucideIcon {
+  let component = components.get(drawing);
+  if (!component) {
+    component = createLucideIcon(drawing);
+    components.set(drawing, component);
+  }
+  return component;
 }
 
 // "package-check" -> "PackageCheck", "building-2" -> "Building2".
@@ -21,11 +34,6 @@ export function iconComponentName(icon: string): string {
     .join('');
 }
 
-function isIconComponent(found: unknown): found is LucideIcon {
-  // Only icon components: the package also exports helpers under capitalised names.
-  return typeof found === 'object' && found !== null && '$$typeof' in found;
-}
-
 // The set also answers to an older name of an icon, and to its name with "Icon" after or
 // "Lucide" before it.
 export function iconByName(set: IconSet, icon: string | null | undefined): LucideIcon | undefined {
@@ -33,8 +41,9 @@ export function iconByName(set: IconSet, icon: string | null | undefined): Lucid
   const name = iconComponentName(icon);
   const bare = name.replace(/^Lucide(?=[A-Z0-9])/, '').replace(/(?<=.)Icon$/, '');
   for (const candidate of [name, bare]) {
-    const found = set.icons[set.aliases[candidate] ?? candidate];
-    if (isIconComponent(found)) return found;
+    const key = set.aliases[candidate] ?? candidate;
+    const drawing = Object.hasOwn(set.drawings, key) ? set.drawings[key] : undefined;
+    if (drawing) return componentOf(drawing);
   }
   return undefined;
 }
