@@ -424,8 +424,12 @@ describe('surgery agenda', () => {
     await page.locator('.p-treenode', { hasText: 'Centro Cirúrgico Sul' }).locator('.p-checkbox').first().click();
     await poll(() => new URL(page.url()).searchParams.get('locations')).toBe('5');
     await poll(() => eventTitles(page)).not.toContain('Plantão de sexta');
-    const reads = (await stack.backendRequests()).filter((request) => request.path === '/api/surgeries');
-    expect(decodeURIComponent(reads[reads.length - 1]!.query.replace(/\+/g, ' '))).toContain('filters[location][$in]=5&filters[startDate]');
+    // The agenda's reads, not the notification poller's, which reads surgeries too.
+    const reads = (await stack.backendRequests())
+      .filter((request) => request.path === '/api/surgeries')
+      .map((request) => decodeURIComponent(request.query.replace(/\+/g, ' ')))
+      .filter((query) => !query.includes('filters[notifyAt]'));
+    expect(reads[reads.length - 1]).toContain('filters[location][$in]=5&filters[startDate]');
     await page.close();
   });
 
