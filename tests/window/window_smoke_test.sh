@@ -261,19 +261,15 @@ click_dialog_word() {
   done
   return 1
 }
-# The height of that "Voltar" once it is drawn (up to 30 s): a closing drop-down list may lie
-# over it for a moment.
+# That "Voltar"'s height, only once it is drawn: a closing drop-down list may lie over it for a
+# moment, so callers wait for it (within).
 drawn_voltar_row() {  # "screen" or "dialog"
-  local y deadline=$((SECONDS + 30))
-  while :; do
-    y=$(voltar_row "$1") && [[ -n $y ]] && { echo "$y"; return; }
-    ((SECONDS < deadline)) || return 1
-    sleep 0.5
-  done
+  local y
+  y=$(voltar_row "$1") && [[ -n $y ]] && echo "$y"
 }
 press_in_row() {  # "screen" or "dialog", x
   local y
-  y=$(drawn_voltar_row "$1") && press "$2" "$y"
+  y=$(within 30 drawn_voltar_row "$1") && press "$2" "$y"
 }
 # The weighing prompt's "Avançar", below its text and arrow in a dialog at the middle of the
 # screen: a press beside it does nothing, so a few heights are tried until the reading starts.
@@ -315,7 +311,7 @@ add_item() {  # box or item, name, gross weight, the number of items after it
     within 60 dialog_reads "$screens/register-$kind-photo.png" 'Fotografia do item' '00:00:[0-9]' || return 1
   # The shutter floats over the live view, centred 100 pixels above the step's buttons.
   local row
-  row=$(drawn_voltar_row dialog) && press 640 $((row - 100)) &&
+  row=$(within 30 drawn_voltar_row dialog) && press 640 $((row - 100)) &&
     within 60 item_photo_taken_and_on "$screens/register-$kind-weighing.png" &&
     weigh "register-$kind" "$gross" Item &&
     press_in_row dialog 1018 &&
