@@ -43,7 +43,17 @@ trap cleanup EXIT
 failures=0
 check() {  # description, then a command that must succeed
   local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); return 1; fi
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); show_read "$@"; return 1; fi
+}
+# After a failed check on a screenshot: what the screen read, so a run elsewhere can be understood.
+show_read() {
+  local arg
+  for arg in "$@"; do
+    [[ $arg == *.png && -s $arg ]] || continue
+    echo "  the screen read ($arg):"
+    tesseract "$arg" - -l por 2>/dev/null | grep -v '^[[:space:]]*$' | head -40 | sed 's/^/  | /'
+    return
+  done
 }
 # Waits up to $1 seconds for the command to succeed.
 wait_for() {
@@ -203,6 +213,7 @@ start_test_program() {  # name of the run, then the data folder (default: the on
 }
 stop_test_program() { kill "$test_pid" 2>/dev/null; wait "$test_pid" 2>/dev/null; }
 submenu_closed() { ! grep -Eq '(^|[[:space:]])Item([[:space:]]|$)' <<<"$(screen_text "$1")"; }
+both_chosen() { screen_shot "$1" && ! grep -q 'Selecione uma' <<<"$(screen_text "$1")"; }
 no_camera_failure() { ! grep -q 'indisponível' <<<"$(screen_text "$1")"; }
 # Once the countdown has taken the photo, "Continuar" leads on to the weighing.
 photo_taken_and_on() {
@@ -295,9 +306,20 @@ weigh() {  # screenshot name, gross weight, "Kit" or "Item"
 item_photo_taken_and_on() {
   press_in_row dialog 1013 && within 15 dialog_reads "$1" 'Certifique-se que o Item'
 }
+# The focused drop-down: opens it and, once its list is drawn with OPTION among the choices (the
+# list is read from the service, which may answer after the field has the focus), takes one.
+choose_listed() {  # option, area of the screen that shows the list
+  xdotool key space || return 1
+  if ! within 30 area_reads "$work/list.png" "$2" "$1"; then
+    xdotool key Escape
+    return 1
+  fi
+  xdotool key --delay 300 Down Return
+}
+next_listed() { xdotool key Tab && choose_listed "$@"; }
 # One entry of the item dialog: without a code, its data, photo and weighing.
 add_item() {  # box or item, name, gross weight, the number of items after it
-  local kind=$1 name=$2 gross=$3 count=$4 choose
+  local kind=$1 name=$2 gross=$3 count=$4 to_type option
   # "Novo item" sits left of "Continuar" at the row's right end.
   press_in_row screen 1098 &&
     within 30 dialog_reads "$screens/register-$kind-scan.png" 'Cole a etiqueta no Item' &&
@@ -305,8 +327,9 @@ add_item() {  # box or item, name, gross weight, the number of items after it
     within 30 dialog_reads "$screens/register-$kind-form.png" 'Informações do item' &&
     click_dialog_word '^Nome$' || return 1
   # Name, then past the nickname to the switch ("É uma caixa?"), then the type drop-down.
-  if [[ $kind == box ]]; then choose=(Tab Tab space Tab space Down Return); else choose=(Tab Tab Tab space Down Return); fi
-  type_keys "$name" && xdotool key --delay 300 "${choose[@]}" &&
+  if [[ $kind == box ]]; then to_type=(Tab Tab space Tab) option=Bandeja; else to_type=(Tab Tab Tab) option=Tesoura; fi
+  type_keys "$name" && xdotool key --delay 300 "${to_type[@]}" &&
+    choose_listed "$option" "$dialog_area" &&
     press_in_row dialog 1013 &&
     within 60 dialog_reads "$screens/register-$kind-photo.png" 'Fotografia do item' '00:00:[0-9]' || return 1
   # The shutter floats over the live view, centred 100 pixels above the step's buttons.
@@ -399,12 +422,14 @@ else
     if check "the kit form opens" screen_reads "$screens/register-form.png" 'Cadastro de Kit' 'Nome' &&
         check "the Cadastro submenu stays closed over it" submenu_closed "$screens/register-form.png" &&
         check "the name field takes the pointer" click_word '^Nome$' &&
-        check "the kit's texts and choices are typed" bash -c '
+        check "the kit's texts are typed" bash -c '
           xdotool type --delay 40 -- Vascular && xdotool key Tab &&
           xdotool type --delay 40 -- "Instrumental vascular" && xdotool key Tab &&
           xdotool type --delay 40 -- VASC-1 && xdotool key Tab &&
-          xdotool type --delay 40 -- "Dra. Marta Reis" && xdotool key Tab &&
-          xdotool key --delay 300 space Down Return Tab space Down Return' &&
+          xdotool type --delay 40 -- "Dra. Marta Reis" && xdotool key Tab' &&
+        check "a medical specialty is chosen" choose_listed Ortopedia 1280x800+0+0 &&
+        check "a sterilization type is chosen" next_listed etileno 1280x800+0+0 &&
+        check "both choices are shown" within 10 both_chosen "$screens/register-chosen.png" &&
         # "Continuar" stays in view at the bottom right (white on colour, which reads badly).
         check "the form is sent" xdotool mousemove 1180 756 click 1 &&
         check "the photo step shows the stand-in camera's picture" within 60 screen_reads "$screens/register-photo.png" 'Fotografia do Kit' '00:00:[0-9]' &&
