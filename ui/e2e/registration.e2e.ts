@@ -53,6 +53,13 @@ async function kitLogs(kitId: number, code: string) {
   return (answer.value as { data: { newData?: Record<string, unknown> }[] }).data;
 }
 
+// The "created" entry is written once the registration has ended, and nobody waits for it: the
+// entries once the first has come.
+async function createdEntries(kitId: number) {
+  await expect.poll(async () => (await kitLogs(kitId, 'created')).length).toBeGreaterThan(0);
+  return kitLogs(kitId, 'created');
+}
+
 async function failNext(method: string, path: string, count: number) {
   await fetch(`${stack.serviceUrl}/__test/fail`, {
     method: 'POST',
@@ -231,7 +238,7 @@ describe('kit registration', () => {
     expect(items[1]).toMatchObject({ itemType: { label: 'Pinça' }, packageType: null });
     for (const item of items) expect((item.photo as { mime: string }).mime).toBe('image/png');
 
-    const created = await kitLogs(kit!.id, 'created');
+    const created = await createdEntries(kit!.id);
     expect(created).toHaveLength(1);
     expect((await readKitsDatabase(page)).kits).toHaveLength(0);
     expect(await page.evaluate(() => localStorage.getItem('kit-barcode'))).toBeNull();
@@ -251,7 +258,7 @@ describe('kit registration', () => {
     expect(kits).toHaveLength(1);
     expect(kits[0]!.id).toBe(saved.id);
     expect(kits[0]!.kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
-    expect(await kitLogs(saved.id, 'created')).toHaveLength(1);
+    expect(await createdEntries(saved.id)).toHaveLength(1);
     await page.close();
   });
 
@@ -289,7 +296,7 @@ describe('kit registration', () => {
     expect(kits.map((kit) => kit.id)).toEqual([saved.id]);
     expect(kits[0]).toMatchObject({ name: 'Kit Vascular II', initialWeight: 3.2, finalWeight: 3.3 });
     expect(kits[0]!.kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
-    expect(await kitLogs(saved.id, 'created')).toHaveLength(1);
+    expect(await createdEntries(saved.id)).toHaveLength(1);
     expect((await readKitsDatabase(page)).kits).toHaveLength(0);
     await page.close();
   });
