@@ -31,7 +31,8 @@ export default defineConfig({
     maxWorkers: os.availableParallelism(),
     css: false,
     projects: [
-      { extends: true, test: { name: 'zones', include: zoneFiles, pool: 'forks' } },
+      // An empty include would fall back to vitest's own, which takes in the browser tests.
+      ...(zoneFiles.length > 0 ? [{ extends: true as const, test: { name: 'zones', include: zoneFiles, pool: 'forks' as const } }] : []),
       { extends: true, test: { name: 'page', include, exclude: zoneFiles, pool: 'threads' } },
     ],
   },

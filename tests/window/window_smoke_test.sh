@@ -51,7 +51,7 @@ show_read() {
   for arg in "$@"; do
     [[ $arg == *.png && -s $arg ]] || continue
     echo "  the screen read ($arg):"
-    tesseract "$arg" - -l por 2>/dev/null | grep -v '^[[:space:]]*$' | head -40 | sed 's/^/  | /'
+    screen_text "$arg" | grep -v '^[[:space:]]*$' | head -40 | sed 's/^/  | /'
     return
   done
 }
