@@ -308,13 +308,22 @@ item_photo_taken_and_on() {
 }
 # The focused drop-down: opens it and, once its list is drawn with OPTION among the choices (the
 # list is read from the service, which may answer after the field has the focus), takes one.
-choose_listed() {  # option, area of the screen that shows the list
+# Opens the focused list, takes the option after the first and waits for the list to close: a key
+# pressed while it closes is still the list's, so a Tab then would leave the focus where it was.
+choose_listed() {  # option read in the open list, area of the screen that shows it, a word read only there (the option)
   xdotool key space || return 1
   if ! within 30 area_reads "$work/list.png" "$2" "$1"; then
     xdotool key Escape
     return 1
   fi
-  xdotool key --delay 300 Down Return
+  xdotool key --delay 300 Down Return && within 30 area_lacks "$work/list.png" "$2" "${3:-$1}"
+}
+area_lacks() {  # file, area, pattern: the area is drawn and does not read it
+  local text
+  screen_shot "$1" && convert "$1" -crop "$2" +repage "$1.area.png" || return 1
+  text=$(screen_text "$1.area.png")
+  rm -f "$1.area.png"
+  ! grep -Eq "$3" <<<"$text"
 }
 next_listed() { xdotool key Tab && choose_listed "$@"; }
 # One entry of the item dialog: without a code, its data, photo and weighing.
@@ -326,8 +335,9 @@ add_item() {  # box or item, name, gross weight, the number of items after it
     click_dialog_word '^Pular$' &&
     within 30 dialog_reads "$screens/register-$kind-form.png" 'Informações do item' &&
     click_dialog_word '^Nome$' || return 1
-  # Name, then past the nickname to the switch ("É uma caixa?"), then the type drop-down.
-  if [[ $kind == box ]]; then to_type=(Tab Tab space Tab) option=Bandeja; else to_type=(Tab Tab Tab) option=Tesoura; fi
+  # Name, then past the nickname to the switch ("É uma caixa?"), then the type drop-down. The
+  # option waited for is one the box's name does not hold, so it is read only in the open list.
+  if [[ $kind == box ]]; then to_type=(Tab Tab space Tab) option=Container; else to_type=(Tab Tab Tab) option=Tesoura; fi
   type_keys "$name" && xdotool key --delay 300 "${to_type[@]}" &&
     choose_listed "$option" "$dialog_area" &&
     press_in_row dialog 1013 &&
@@ -428,7 +438,7 @@ else
           xdotool type --delay 40 -- VASC-1 && xdotool key Tab &&
           xdotool type --delay 40 -- "Dra. Marta Reis" && xdotool key Tab' &&
         check "a medical specialty is chosen" choose_listed Ortopedia 1280x800+0+0 &&
-        check "a sterilization type is chosen" next_listed etileno 1280x800+0+0 &&
+        check "a sterilization type is chosen" next_listed etileno 1280x800+0+0 Autoclave &&
         check "both choices are shown" within 10 both_chosen "$screens/register-chosen.png" &&
         # "Continuar" stays in view at the bottom right (white on colour, which reads badly).
         check "the form is sent" xdotool mousemove 1180 756 click 1 &&
