@@ -1,8 +1,11 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,6 +15,7 @@
 
 #include "platform/webview/app_origin.hpp"
 #include "platform/webview/bridge_message.hpp"
+#include "platform/webview/page_painting.hpp"
 #include "platform/webview/page_policy.hpp"
 #include "platform/webview/web_shell.hpp"
 
@@ -266,6 +270,21 @@ WebKitWebContext* make_context(const WindowOptions& options, ShellState* state) 
   return context;
 }
 
+// A graphics device that GL can draw with shows up as a render node.
+bool has_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+std::optional<std::string_view> environment(const char* name) {
+  const char* value = g_getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
+}
+
 void apply_settings(WebKitWebView* view, const WindowOptions& options) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -278,6 +297,10 @@ void apply_settings(WebKitWebView* view, const WindowOptions& options) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.page_console_to_stdout);
   webkit_settings_set_enable_mock_capture_devices(settings, options.stand_in_cameras);
+  const GraphicsFacts graphics{.software_gl = environment("LIBGL_ALWAYS_SOFTWARE"), .graphics_device = has_render_node()};
+  if (!compose_with_gl(graphics)) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 }
 
 void set_icon(GtkWindow* window, const WindowOptions& options) {
