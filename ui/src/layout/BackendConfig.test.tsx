@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
 import { STRAPI_URL } from '@/lib/env';
 import { useBackendConfig } from '@/session/backendConfigContext';
+import { startConfigRead } from '@/session/useConfigRecord';
 import { BackendConfig } from './BackendConfig';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
@@ -159,5 +160,30 @@ describe('BackendConfig', () => {
     expect(configReads()).toBe(2);
     await act(async () => answerLate({ data: { schedule_minimum_interval: 15 } }));
     expect(screen.getByTestId('page')).toHaveTextContent('intervalo 15');
+  });
+
+  it('draws the page in its very first render when the read started with the page has already answered', async () => {
+    configAnswers = [{ ok: true, value: { data: { schedule_minimum_interval: 15 } } }];
+    startConfigRead();
+    await act(async () => undefined);
+    render(
+      <BackendConfig>
+        <Page />
+      </BackendConfig>,
+    );
+    expect(screen.getByTestId('page')).toHaveTextContent('intervalo 15');
+    expect(configReads()).toBe(1);
+  });
+
+  it('takes a failed read started with the page as the first try and retries after 2 s', async () => {
+    configAnswers = [{ ok: false, error: NO_SERVER }, { ok: true, value: { data: { schedule_minimum_interval: 20 } } }];
+    startConfigRead();
+    await act(async () => undefined);
+    await mount();
+    expect(screen.getByRole('alert')).toHaveTextContent(UNREACHABLE);
+    expect(configReads()).toBe(1);
+    await advance(2_000);
+    expect(screen.getByTestId('page')).toHaveTextContent('intervalo 20');
+    expect(configReads()).toBe(2);
   });
 });

@@ -12,11 +12,21 @@ type ConfigReply = { data?: BackendConfigRecord };
 
 // The read started with the page, before the face networks have loaded; the first try takes it.
 let earlyRead: Promise<ConfigReply> | undefined;
+// Its reply once it has arrived, so the first draw can show the page at once instead of an empty
+// frame and a second render.
+let earlyReply: ConfigReply | undefined;
 
 export function startConfigRead(): void {
-  earlyRead = readConfig();
-  // Its failure is handled by the try that takes it.
-  earlyRead.catch(() => undefined);
+  const read = readConfig();
+  earlyRead = read;
+  earlyReply = undefined;
+  read.then(
+    (reply) => {
+      if (earlyRead === read) earlyReply = reply;
+    },
+    // Its failure is handled by the try that takes it.
+    () => undefined,
+  );
 }
 
 function readConfig(): Promise<ConfigReply> {
@@ -26,7 +36,14 @@ function readConfig(): Promise<ConfigReply> {
 function takeEarlyRead(): Promise<ConfigReply> | undefined {
   const read = earlyRead;
   earlyRead = undefined;
+  earlyReply = undefined;
   return read;
+}
+
+function takeArrivedEarlyReply(): ConfigReply | undefined {
+  const reply = earlyReply;
+  if (reply) takeEarlyRead();
+  return reply;
 }
 
 export type ConfigReadState =
@@ -36,10 +53,15 @@ export type ConfigReadState =
 // Reads the config record until it arrives: after each failure the next try waits longer
 // (2 s up to 30 s), and `retryNow` tries at once. Whichever try answers first wins.
 export function useConfigRecord(): ConfigReadState & { retryNow: () => void } {
-  const [state, setState] = useState<ConfigReadState>({ trying: true });
+  const [state, setState] = useState<ConfigReadState>(() => {
+    const reply = takeArrivedEarlyReply();
+    return reply ? { record: reply.data ?? {} } : { trying: true };
+  });
   const retryRef = useRef<() => void>(() => undefined);
+  const arrivedAtMount = useRef(state.record !== undefined);
 
   useEffect(() => {
+    if (arrivedAtMount.current) return;
     let live = true;
     let arrived = false;
     let failures = 0;
