@@ -8,7 +8,16 @@ namespace {
 
 constexpr std::string_view kDegrees = "\xE2\x84\x83";  // ℃
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Compared byte by byte: the texts are a few bytes long, shorter than a call to compare them.
+[[gnu::always_inline]] inline bool holds_at(std::string_view line, std::size_t at, std::string_view expected) {
+  if (line.size() - at < expected.size()) return false;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (line[at + i] != expected[i]) return false;
+  }
+  return true;
+}
 
 // Only ASCII and the degree sign: there \d means 0-9 alone.
 bool plain_text(std::string_view line) {
@@ -22,17 +31,21 @@ bool plain_text(std::string_view line) {
     }
     if (at >= line.size()) break;
     if (static_cast<unsigned char>(line[at]) < 0x80) continue;
-    if (line.substr(at, kDegrees.size()) != kDegrees) return false;
+    if (!holds_at(line, at, kDegrees)) return false;
     at += kDegrees.size() - 1;
   }
   return true;
 }
 
+// Called once or more per line of a long file: kept inline, since a call each would cost more
+// than the checks themselves.
+#define KIOSK_INLINE [[gnu::always_inline]] inline
+
 class Cursor {
  public:
   Cursor(std::string_view line, std::size_t at) : line_(line), at_(at) {}
 
-  bool digits(std::size_t count) {
+  KIOSK_INLINE bool digits(std::size_t count) {
     if (line_.size() - at_ < count) return false;
     for (std::size_t i = 0; i < count; ++i) {
       if (!is_digit(line_[at_ + i])) return false;
@@ -41,23 +54,23 @@ class Cursor {
     return true;
   }
   // One or more digits, all of them.
-  bool digit_run(std::string_view& run) {
+  KIOSK_INLINE bool digit_run(std::string_view& run) {
     const std::size_t start = at_;
     while (at_ < line_.size() && is_digit(line_[at_])) ++at_;
-    run = line_.substr(start, at_ - start);
+    run = std::string_view(line_.data() + start, at_ - start);
     return at_ > start;
   }
-  bool text(char expected) {
+  KIOSK_INLINE bool text(char expected) {
     if (at_ >= line_.size() || line_[at_] != expected) return false;
     ++at_;
     return true;
   }
-  bool text(std::string_view expected) {
-    if (line_.substr(at_, expected.size()) != expected) return false;
+  KIOSK_INLINE bool text(std::string_view expected) {
+    if (!holds_at(line_, at_, expected)) return false;
     at_ += expected.size();
     return true;
   }
-  std::size_t at() const { return at_; }
+  KIOSK_INLINE std::size_t at() const { return at_; }
 
  private:
   std::string_view line_;
@@ -66,7 +79,7 @@ class Cursor {
 
 // \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},(\d+),(\d+)℃,(\d+),(\d+)%RH at `start`.
 // The caller leaves room for the date and time.
-bool match_at(std::string_view line, std::size_t start, ReadingFields& fields) {
+KIOSK_INLINE bool match_at(std::string_view line, std::size_t start, ReadingFields& fields) {
   // The separators first: most starts fail there.
   const char* d = line.data() + start;
   if (d[4] != '-' || d[7] != '-' || d[10] != ' ' || d[13] != ':' || d[16] != ':') return false;
@@ -75,7 +88,7 @@ bool match_at(std::string_view line, std::size_t start, ReadingFields& fields) {
         c.text(':') && c.digits(2) && c.text(':') && c.digits(2))) {
     return false;
   }
-  fields.datetime = line.substr(start, c.at() - start);
+  fields.datetime = std::string_view(line.data() + start, c.at() - start);
   return c.text(',') && c.digit_run(fields.temp_int) && c.text(',') && c.digit_run(fields.temp_dec) &&
          c.text(kDegrees) && c.text(',') && c.digit_run(fields.hum_int) && c.text(',') &&
          c.digit_run(fields.hum_dec) && c.text("%RH");
