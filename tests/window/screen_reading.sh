@@ -25,12 +25,21 @@ screen_reads() {
 
 # The same for one part of the screen (WxH+X+Y): a dialog over a dimmed page reads well only
 # on its own.
+area_text() {  # file, area: the text read there, or a failure when no screen could be taken
+  screen_shot "$1" && convert "$1" -crop "$2" +repage "$1.area.png" || return 1
+  screen_text "$1.area.png"
+  rm -f "$1.area.png"
+}
 area_reads() {
   local file=$1 area=$2 text pattern; shift 2
-  screen_shot "$file" && convert "$file" -crop "$area" +repage "$file.area.png" || return 1
-  text=$(screen_text "$file.area.png")
-  rm -f "$file.area.png"
+  text=$(area_text "$file" "$area") || return 1
   for pattern in "$@"; do grep -Eq "$pattern" <<<"$text" || return 1; done
+}
+# The area is drawn and does not read PATTERN.
+area_lacks() {  # file, area, pattern
+  local text
+  text=$(area_text "$1" "$2") || return 1
+  ! grep -Eq "$3" <<<"$text"
 }
 
 # Clicks the NTH word matching REGEX once it is drawn (up to SECONDS).

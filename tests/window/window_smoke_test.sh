@@ -307,9 +307,9 @@ item_photo_taken_and_on() {
   press_in_row dialog 1013 && within 15 dialog_reads "$1" 'Certifique-se que o Item'
 }
 # The focused drop-down: opens it and, once its list is drawn with OPTION among the choices (the
-# list is read from the service, which may answer after the field has the focus), takes one.
-# Opens the focused list, takes the option after the first and waits for the list to close: a key
-# pressed while it closes is still the list's, so a Tab then would leave the focus where it was.
+# list is read from the service, which may answer after the field has the focus), takes the one
+# after the first, then waits for the list to close: a key pressed while it closes is still the
+# list's, so a Tab then would leave the focus where it was.
 choose_listed() {  # option read in the open list, area of the screen that shows it, a word read only there (the option)
   xdotool key space || return 1
   if ! within 30 area_reads "$work/list.png" "$2" "$1"; then
@@ -318,14 +318,9 @@ choose_listed() {  # option read in the open list, area of the screen that shows
   fi
   xdotool key --delay 300 Down Return && within 30 area_lacks "$work/list.png" "$2" "${3:-$1}"
 }
-area_lacks() {  # file, area, pattern: the area is drawn and does not read it
-  local text
-  screen_shot "$1" && convert "$1" -crop "$2" +repage "$1.area.png" || return 1
-  text=$(screen_text "$1.area.png")
-  rm -f "$1.area.png"
-  ! grep -Eq "$3" <<<"$text"
-}
 next_listed() { xdotool key Tab && choose_listed "$@"; }
+# A place only the open profile list shows is gone: a click while the list closes would be the list's.
+profile_list_closed() { within 30 area_lacks "$work/list.png" 1280x800+0+0 Secretaria; }
 # One entry of the item dialog: without a code, its data, photo and weighing.
 add_item() {  # box or item, name, gross weight, the number of items after it
   local kind=$1 name=$2 gross=$3 count=$4 to_type option
@@ -389,6 +384,7 @@ else
     # A LITE kiosk at Área Limpa Norte (the first place offered), typed into the window.
     if check "the profile list opens" click_word '^Selecione$' &&
         check "a profile is chosen" click_word '^Limpa$' 1 &&
+        check "the profile list closes" profile_list_closed &&
         check "the inactivity field takes the pointer" click_word '^inatividade$' &&
         check "the settings are typed and sent" type_fields 10 5 &&
         check "the login screen follows" click_word '^usuário$' 1 90 &&
@@ -415,6 +411,7 @@ else
       check "a FULL kiosk is chosen" click_word '^FULL$' &&
       check "the profile list opens" click_word '^Selecione$' &&
       check "the stock is chosen" click_word '^Estoque$' &&
+      check "the profile list closes" profile_list_closed &&
       check "the inactivity field takes the pointer" click_word '^inatividade$' &&
       check "the settings are typed and sent" type_fields 10 5 &&
       check "the login screen follows" click_word '^usuário$' 1 90 &&
