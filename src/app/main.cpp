@@ -1,6 +1,7 @@
 // The kiosk program: builds its context on a thread of its own, then opens the
 // main window and answers the page until the window closes. It reads no
-// arguments, no environment and no configuration file.
+// arguments, no configuration file and no environment of its own (the window
+// looks at the GL library's software switch to choose how it draws).
 #include <cstdio>
 #include <cstdlib>
 

@@ -8,10 +8,14 @@ namespace {
 
 constexpr std::string_view kDegrees = "\xE2\x84\x83";  // ℃
 
+// The checks below run once or more per line of a long file: kept inline, since a call each would
+// cost more than the checks themselves.
+#define KIOSK_INLINE [[gnu::always_inline]] inline
+
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// Compared byte by byte: the texts are a few bytes long, shorter than a call to compare them.
-[[gnu::always_inline]] inline bool holds_at(std::string_view line, std::size_t at, std::string_view expected) {
+// Compared byte by byte: the texts are a few bytes long.
+KIOSK_INLINE bool holds_at(std::string_view line, std::size_t at, std::string_view expected) {
   if (line.size() - at < expected.size()) return false;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (line[at + i] != expected[i]) return false;
@@ -36,10 +40,6 @@ bool plain_text(std::string_view line) {
   }
   return true;
 }
-
-// Called once or more per line of a long file: kept inline, since a call each would cost more
-// than the checks themselves.
-#define KIOSK_INLINE [[gnu::always_inline]] inline
 
 class Cursor {
  public:
