@@ -42,8 +42,8 @@ area_lacks() {  # file, area, pattern
   ! grep -Eq "$3" <<<"$text"
 }
 
-# Clicks the NTH word matching REGEX once it is drawn (up to SECONDS).
-click_word() {
+# Where the NTH word matching REGEX is drawn, "X Y", once it is (up to SECONDS).
+find_word() {
   local pattern=$1 nth=${2:-1} deadline=$((SECONDS + ${3:-60})) at shot
   shot=$(mktemp --suffix=.png)
   while ((SECONDS < deadline)); do
@@ -51,8 +51,7 @@ click_word() {
       at=$(word_centre "$shot" "$pattern" "$nth")
       if [[ -n $at ]]; then
         rm -f "$shot"
-        # shellcheck disable=SC2086
-        xdotool mousemove $at click 1
+        echo "$at"
         return
       fi
     fi
@@ -60,6 +59,44 @@ click_word() {
   done
   rm -f "$shot"
   return 1
+}
+
+# Clicks the NTH word matching REGEX once it is drawn (up to SECONDS).
+click_word() {
+  local at
+  at=$(find_word "$@") || return 1
+  # shellcheck disable=SC2086
+  xdotool mousemove $at click 1
+}
+
+# Clicks a field's label (the NTH word matching REGEX) and waits until the field below it looks
+# otherwise (its focus ring): the web view takes keys and pointer events in queues of their own,
+# so a key typed before the click is handled would go where the focus was.
+click_field() {
+  local at x y area before status
+  at=$(find_word "$@") || return 1
+  read -r x y <<<"$at"
+  area="440x60+$((x > 250 ? x - 250 : 0))+$((y + 12))"
+  before=$(mktemp --suffix=.png)
+  area_shot "$before" "$area" || { rm -f "$before"; return 1; }
+  xdotool mousemove "$x" "$y" click 1
+  within 10 area_changed "$before" "$area"
+  status=$?
+  rm -f "$before"
+  return $status
+}
+area_shot() {  # file, area: that part of the screen
+  screen_shot "$1.full.png" && convert "$1.full.png" -crop "$2" +repage "$1"
+  local status=$?
+  rm -f "$1.full.png"
+  return $status
+}
+area_changed() {  # the area as it was, area: it looks otherwise now
+  local now differing
+  now=$(mktemp --suffix=.png)
+  area_shot "$now" "$2" && differing=$(compare -metric AE "$1" "$now" null: 2>&1)
+  rm -f "$now"
+  [[ -n $differing && ${differing%% *} != 0 ]]
 }
 
 # Types text into the focused field, then the named keys (Tab, Return ...).

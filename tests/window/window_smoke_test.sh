@@ -385,7 +385,7 @@ else
     if check "the profile list opens" click_word '^Selecione$' &&
         check "a profile is chosen" click_word '^Limpa$' 1 &&
         check "the profile list closes" profile_list_closed &&
-        check "the inactivity field takes the pointer" click_word '^inatividade$' &&
+        check "the inactivity field takes the pointer" click_field '^inatividade$' &&
         check "the settings are typed and sent" type_fields 10 5 &&
         check "the login screen follows" click_word '^usuário$' 1 90 &&
         check "a demo account and its password are typed" type_fields supervisor demo-supervisor; then
@@ -412,7 +412,7 @@ else
       check "the profile list opens" click_word '^Selecione$' &&
       check "the stock is chosen" click_word '^Estoque$' &&
       check "the profile list closes" profile_list_closed &&
-      check "the inactivity field takes the pointer" click_word '^inatividade$' &&
+      check "the inactivity field takes the pointer" click_field '^inatividade$' &&
       check "the settings are typed and sent" type_fields 10 5 &&
       check "the login screen follows" click_word '^usuário$' 1 90 &&
       check "the stock account signs in" type_fields estoque demo-estoque &&
