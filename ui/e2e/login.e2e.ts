@@ -73,7 +73,8 @@ describe('sign-in at a stock kiosk', () => {
     await reloaded;
     expect(new URL(page.url()).pathname).toBe('/login');
     await page.getByRole('button', { name: 'Login por Face ID' }).click();
-    await page.getByText('Para logar por Face ID, aproxime seu rosto até que a borda seja verde.').waitFor();
+    // After the logout's reload the networks load again; on a busy 2-core machine that outlasted the default 30 s.
+    await page.getByText('Para logar por Face ID, aproxime seu rosto até que a borda seja verde.').waitFor({ timeout: FACE_TIMEOUT });
     await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });
     const byFace = await session(page);
     expect(byFace.user.id).toBe(1);
