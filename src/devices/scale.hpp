@@ -8,8 +8,12 @@
 
 namespace kiosk::scale {
 
-// Used when the port setting is empty ("COM1" on Windows).
+// Used when the port setting is empty.
+#ifdef _WIN32
+inline constexpr const char* default_port_name = "COM1";
+#else
 inline constexpr const char* default_port_name = "/dev/ttyUSB0";
+#endif
 
 // A scale that keeps answering without a readable weight would otherwise hold
 // the port and a worker thread for as long as it answers.

@@ -6,6 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <string>
 
 struct PtyPair {
@@ -28,6 +31,17 @@ struct PtyPair {
   }
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
+
+  bool send(const std::string& bytes) { return ::write(master, bytes.data(), bytes.size()) == (ssize_t)bytes.size(); }
+
+  // What has arrived, waiting up to WAIT for a first byte; empty if nothing.
+  std::string receive(std::chrono::milliseconds wait) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN)) return "";
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+  }
 
   int master = -1;
   int slave = -1;

@@ -6,6 +6,7 @@
 #include "devices/scale.hpp"
 #include "platform/serial/port_system.hpp"
 #include "scripted_scale.hpp"
+#include "test_ports.hpp"
 
 using kiosk::scale::Scale;
 using kiosk::scale::ScaleOptions;
@@ -145,18 +146,21 @@ TEST(ScalePort, IsClosedAfterAFailedCommand) {
 }
 
 TEST(ScalePort, AbsentPortFailsToOpenWithDiagnosticsInDevelopment) {
-  ScaleOnPort kiosk("/dev/no-such-scale", true);
+  ScaleOnPort kiosk(absent_port, true);
   auto weight = kiosk.scale.get_scale_weight();
   ASSERT_FALSE(weight.has_value());
   EXPECT_EQ(weight.error(), "Failed to open port.");
   const std::string out = kiosk.out.str();
+#ifndef _WIN32
+  // The missing sysfs tree fails the listing; Windows lists its (here empty) device set.
   EXPECT_NE(out.find("Error finding ports: "), std::string::npos) << out;
-  EXPECT_NE(out.find("Using port specified in .env file: /dev/no-such-scale\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Failed to open port: No such file or directory\n"), std::string::npos) << out;
+#endif
+  EXPECT_NE(out.find("Using port specified in .env file: " + absent_port + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Failed to open port: " + absent_port_cause() + "\n"), std::string::npos) << out;
 }
 
 TEST(ScalePort, ProductionModeWritesNoDiagnostics) {
-  ScaleOnPort kiosk("/dev/no-such-scale", false);
+  ScaleOnPort kiosk(absent_port, false);
   EXPECT_FALSE(kiosk.scale.get_scale_weight().has_value());
   EXPECT_EQ(kiosk.out.str(), "");
 }

@@ -1,9 +1,8 @@
 #pragma once
-// A scale on a pseudo-terminal that the test scripts reply by reply.
-#include <poll.h>
-#include <unistd.h>
-
+// A scale on a serial line that the test scripts reply by reply: a
+// pseudo-terminal on Linux, a relayed COM port under Wine.
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -11,7 +10,13 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include "host_line.hpp"
+using ScaleLine = host_line::SerialLine;
+#else
 #include "pty_pair.hpp"
+using ScaleLine = PtyPair;
+#endif
 
 class ScriptedScale {
  public:
@@ -28,7 +33,7 @@ class ScriptedScale {
     worker_.join();
   }
 
-  const std::string& path() const { return pty_.path; }
+  const std::string& path() const { return line_.path; }
 
   // Every 4-byte request received so far, in order.
   std::vector<std::string> requests() {
@@ -40,12 +45,7 @@ class ScriptedScale {
   void run() {
     std::string pending;
     while (!stop_) {
-      pollfd p{pty_.master, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
-      char buffer[64];
-      ssize_t n = ::read(pty_.master, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      pending.append(buffer, static_cast<std::size_t>(n));
+      pending += line_.receive(std::chrono::milliseconds(20));
       while (pending.size() >= 4) {
         std::string request = pending.substr(0, 4);
         pending.erase(0, 4);
@@ -60,12 +60,12 @@ class ScriptedScale {
             reply = repeat_;
           }
         }
-        if (reply) (void)!::write(pty_.master, reply->data(), reply->size());
+        if (reply) line_.send(*reply);
       }
     }
   }
 
-  PtyPair pty_;
+  ScaleLine line_;
   std::deque<std::optional<std::string>> replies_;
   std::optional<std::string> repeat_;
   std::mutex mutex_;

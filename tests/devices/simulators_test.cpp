@@ -4,7 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _WIN32
+#include "host_line.hpp"
+#else
 #include "child_process.hpp"
+#endif
 #include "devices/scale.hpp"
 #include "devices/thermometer.hpp"
 #include "platform/serial/port_system.hpp"
@@ -15,6 +19,30 @@ using kiosk::scale::Scale;
 
 namespace {
 
+#ifdef _WIN32
+// Under Wine the Linux simulator is reached through a COM port of the prefix
+// that points at its link; removing the link stops it.
+struct SimulatedScale {
+  explicit SimulatedScale(std::vector<std::string> extra) {
+    std::string command = host_line::env("KIOSK_HOST_TOOLS") + "/scale-sim --link " + com.link();
+    for (const auto& arg : extra) command += " " + arg;
+    if (host_line::start_host_program(command) && host_line::wait_until([&] { return host_line::exists(com.link()); }))
+      ready = "scale-sim ready on " + link;
+  }
+  ~SimulatedScale() { DeleteFileW(host_line::windows_path(com.link()).c_str()); }
+
+  Scale scale(int max_attempts = 10) {
+    return Scale(*ports, {.port_setting = link, .max_weight_attempts = max_attempts}, out);
+  }
+
+  host_line::ComClaim com;
+  std::string link = com.name();
+  std::string ready;
+  std::ostringstream out;
+  std::unique_ptr<kiosk::serial::PortSystem> ports = kiosk::serial::make_port_system();
+};
+
+#else
 struct SimulatedScale {
   explicit SimulatedScale(std::vector<std::string> extra)
       : dir("scale-sim"), link((dir.path() / "scale").string()), process([&] {
@@ -37,13 +65,26 @@ struct SimulatedScale {
   std::unique_ptr<kiosk::serial::PortSystem> ports = kiosk::serial::make_port_system("/nonexistent-sysfs");
 };
 
+#endif
+
 }  // namespace
 
 TEST(ScaleSim, AnswersTheWeightFromItsControlFileAndTares) {
+#ifdef _WIN32
+  // The simulator reads it by its Linux path.
+  const std::string control_path = host_line::env("KIOSK_WINE_PORTS") + "/weight-" + std::to_string(GetCurrentProcessId());
+  const fs::path control = host_line::windows_path(control_path);
+  struct Removed {
+    fs::path file;
+    ~Removed() { fs::remove(file); }
+  } removed{control};
+#else
   TempDir control_dir("scale-control");
   const fs::path control = control_dir.path() / "weight";
+  const std::string control_path = control.string();
+#endif
   std::ofstream(control) << "12.5\n";
-  SimulatedScale sim({"--weight", "1", "--control", control.string()});
+  SimulatedScale sim({"--weight", "1", "--control", control_path});
   ASSERT_EQ(sim.ready, "scale-sim ready on " + sim.link);
 
   // Each step: what the control file says, whether to tare first, and the
@@ -82,12 +123,21 @@ TEST(ScaleSim, FaultModesGiveTheirErrors) {
   }
 }
 
+#ifndef _WIN32
 TEST(ScaleSim, RemovesItsLinkWhenStopped) {
   SimulatedScale sim({"--weight", "2"});
   ASSERT_FALSE(sim.ready.empty());
   ASSERT_TRUE(fs::is_symlink(sim.link));
   EXPECT_EQ(sim.process.stop(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(sim.link)));
+}
+
+TEST(ScaleSim, StopsWhenItsLinkIsRemoved) {
+  // Programs under Wine cannot signal it: removing the link is their stop.
+  SimulatedScale sim({"--weight", "2"});
+  ASSERT_FALSE(sim.ready.empty());
+  fs::remove(sim.link);
+  EXPECT_EQ(sim.process.wait(), 0);
 }
 
 TEST(ThermoSim, WritesLinesTheReaderAccepts) {
@@ -109,3 +159,4 @@ TEST(ThermoSim, WritesLinesTheReaderAccepts) {
   EXPECT_GT(reading->temperature, 10.0);
   EXPECT_LT(reading->humidity, 100.0);
 }
+#endif

@@ -100,11 +100,22 @@ int main(int argc, char** argv) {
 
   scale_sim::ScaleState scale(*options);
   std::string pending;
+  // Programs under Wine start us detached, with no way to signal us: they
+  // stop us by removing the link, through which nobody could reach us anyway.
+  auto link_gone = [&] {
+    struct stat st{};
+    return !options->link.empty() && lstat(options->link.c_str(), &st) != 0;
+  };
   for (;;) {
     pollfd fds[2] = {{terminal.master, POLLIN, 0}, {signals, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    int ready = poll(fds, 2, options->link.empty() ? -1 : 100);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0) {
+      if (link_gone()) return 0;
+      continue;
     }
     if (fds[1].revents & POLLIN) break;
     if (!(fds[0].revents & POLLIN)) continue;

@@ -8,7 +8,8 @@ namespace scale_sim {
 const char* usage_text =
     "usage: scale-sim [--link PATH] [--weight W] [--control FILE] [--noise [AMPLITUDE]]\n"
     "                 [--delay MS] [--malformed] [--non-utf8] [--silent] [--tare-reply TEXT]\n"
-    "  --link PATH        make PATH a symbolic link to the terminal (removed on SIGTERM)\n"
+    "  --link PATH        make PATH a symbolic link to the terminal (removed on SIGTERM;\n"
+    "                     removing it stops the simulator)\n"
     "  --weight W         gross weight on the plate (default 0)\n"
     "  --control FILE     re-read the gross weight from FILE on every request; replace the\n"
     "                     file by a rename so a request never sees it half written\n"

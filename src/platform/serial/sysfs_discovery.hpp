@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/serial/port_order.hpp"
 #include "platform/serial/serial_port.hpp"
 
 namespace kiosk::serial {
@@ -11,8 +12,5 @@ namespace kiosk::serial {
 // the manufacturer text its USB device reports. The root is a parameter so
 // tests can build a tree of their own.
 Result<std::vector<PortInfo>> list_sysfs_ports(const std::string& sysfs_root);
-
-// Name order with digit runs compared by value.
-bool natural_less(const std::string& a, const std::string& b);
 
 }  // namespace kiosk::serial
