@@ -65,6 +65,7 @@ const stored = () => JSON.parse(localStorage.getItem('config') ?? 'null');
 const field = (placeholder: string) => screen.getByPlaceholderText(placeholder);
 const save = () => screen.getByRole('button', { name: 'Salvar' });
 
+// What a create-mode save stores (no touchscreen, no sensor check on LITE).
 const savedLite = {
   kelto_type: 'LITE',
   balance_camera: '',
@@ -72,7 +73,6 @@ const savedLite = {
   location: '10',
   qrcode_check: '',
   server_address: 'http://backend',
-  touchscreen: '',
   inactivity_minutes: 10,
   notification_seconds: 5,
   thermometer_dir_path: '/data/termo',
@@ -129,7 +129,8 @@ describe('kiosk settings screen', () => {
     await waitFor(() => expect(logout).toHaveBeenCalled());
     expect(invoke).toHaveBeenCalledWith('get', { input: { entity: 'locations', id: '10', params: 'populate=department' } });
     // The stored camera is not restored: the list order decides.
-    expect(stored()).toEqual({ ...savedLite, inactivity_minutes: 5, department: '1', login_camera: 'cam-a' });
+    // The edit form draws the touchscreen field, so an edit stores it as empty text.
+    expect(stored()).toEqual({ ...savedLite, touchscreen: '', inactivity_minutes: 5, department: '1', login_camera: 'cam-a' });
   });
 
   it('stores nothing and stays when the location cannot be read', async () => {
@@ -172,6 +173,21 @@ describe('kiosk settings screen', () => {
     await userEvent.click(save());
     await waitFor(() => expect(logout).toHaveBeenCalled());
     expect(stored()).toMatchObject({ login_camera: 'cam-b', balance_camera: 'cam-a' });
+  });
+
+  it('stores no sensor check on LITE after FULL was picked first', async () => {
+    mount({ values: { ...savedLite }, edit: true });
+    await waitFor(() => expect(screen.getByRole('combobox')).toHaveTextContent('Sala 1'));
+    await userEvent.click(screen.getByText('KELTO FULL'));
+    expect(await screen.findByPlaceholderText('Checagem do sensor')).toBeInTheDocument();
+    await userEvent.click(screen.getByText('KELTO LITE'));
+    await waitFor(() => expect(screen.queryByPlaceholderText('Checagem do sensor')).not.toBeInTheDocument());
+    await userEvent.clear(field('Informe a inatividade em minutos para logout'));
+    await userEvent.type(field('Informe a inatividade em minutos para logout'), '6');
+    await userEvent.click(save());
+    await waitFor(() => expect(logout).toHaveBeenCalled());
+    expect(stored()).toMatchObject({ kelto_type: 'LITE', inactivity_minutes: 6 });
+    expect(stored()).not.toHaveProperty('balance_check');
   });
 
   it('shows "Sem câmera" and saves empty camera fields without cameras', async () => {

@@ -17,7 +17,7 @@ import { cameraFields } from './cameraFields';
 import { KioskProfileSelect } from './KioskProfileSelect';
 import { kioskSettingsSchema, type KioskSettingsInput, type KioskSettingsValues } from './kioskSettingsSchema';
 import { DEFAULT_KIOSK_TYPE, findKioskType, KIOSK_TYPES } from './kioskTypes';
-import { isUnchanged, readLocationDepartmentId, settingsToStore } from './saveSettings';
+import { formInitialValues, isUnchanged, keptValues, readLocationDepartmentId, settingsToStore } from './saveSettings';
 import { useCameras } from './useCameras';
 
 type Props = { values?: StoredSettings; edit?: boolean };
@@ -56,8 +56,9 @@ export function KioskSettings({ values, edit = false }: Props) {
     form.setValue('balance_camera', fields.balance_camera);
   }, [devices, camerasQty, form]);
 
-  const submit = async (validated: KioskSettingsValues) => {
-    if (edit && isUnchanged(validated, values ?? {})) {
+  const submit = async (submitted: KioskSettingsValues) => {
+    const validated = keptValues(submitted);
+    if (edit && isUnchanged(validated, formInitialValues(values ?? {}, STRAPI_URL))) {
       navigate(-1);
       return;
     }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { cameraFields } from './cameraFields';
 import { kioskSettingsSchema } from './kioskSettingsSchema';
 import { profileGroups, profileQuery } from './profileOptions';
-import { isUnchanged } from './saveSettings';
+import { formInitialValues, isUnchanged, keptValues } from './saveSettings';
 
 const valid = {
   kelto_type: 'LITE',
@@ -86,18 +86,39 @@ describe('camera fields follow the list order', () => {
 });
 
 describe('unchanged edit', () => {
-  const stored = { ...valid, inactivity_minutes: 5, notification_seconds: 2, department: '4', touchscreen: '' };
+  // What a create-mode save stores: the touchscreen field is not drawn there, so the key is absent.
+  const stored = { ...valid, inactivity_minutes: 5, notification_seconds: 2, department: '4' };
+  // The edit form draws the touchscreen field, which holds empty text.
   const validated = kioskSettingsSchema.parse({ ...stored, touchscreen: '' });
+  const initial = (settings: Record<string, unknown>) => formInitialValues(settings, 'http://127.0.0.1:1337');
 
-  it('is unchanged when every validated value equals the stored one, whatever the extra keys', () => {
-    expect(isUnchanged(validated, stored)).toBe(true);
+  it('is unchanged when every validated value equals the initial one, a missing key starting as empty text', () => {
+    expect(isUnchanged(validated, initial(stored))).toBe(true);
+    expect(isUnchanged(validated, initial({ ...stored, touchscreen: '' }))).toBe(true);
   });
 
   it.each<[string, Record<string, unknown>]>([
     ['swapped cameras', { login_camera: 'cam-2' }],
     ['a number stored as text', { inactivity_minutes: '5' }],
-    ['a settings object without the touchscreen key', { touchscreen: undefined }],
+    ['a stored number that is missing', { inactivity_minutes: undefined }],
+    ['a stored touchscreen value', { touchscreen: 'calibrado' }],
   ])('is changed for %s', (_case, change) => {
-    expect(isUnchanged(validated, { ...stored, ...change })).toBe(false);
+    expect(isUnchanged(validated, initial({ ...stored, ...change }))).toBe(false);
+  });
+
+  it('starts a missing server address with the built-in one', () => {
+    expect(initial({}).server_address).toBe('http://127.0.0.1:1337');
+    expect(initial({ server_address: 'http://outro' }).server_address).toBe('http://outro');
+  });
+});
+
+describe('the sensor check is kept only on a kiosk with a scale', () => {
+  it.each([
+    ['LITE', { balance_check: '' }, false],
+    ['LITE', {}, false],
+    ['FULL', { balance_check: '' }, true],
+  ])('%s with %j', (type, extra, kept) => {
+    const values = keptValues(kioskSettingsSchema.parse({ ...valid, kelto_type: type, ...extra }));
+    expect('balance_check' in values).toBe(kept);
   });
 });
