@@ -73,6 +73,19 @@ describe('route guard', () => {
     expect(router.state.location.pathname).toBe('/login');
   });
 
+  it.each([
+    ['the session', () => localStorage.removeItem('authUser'), '/login'],
+    ['the settings', () => localStorage.removeItem('config'), '/create-config'],
+  ])('checks again on a later navigation once %s is gone from storage', async (_case, remove, target) => {
+    signedIn();
+    const router = open('/');
+    expect(await screen.findByRole('heading', { name: 'Dashboard' })).toBeInTheDocument();
+    remove();
+    await router.navigate('/stock/kits');
+    await waitFor(() => expect(router.state.location.pathname).toBe(target));
+    expect(router.state.historyAction).toBe('REPLACE');
+  });
+
   it('shows the main layout at /login when the table was built with a session', async () => {
     signedIn();
     open('/login');
