@@ -88,6 +88,35 @@ describe('a list read that goes wrong', () => {
   });
 });
 
+// Client-side, as a menu tile does: a reload would wait at the start-up gate for the service.
+async function goTo(page: Page, pathName: string) {
+  await page.evaluate((target) => {
+    history.pushState(null, '', target);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, pathName);
+}
+
+describe('a surgery list read while the service is down', () => {
+  it.each([
+    ['/surgery-room', 'Nenhuma cirurgia confirmada para esta sala.'],
+    ['/surgery-center', 'Ainda não existem cirurgias disponíveis para este centro cirúrgico.'],
+    ['/output', 'Não existem cirurgias disponíveis para saída de estoque.'],
+  ])('%s says the read failed, never "%s", and reads again on request', async (pathName, emptyText) => {
+    const page = await open('/');
+    await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
+    await stack.stopService();
+    await goTo(page, pathName);
+    const alert = page.getByRole('alert').filter({ hasText: 'As cirurgias não puderam ser lidas.' }).first();
+    await alert.waitFor({ timeout: 30_000 });
+    expect(await page.getByText(emptyText).count()).toBe(0);
+    await stack.screenshot(page, `list-read-failed${pathName.replaceAll('/', '-')}`);
+    await stack.startService();
+    await alert.getByRole('button', { name: 'Tentar novamente' }).click();
+    await page.getByRole('alert').filter({ hasText: 'As cirurgias não puderam ser lidas.' }).first().waitFor({ state: 'detached', timeout: 30_000 });
+    await page.close();
+  });
+});
+
 describe('an item save that goes wrong', () => {
   it.each(FAULTS)('%s: says so in Portuguese, keeps what was typed, and the same save then goes through', async (_, fault) => {
     const before = await firstItem();

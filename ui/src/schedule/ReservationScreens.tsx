@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useParams } from 'react-router';
 import { CircleCheck } from 'lucide-react';
+import { ServerUnreachable } from '@/components/ServerUnreachable';
 import { invoke } from '@/lib/invoke';
 import { StepFrame } from '@/wizard/StepFrame';
 import { pendingFromSurgery } from './reservationRecords';
@@ -17,6 +18,7 @@ export function ReservationNewScreen() {
 export function ReservationEditScreen() {
   const { id = '' } = useParams();
   const [state, setState] = useState<'loading' | 'ready' | 'failed'>('loading');
+  const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
     let live = true;
@@ -35,9 +37,17 @@ export function ReservationEditScreen() {
     return () => {
       live = false;
     };
-  }, [id]);
+  }, [id, attempt]);
 
-  // Until the surgery is in the local store, and after a failed read, the wizard stays empty.
+  // Until the surgery is in the local store the wizard stays empty; a failed read says so.
+  if (state === 'failed') {
+    return (
+      <>
+        <ServerUnreachable detail="A reserva não pôde ser lida." onRetry={() => setAttempt((count) => count + 1)} />
+        <StepFrame />
+      </>
+    );
+  }
   if (state !== 'ready') return <StepFrame />;
   return <ReservationWizard id={id} />;
 }

@@ -10,7 +10,8 @@ import { ReservedKitsGrid } from './ReservedKitsGrid';
 import { summaryEvent } from './summaryEvent';
 import { SAVE_FAILED, saveReservation } from './saveReservation';
 import { chosenKits } from './availability';
-import { FAILED, LOADING } from './useReservation';
+import { FAILED, KITS_READ_FAILED, LOADING } from './useReservation';
+import { ServerUnreachable } from '@/components/ServerUnreachable';
 import type { ReservationStepProps } from './stepProps';
 import type { SurgeryKit } from './types';
 
@@ -21,7 +22,7 @@ function kitName(kit: SurgeryKit): string {
   return kit.name || `Kit ${kit.id}`;
 }
 
-export function ReservationSummaryStep({ id, pending, availability }: ReservationStepProps) {
+export function ReservationSummaryStep({ id, pending, availability, retryAvailability }: ReservationStepProps) {
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const config = useBackendConfig();
@@ -37,7 +38,8 @@ export function ReservationSummaryStep({ id, pending, availability }: Reservatio
   }, [stored, availability]);
 
   if (pending === LOADING || (stored && !availability)) return <HeartbeatLoader />;
-  if (!stored || availability === FAILED) return null;
+  if (!stored) return null;
+  if (availability === FAILED) return <ServerUnreachable detail={KITS_READ_FAILED} onRetry={() => retryAvailability?.()} />;
 
   const taken = takenAtSave ?? chosen.taken;
   const takenIds = new Set(taken.map((kit) => String(kit.id)));

@@ -1,3 +1,3 @@
 import type { AvailabilityState, PendingState } from './useReservation';
 
-export type ReservationStepProps = { id?: string; pending: PendingState; availability?: AvailabilityState };
+export type ReservationStepProps = { id?: string; pending: PendingState; availability?: AvailabilityState; retryAvailability?: () => void };

@@ -22,6 +22,7 @@ export type Availability = { kits: SurgeryKit[]; available: SurgeryKit[]; select
 
 // Undefined while the kits of the current dates are read; FAILED when that read failed.
 export const FAILED = 'failed' as const;
+export const KITS_READ_FAILED = 'Os kits não puderam ser lidos.';
 export type AvailabilityState = Availability | typeof FAILED | undefined;
 
 type KitRead = { key: string; result: Omit<Availability, 'selected'> | typeof FAILED };
@@ -33,10 +34,11 @@ function availabilityKey(startDate: Date, endDate: Date, hours: number, surgeryI
 
 // The kits free around the pending dates, read again whenever the pending reservation changes. A read made for
 // other dates is never handed out: until the read of the current dates answers, the kits are unknown.
-export function useKitAvailability(pending: PendingState, hours: number, surgeryId?: string): AvailabilityState {
+// `attempt` counts the retries after a failed read: each one reads again.
+export function useKitAvailability(pending: PendingState, hours: number, surgeryId?: string, attempt = 0): AvailabilityState {
   const [read, setRead] = useState<KitRead>();
   const dated = pending !== LOADING && pending !== null && pending.startDate && pending.endDate ? pending : undefined;
-  const key = dated ? availabilityKey(dated.startDate!, dated.endDate!, hours, surgeryId) : undefined;
+  const key = dated ? `${availabilityKey(dated.startDate!, dated.endDate!, hours, surgeryId)}#${attempt}` : undefined;
   const chosenKey = (dated?.kits ?? []).map(String).join(',');
 
   useEffect(() => {
@@ -56,7 +58,7 @@ export function useKitAvailability(pending: PendingState, hours: number, surgery
       live = false;
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [pending, hours, surgeryId]);
+  }, [pending, hours, surgeryId, attempt]);
 
   return useMemo(() => {
     if (!key || read?.key !== key) return undefined;

@@ -5,7 +5,8 @@ import { SurgeryCard } from '@/kits/SurgeryCard';
 import { surgeriesDb } from '@/schedule';
 import { CARD_POPULATE, dateWindow, readSurgeryList } from '@/surgery/surgeryReads';
 import type { SurgeryRecord } from '@/surgery/types';
-import { useSurgeryList } from '@/surgery/useSurgeryList';
+import { ServerUnreachable } from '@/components/ServerUnreachable';
+import { SURGERY_LIST_FAILED, useSurgeryList } from '@/surgery/useSurgeryList';
 import { cachedCleanAreas, releasePending } from './stockExit';
 
 // The kits' place and status tell whether a released surgery's kits have all left.
@@ -61,7 +62,9 @@ export function StockExitList() {
   return (
     <div className="flex flex-col gap-6">
       <h2 className="text-xl font-semibold">Cirurgias Disponíveis</h2>
-      {available.loaded && available.surgeries.length === 0 ? (
+      {available.failed ? (
+        <ServerUnreachable detail={SURGERY_LIST_FAILED} onRetry={available.retry} />
+      ) : available.loaded && available.surgeries.length === 0 ? (
         <p className="text-slate-500">Não existem cirurgias disponíveis para saída de estoque.</p>
       ) : (
         <div className="grid grid-cols-3 gap-4" data-testid="surgeries-available">
@@ -71,7 +74,9 @@ export function StockExitList() {
         </div>
       )}
       <h2 className="text-xl font-semibold">Cirurgias Liberadas</h2>
-      {released.surgeries.length === 0 ? (
+      {released.failed ? (
+        <ServerUnreachable detail={SURGERY_LIST_FAILED} onRetry={released.retry} />
+      ) : released.surgeries.length === 0 ? (
         <p className="text-slate-500">Nenhuma saída de estoque registrada hoje.</p>
       ) : (
         <div className="flex flex-col gap-3" data-testid="surgeries-released">

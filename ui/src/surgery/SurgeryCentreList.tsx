@@ -2,7 +2,8 @@ import { SurgeryCard } from '@/kits/SurgeryCard';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { getKioskSettings } from '@/session/kioskSettings';
 import { dateWindow, readSurgeryList } from './surgeryReads';
-import { useSurgeryList } from './useSurgeryList';
+import { ServerUnreachable } from '@/components/ServerUnreachable';
+import { SURGERY_LIST_FAILED, useSurgeryList } from './useSurgeryList';
 
 function readReleased() {
   return readSurgeryList({
@@ -16,11 +17,12 @@ function readReleased() {
 // A confirmed surgery stays here until the room starts it, whatever day it was confirmed on,
 // so its kits can still be sent on.
 export function SurgeryCentreList() {
-  const { surgeries, loaded } = useSurgeryList(readReleased, 'released');
+  const { surgeries, loaded, failed, retry } = useSurgeryList(readReleased, 'released');
   const available = surgeries.filter((surgery) => !surgery.isChecked);
   const confirmed = surgeries.filter((surgery) => surgery.isChecked);
 
   if (!loaded) return null;
+  if (failed) return <ServerUnreachable detail={SURGERY_LIST_FAILED} onRetry={retry} />;
   if (available.length === 0 && confirmed.length === 0) {
     return <NoticeBox>Ainda não existem cirurgias disponíveis para este centro cirúrgico.</NoticeBox>;
   }

@@ -4,7 +4,8 @@ import { NoticeBox } from '@/kits/NoticeBox';
 import { getKioskLocation } from '@/session/kioskSettings';
 import type { SurgeryRecord } from './types';
 import { dateWindow, readSurgeryList } from './surgeryReads';
-import { useSurgeryList } from './useSurgeryList';
+import { ServerUnreachable } from '@/components/ServerUnreachable';
+import { SURGERY_LIST_FAILED, useSurgeryList } from './useSurgeryList';
 
 const room = () => ({ 'filters[location][id]': String(getKioskLocation() ?? '') });
 
@@ -36,12 +37,18 @@ export function SurgeryRoomList() {
   const inProgress = useSurgeryList(readInProgress, 'in-progress');
   const upcoming = useSurgeryList(readUpcoming, 'upcoming');
   const finished = useSurgeryList(readFinishedToday, 'finished');
-  const loaded = inProgress.loaded && upcoming.loaded && finished.loaded;
-  const none = inProgress.surgeries.length + upcoming.surgeries.length + finished.surgeries.length === 0;
+  const lists = [inProgress, upcoming, finished];
+  const loaded = lists.every((list) => list.loaded);
+  const failed = lists.filter((list) => list.failed);
+  const none = lists.every((list) => list.surgeries.length === 0);
 
   return (
     <div className="flex flex-col gap-6">
-      {loaded && none ? <NoticeBox>Nenhuma cirurgia confirmada para esta sala.</NoticeBox> : null}
+      {failed.length > 0 ? (
+        <ServerUnreachable detail={SURGERY_LIST_FAILED} onRetry={() => failed.forEach((list) => list.retry())} />
+      ) : null}
+      {/* A list that could not be read says nothing about the room: no "none" then. */}
+      {loaded && none && failed.length === 0 ? <NoticeBox>Nenhuma cirurgia confirmada para esta sala.</NoticeBox> : null}
       <Section title="Cirurgias em Andamento" surgeries={inProgress.surgeries} link testId="surgeries-in-progress" />
       <Section title="Próximas Cirurgias" surgeries={upcoming.surgeries} link testId="surgeries-upcoming" />
       <Section title="Cirurgias Finalizadas" surgeries={finished.surgeries} link={false} testId="surgeries-finished" />

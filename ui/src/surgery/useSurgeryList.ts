@@ -1,21 +1,23 @@
-import { useEffect, useState } from 'react';
-import { toast } from 'sonner';
+import { useCallback, useEffect, useState } from 'react';
 import type { SurgeryRecord } from './types';
 
-export type SurgeryList = { surgeries: SurgeryRecord[]; loaded: boolean };
+// `failed`: the newest read failed, so an empty list means nothing; `retry` reads again.
+export type SurgeryList = { surgeries: SurgeryRecord[]; loaded: boolean; failed: boolean; retry: () => void };
 
-// Reads a surgery list when the screen opens (and when its key changes); a failed read is shown and leaves the list empty.
+export const SURGERY_LIST_FAILED = 'As cirurgias não puderam ser lidas.';
+
+// Reads a surgery list when the screen opens (and when its key changes, or on retry).
 export function useSurgeryList(read: () => Promise<SurgeryRecord[]>, key: string): SurgeryList {
-  const [list, setList] = useState<SurgeryList>({ surgeries: [], loaded: false });
+  const [list, setList] = useState<Omit<SurgeryList, 'retry'>>({ surgeries: [], loaded: false, failed: false });
+  const [attempt, setAttempt] = useState(0);
   useEffect(() => {
     let current = true;
+    setList((previous) => ({ ...previous, loaded: false, failed: false }));
     read().then(
-      (surgeries) => current && setList({ surgeries, loaded: true }),
+      (surgeries) => current && setList({ surgeries, loaded: true, failed: false }),
       (error) => {
         console.error(error);
-        if (!current) return;
-        toast.error('Não foi possível carregar as cirurgias. Tente novamente.');
-        setList({ surgeries: [], loaded: true });
+        if (current) setList({ surgeries: [], loaded: true, failed: true });
       },
     );
     return () => {
@@ -23,6 +25,7 @@ export function useSurgeryList(read: () => Promise<SurgeryRecord[]>, key: string
     };
     // the key names what is read
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key]);
-  return list;
+  }, [key, attempt]);
+  const retry = useCallback(() => setAttempt((count) => count + 1), []);
+  return { ...list, retry };
 }
