@@ -4,6 +4,9 @@ export default {
   content: ['./index.html', './src/**/*.{ts,tsx}'],
   theme: {
     extend: {
+      // A kiosk screen too short for the full header and two rows of modules (1280x800, 1366x768):
+      // the frame gets compact there so the work below it keeps the room.
+      screens: { short: { raw: '(max-height: 960px)' } },
       fontFamily: { sans: ['Inter', 'sans-serif'] },
       keyframes: {
         'spin-linear': { to: { transform: 'rotate(360deg)' } },

@@ -22,7 +22,7 @@ export function ClockBar() {
   }, []);
 
   return (
-    <div data-testid="clock-bar" className="flex w-full items-center justify-evenly bg-gray-100 py-1 text-sm">
+    <div data-testid="clock-bar" className="flex w-full shrink-0 items-center justify-evenly bg-gray-100 py-1 text-sm short:py-0.5">
       <div className="flex items-center gap-2">
         <Clock size={16} />
         <b className="inline-block w-16">{formatDate(now, 'HH:mm:ss')}</b>

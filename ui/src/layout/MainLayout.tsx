@@ -21,7 +21,7 @@ export function MainLayout() {
       <UserHeader />
       <ClockBar />
       <ModuleMenu />
-      <main ref={main} className="flex min-h-0 flex-1 flex-col gap-8 overflow-y-auto p-6">
+      <main ref={main} className="flex min-h-0 flex-1 flex-col gap-8 overflow-y-auto p-6 short:gap-4 short:p-4">
         <PageTitle />
         <Outlet />
       </main>

@@ -12,7 +12,11 @@ export function isModuleActive(moduleUrl: string, pathname: string): boolean {
   return firstSegment === moduleUrl.slice(1);
 }
 
-const cell = 'flex h-32 w-full flex-col items-center justify-center gap-2 text-lg font-semibold transition-colors';
+// On a short screen every module shares one row of lower tiles (a row too long for the window
+// scrolls sideways), so the work below keeps the height; the tiles stay large enough to press.
+const cell =
+  'flex h-32 w-full flex-col items-center justify-center gap-2 text-lg font-semibold transition-colors short:h-16 short:gap-1 short:whitespace-nowrap short:px-2 short:text-base';
+const iconSize = 'h-10 w-10 short:h-6 short:w-6';
 
 export function ModuleMenu() {
   const { authUser } = useAuth();
@@ -23,7 +27,10 @@ export function ModuleMenu() {
   const modules: MenuModule[] = authUser?.user.location.module_role?.modules ?? [];
 
   return (
-    <nav aria-label="Módulos" className="grid grid-cols-5 divide-x divide-y divide-blue-200 bg-blue-100">
+    <nav
+      aria-label="Módulos"
+      className="grid shrink-0 grid-cols-5 divide-x divide-y divide-blue-200 bg-blue-100 short:auto-cols-[minmax(8rem,1fr)] short:grid-flow-col short:grid-cols-none short:divide-y-0 short:overflow-x-auto"
+    >
       {modules.map((module) => {
         const active = isModuleActive(module.url, pathname);
         const look = cn(cell, active ? 'bg-blue-900 text-white' : 'hover:bg-blue-200', openName === module.name && !active && 'bg-blue-200');
@@ -40,7 +47,7 @@ export function ModuleMenu() {
                 navigate(module.url);
               }}
             >
-              <ModuleIcon icon={module.icon} className="h-10 w-10" />
+              <ModuleIcon icon={module.icon} className={iconSize} />
               {module.name}
             </button>
           );
@@ -48,7 +55,7 @@ export function ModuleMenu() {
         return (
           <Popover key={module.name} open={openName === module.name} onOpenChange={(open) => setOpenName(open ? module.name : null)}>
             <PopoverTrigger className={look}>
-              <ModuleIcon icon={module.icon} className="h-10 w-10" />
+              <ModuleIcon icon={module.icon} className={iconSize} />
               {module.name}
             </PopoverTrigger>
             <PopoverContent
@@ -74,7 +81,7 @@ export function ModuleMenu() {
                     }}
                     className={cn(cell, pathname === path ? 'bg-blue-200' : 'hover:bg-blue-100')}
                   >
-                    <ModuleIcon icon={sub.icon} className="h-10 w-10" />
+                    <ModuleIcon icon={sub.icon} className={iconSize} />
                     {sub.name}
                   </Link>
                 );

@@ -12,8 +12,8 @@ export function PageTitle() {
   const title = handle?.title ?? DEFAULT_TITLE;
   const description = handle?.description || DEFAULT_DESCRIPTION;
   return (
-    <div className="flex flex-col gap-2">
-      <h1 className="text-2xl font-bold">{id ? `${title} #${id}` : title}</h1>
+    <div className="flex flex-col gap-2 short:gap-1">
+      <h1 className="text-2xl font-bold short:text-xl">{id ? `${title} #${id}` : title}</h1>
       <p className="text-slate-500">{description}</p>
       <Separator />
     </div>

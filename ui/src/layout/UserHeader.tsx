@@ -31,24 +31,25 @@ export function UserHeader() {
   const photo = mediaUrl(user.user_media?.photo)?.url;
 
   return (
-    <header className="grid grid-cols-3 items-center bg-gray-50 px-6 py-3">
+    // On a short screen the place's name keeps to one line: the middle column takes the width it needs.
+    <header className="grid shrink-0 grid-cols-3 items-center bg-gray-50 px-6 py-3 short:grid-cols-[1fr_auto_1fr] short:gap-4 short:py-1">
       <Link to="/" className="justify-self-start">
-        <Logo variant="horizontal" className="h-12" />
+        <Logo variant="horizontal" className="h-12 short:h-10" />
       </Link>
       <div className="flex items-center gap-3 justify-self-center">
         {photo ? (
-          <Avatar className="h-12 w-12">
+          <Avatar className="h-12 w-12 short:h-10 short:w-10">
             <AvatarImage src={photo} alt="Logo" />
             <AvatarFallback>{initials(user.name)}</AvatarFallback>
           </Avatar>
         ) : (
           // The outside service may be out of reach; the initials then stay drawn locally.
-          <Avatar className="h-12 w-12">
+          <Avatar className="h-12 w-12 short:h-10 short:w-10">
             <AvatarImage src={initialsAvatarUrl(user.name)} alt="Logo" />
             <AvatarFallback className="bg-[#7268AE] text-white">{initials(user.name)}</AvatarFallback>
           </Avatar>
         )}
-        <div className="flex flex-col text-sm">
+        <div className="flex flex-col text-sm short:whitespace-nowrap short:leading-[1.15rem]">
           <span>
             Olá, <b>{user.name}</b>
           </span>

@@ -29,7 +29,7 @@ export function NotificationsPopover() {
   return (
     <Popover open={open} onOpenChange={changeOpen}>
       <PopoverTrigger asChild>
-        <Button variant="soft" size="icon" className="relative rounded-md" aria-label="Notificações">
+        <Button variant="soft" size="icon" className="relative" aria-label="Notificações">
           <Bell className="h-5 w-5" />
           {unread > 0 && (
             <span
