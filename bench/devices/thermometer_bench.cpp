@@ -1,5 +1,7 @@
 // Time per get_thermometer_data call on a logger file of 100,000 lines: the
-// cost the window pays on its main thread once a minute.
+// cost the window pays on its main thread once a minute. The reference is one
+// plain read of the whole file, what reading it from its start would cost at
+// the least; the call reads from the end, so the ratio falls as the file grows.
 #include <unistd.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "devices/line_reader.hpp"
 #include "devices/thermometer.hpp"
 
 namespace fs = std::filesystem;
@@ -40,22 +41,21 @@ int main(int argc, char** argv) {
   for (int i = 0; i < calls; ++i) (void)kiosk::get_thermometer_data(dir.string());
   auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
-  // The floor: reading and checking the same lines without matching them.
+  // The reference: the whole file read once through an 8 KiB buffer.
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < calls; ++i) {
-    auto reader = kiosk::LineReader::open((dir / "1.csv").string());
-    while (reader) {
-      auto line = reader->next();
-      if (!line || !*line) break;
+    std::ifstream in(dir / "1.csv", std::ios::binary);
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     }
   }
   auto floor = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
   std::printf("get_thermometer_data: %d lines (%.1f MiB), %.2f ms per call over %d calls (%.0f lines/ms)\n", lines,
               size / 1048576.0, elapsed / calls, calls, lines / (elapsed / calls));
-  std::printf("  reading the lines alone: %.2f ms per pass; a whole call takes %.1fx that\n", floor / calls,
+  std::printf("  reading the whole file: %.2f ms per pass; a call takes %.3fx that\n", floor / calls,
               elapsed / floor);
-  std::printf("sheet|get_thermometer_data, %d lines|%.2f|ms|bare file read of the same lines|%.2f\n", lines,
+  std::printf("sheet|get_thermometer_data, %d lines|%.2f|ms|bare read of the whole file|%.2f\n", lines,
               elapsed / calls, floor / calls);
   fs::remove_all(dir);
   return 0;

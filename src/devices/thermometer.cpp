@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "devices/line_reader.hpp"
+#include "devices/last_lines.hpp"
 #include "devices/pcre_pattern.hpp"
 #include "devices/reading_line.hpp"
+#include "devices/regular_file.hpp"
+#include "devices/utf8.hpp"
 
 namespace kiosk {
 namespace fs = std::filesystem;
@@ -75,9 +77,6 @@ std::optional<double> decimal_value(std::string_view whole, std::string_view dec
   return value;
 }
 
-// A whole part of at most this many digits is below the largest double.
-constexpr std::size_t kSurelyReadableDigits = 300;
-
 }  // namespace
 
 Json to_json(const ThermometerData& data) {
@@ -93,8 +92,8 @@ Result<ThermometerData> get_thermometer_data(const std::string& directory) {
   if (!newest) return fail(newest.error());
 
   // Opened under the name it was listed with: "007.csv" is read as 7.
-  auto reader = LineReader::open((fs::path(directory) / newest->name).string());
-  if (!reader) return fail("Failed to open file: " + reader.error());
+  auto file = RegularFile::open(fs::path(directory) / newest->name);
+  if (!file) return fail("Failed to open file: " + file.error());
 
   auto pattern = PcrePattern::compile(reading_pattern);
   if (!pattern) return fail("Failed to compile regex: " + pattern.error());
@@ -104,49 +103,36 @@ Result<ThermometerData> get_thermometer_data(const std::string& directory) {
   const int temp_int = pattern->group_number("temp_int"), temp_dec = pattern->group_number("temp_dec");
   const int hum_int = pattern->group_number("hum_int"), hum_dec = pattern->group_number("hum_dec");
 
-  // Most lines are plain text, matched without the engine. Their numbers are read only for the
-  // last of them: digits alone always read as a number unless the whole part is too long for a
-  // double, and such a line, like one the engine matched, is read at once, so a line that cannot
-  // be read still fails the call.
-  std::optional<ThermometerData> read_reading;  // the latest line read at once
-  std::string plain_reading;                   // or the latest plain line, read at the end
+  // The last valid line is the answer, so the file is read from its end: the lines after that
+  // one are still judged (a line that cannot be read fails the call), the ones before are not.
+  // Most lines are plain text, matched without the engine.
+  LastLines lines(*file);
   ReadingFields fields;
-  const auto read_fields = [&]() -> Result<ThermometerData> {
-    auto temperature = decimal_value(fields.temp_int, fields.temp_dec);
-    if (!temperature) return fail("Failed to parse temperature: invalid float literal");
-    auto humidity = decimal_value(fields.hum_int, fields.hum_dec);
-    if (!humidity) return fail("Failed to parse humidity: invalid float literal");
-    return ThermometerData{std::string(fields.datetime), *temperature, *humidity};
-  };
   for (;;) {
-    auto line = reader->next();
+    auto line = lines.previous();
     if (!line) return fail("Failed to read line: " + line.error());
     if (!*line) break;
-    std::string& text = **line;
+    if ((*line)->too_long) continue;
+    const std::string& text = (*line)->text;
     if (text.empty()) continue;
+    if (auto bad = utf8_error(text)) {
+      return fail("Failed to read line: the line at byte " + std::to_string((*line)->offset) +
+                  " is not valid UTF-8: " + *bad);
+    }
     const QuickMatch quick = quick_reading_match(text, fields);
     if (quick == QuickMatch::none) continue;
-    if (quick == QuickMatch::reading && fields.temp_int.size() <= kSurelyReadableDigits &&
-        fields.hum_int.size() <= kSurelyReadableDigits) {
-      plain_reading = std::move(text);
-      read_reading.reset();
-      continue;
-    }
     if (quick == QuickMatch::undecided) {
       if (!matcher.search(text)) continue;
       fields = {matcher.group(datetime), matcher.group(temp_int), matcher.group(temp_dec), matcher.group(hum_int),
                 matcher.group(hum_dec)};
     }
-    auto reading = read_fields();
-    if (!reading) return fail(reading.error());
-    read_reading = std::move(*reading);
-    plain_reading.clear();
+    auto temperature = decimal_value(fields.temp_int, fields.temp_dec);
+    if (!temperature) return fail("Failed to parse temperature: invalid float literal");
+    auto humidity = decimal_value(fields.hum_int, fields.hum_dec);
+    if (!humidity) return fail("Failed to parse humidity: invalid float literal");
+    return ThermometerData{std::string(fields.datetime), *temperature, *humidity};
   }
-  if (read_reading) return *read_reading;
-  if (plain_reading.empty() || quick_reading_match(plain_reading, fields) != QuickMatch::reading) {
-    return fail("No valid data found in the CSV file");
-  }
-  return read_fields();
+  return fail("No valid data found in the CSV file");
 }
 
 }  // namespace kiosk

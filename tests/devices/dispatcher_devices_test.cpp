@@ -2,7 +2,12 @@
 // the product's device bodies and worker threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <tuple>
 #include <mutex>
 #include <vector>
 
@@ -102,6 +107,61 @@ TEST(DeviceCommands, ThermometerRunsOnTheCallingThread) {
   ASSERT_EQ(got.size(), 1u);
   ASSERT_TRUE(got[0].ok) << got[0].value.dump();
   EXPECT_EQ(got[0].value.dump(), R"({"datetime":"2026-12-15 10:00:00","temperature":23.5,"humidity":40.1})");
+}
+
+// Files that once blocked the window's thread or filled its memory: each call is answered
+// before the dispatcher returns, and the next ordinary reading still works.
+TEST(DeviceCommands, HostileThermometerFilesAreAnsweredAndTheNextReadingWorks) {
+  const std::string valid = "2026-12-15 10:00:00,23,5\u2103,40,1%RH\n";
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+    const char* answer;  // the reading's datetime, or the start of the error text
+    bool ok;
+  };
+  const Case cases[] = {
+      {"the highest file a FIFO",
+       [&](const TempDir& dir) {
+         dir.write("2.csv", valid);
+         ASSERT_EQ(::mkfifo((dir.path() / "9.csv").c_str(), 0600), 0);
+       },
+       "2026-12-15 10:00:00", true},
+      {"the highest file a link to a device",
+       [&](const TempDir& dir) {
+         dir.write("2.csv", valid);
+         std::filesystem::create_symlink("/dev/zero", dir.path() / "9.csv");
+       },
+       "2026-12-15 10:00:00", true},
+      {"one line of 4 MiB without a line end",
+       [](const TempDir& dir) { dir.write("1.csv", std::string(4 << 20, '7')); },
+       "No valid data found in the CSV file", false},
+      {"a last line cut inside the degree sign",
+       [&](const TempDir& dir) { dir.write("1.csv", valid + "2026-12-15 10:01:00,24,0\xE2\x84"); },
+       "Failed to read line: ", false},
+  };
+  TempDir ordinary("thermo-ordinary");
+  ordinary.write("1.csv", "2026-12-15 11:00:00,21,0\u2103,30,0%RH\n");
+  kiosk::ThreadPoolRuntime runtime(1);
+  auto bodies = device_bodies("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("thermo-hostile");
+    c.make(dir);
+    for (const auto& [path, ok, answer] : {std::tuple{dir.str(), c.ok, std::string(c.answer)},
+                                           std::tuple{ordinary.str(), true, std::string("2026-12-15 11:00:00")}}) {
+      Answers answers;
+      ASSERT_TRUE(kiosk::command_dispatcher(
+          {"get_thermometer_data", kiosk::Json{{"filePath", path}}, answers.responder()}, bodies, runtime));
+      auto got = answers.so_far();
+      ASSERT_EQ(got.size(), 1u);
+      ASSERT_EQ(got[0].ok, ok) << got[0].value.dump();
+      if (ok) {
+        EXPECT_EQ(got[0].value["datetime"], answer);
+      } else {
+        EXPECT_TRUE(got[0].value.get<std::string>().starts_with(answer)) << got[0].value.dump();
+      }
+    }
+  }
 }
 
 TEST(DeviceCommands, ThermometerPathThatIsNotTextIsAnArgumentError) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <optional>
 
 #include "app/command_bodies.hpp"
+#include "devices/regular_file.hpp"
 #include "devices/thermometer.hpp"
 #include "temp_dir.hpp"
 
@@ -111,11 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
         ThermoCase{"UnicodeDigitsInTheTemperature",
                    {{"1.csv", reading("2026-12-15 10:00:00", "\u0662\u0663,5", "40,1")}},
                    std::nullopt, "Failed to parse temperature: "},
-        // Digits too many for a double fail the call where they stand, though a valid line follows.
-        ThermoCase{"AWholePartTooLongForADouble",
+        // The file is read from its end: a line before the last valid one is never read, so
+        // digits too many for a double there no longer fail the call.
+        ThermoCase{"AnUnreadableLineBeforeTheLastValidOneIsNotRead",
                    {{"1.csv", reading("2026-12-15 10:00:00", std::string(400, '9') + ",5", "40,1") + "\n" +
+                                  "2026-12-15 10:00:30,24,0\xB0" "C,41,0%RH\n" +
                                   reading("2026-12-15 10:01:00", "23,5", "40,1")}},
+                   ThermometerData{"2026-12-15 10:01:00", 23.5, 40.1}},
+        ThermoCase{"AWholePartTooLongForADoubleAfterTheValidLine",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
+                                  reading("2026-12-15 10:01:00", std::string(400, '9') + ",5", "40,1") + "\n"}},
                    std::nullopt, "Failed to parse temperature: "},
+        // One line is held at most 64 KiB long: a longer one is passed over unread, even when
+        // it ends in a reading.
+        ThermoCase{"AnOverlongLastLineIsPassedOver",
+                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" + std::string(70000, 'x') +
+                                  reading("2026-12-15 10:01:00", "24,0", "41,0")}},
+                   ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
+        ThermoCase{"OnlyAnOverlongLineOfZeroBytes",
+                   {{"1.csv", std::string(200000, '\0')}},
+                   std::nullopt, "No valid data found in the CSV file"},
+        ThermoCase{"LineFeedsOnlyAndNoFinalLineFeed",
+                   {{"1.csv", "\n\n" + reading("2026-12-15 10:00:00", "23,5", "40,1") + "\r\n\r\n\n" + header}},
+                   ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
         ThermoCase{"AHumidityTooLongForADoubleInTheLastLine",
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
                                   reading("2026-12-15 10:01:00", "23,5", std::string(310, '9') + ",1")}},
@@ -144,6 +164,51 @@ TEST(ThermometerDirectory, LongFileAcrossReadBuffers) {
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(result->datetime, "2026-12-15 23:59:59");
   EXPECT_DOUBLE_EQ(result->temperature, 19.9);
+}
+
+// The last valid line read whole wherever the end blocks' boundary (64 KiB before the end)
+// falls in it, with and without lines before it.
+TEST(ThermometerDirectory, ALineAcrossTheEndBlocksBoundaryIsReadWhole) {
+  const std::string valid = reading("2026-12-15 10:00:00", "23,5", "40,1");
+  for (const std::string& before : {std::string(), header + "\n"}) {
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, valid.size() / 2, valid.size(), valid.size() + 1}) {
+      // The lines after the valid one (a line feed, then x's and a line feed) fill the block
+      // up to `cut` bytes into the valid line.
+      const std::size_t after = 64 * 1024 - (valid.size() - cut);
+      ASSERT_GE(after, 2u);
+      TempDir dir("thermo");
+      dir.write("1.csv", before + valid + "\n" + std::string(after - 2, 'x') + "\n");
+      auto result = kiosk::get_thermometer_data(dir.str());
+      ASSERT_TRUE(result.has_value()) << cut << ": " << result.error();
+      EXPECT_EQ(result->datetime, "2026-12-15 10:00:00") << cut;
+      EXPECT_DOUBLE_EQ(result->humidity, 40.1) << cut;
+    }
+  }
+}
+
+// A FIFO opened for reading would wait for a writer; a device is no logger file either.
+TEST(ThermometerDirectory, OnlyRegularFilesAreOpened) {
+  TempDir dir("thermo");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  for (const std::filesystem::path& path : {dir.path() / "fifo", std::filesystem::path("/dev/null")}) {
+    auto opened = kiosk::RegularFile::open(path);
+    ASSERT_FALSE(opened.has_value()) << path;
+    EXPECT_EQ(opened.error(), "not a regular file") << path;
+  }
+  dir.write("1.csv", "x");
+  auto file = kiosk::RegularFile::open(dir.path() / "1.csv");
+  ASSERT_TRUE(file.has_value()) << file.error();
+  EXPECT_EQ(file->size(), 1u);
+}
+
+TEST(ThermometerDirectory, AFifoOrADeviceLinkNamedAsTheHighestFileIsPassedOver) {
+  TempDir dir("thermo");
+  dir.write("2.csv", reading("2026-12-15 10:00:00", "23,5", "40,1"));
+  ASSERT_EQ(::mkfifo((dir.path() / "9.csv").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "8.csv");
+  auto result = kiosk::get_thermometer_data(dir.str());
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->datetime, "2026-12-15 10:00:00");
 }
 
 TEST(ThermometerCommand, AnswersTheReadingAsJsonInFieldOrder) {
