@@ -17,7 +17,7 @@ int main() {
   const NativeSettings settings = native_settings_from_build();
   const CommandBodies bodies = make_command_bodies(settings);
   const StartupParts parts{.build_context = app_context,
-                           .make_shell = webview::make_gtk_web_shell,
+                           .make_shell = webview::make_platform_web_shell,
                            .context_stack = context_stack_bytes,
                            .development = settings.development};
   const int status = run_program(parts, runtime, bodies);

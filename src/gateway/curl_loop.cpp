@@ -1,8 +1,13 @@
 #include "gateway/curl_loop.hpp"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -26,14 +31,147 @@ void init_curl_once() {
   if (code != CURLE_OK) throw std::runtime_error(curl_easy_strerror(code));
 }
 
+struct SocketEvent {
+  curl_socket_t socket;
+  int what;  // CURL_CSELECT_* bits
+};
+
+#ifdef _WIN32
+// Windows: WSAPoll over the watched sockets, which the loop thread copies
+// (`arm`) before it waits; a change while it waits wakes it so that it copies
+// them again. A loopback UDP socket sent to itself wakes it.
+class SocketPoller {
+ public:
+  bool open() {
+    wake_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (wake_ == INVALID_SOCKET) return false;
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof self;
+    u_long nonblocking = 1;
+    return ::bind(wake_, reinterpret_cast<sockaddr*>(&self), sizeof self) == 0 &&
+           ::getsockname(wake_, reinterpret_cast<sockaddr*>(&self), &length) == 0 &&
+           ::connect(wake_, reinterpret_cast<sockaddr*>(&self), sizeof self) == 0 &&
+           ::ioctlsocket(wake_, FIONBIO, &nonblocking) == 0;
+  }
+  void close() {
+    if (wake_ != INVALID_SOCKET) ::closesocket(wake_);
+    wake_ = INVALID_SOCKET;
+  }
+  void watch(curl_socket_t socket, int what) {
+    const SHORT events = static_cast<SHORT>(((what & CURL_POLL_IN) ? POLLRDNORM : 0) |
+                                            ((what & CURL_POLL_OUT) ? POLLWRNORM : 0));
+    const auto it = std::ranges::find(watched_, socket, &WSAPOLLFD::fd);
+    if (it != watched_.end()) {
+      changed_ = changed_ || it->events != events;
+      it->events = events;
+    } else {
+      watched_.push_back({socket, events, 0});
+      changed_ = true;
+    }
+  }
+  void forget(curl_socket_t socket) {
+    const auto it = std::ranges::find(watched_, socket, &WSAPOLLFD::fd);
+    if (it != watched_.end()) watched_.erase(it), changed_ = true;
+  }
+  // Locked: whether the waiting loop thread must copy the set again.
+  bool changed() const { return changed_; }
+  // Locked: the set the next wait uses.
+  void arm() {
+    armed_ = watched_;
+    armed_.push_back({wake_, POLLRDNORM, 0});
+    changed_ = false;
+  }
+  void wake() const { ::send(wake_, "w", 1, 0); }
+  // Unlocked: waits on the armed set.
+  void wait(int ms, std::vector<SocketEvent>& events) {
+    events.clear();
+    if (::WSAPoll(armed_.data(), static_cast<ULONG>(armed_.size()), ms) <= 0) return;
+    for (const WSAPOLLFD& entry : armed_) {
+      if (entry.revents == 0) continue;
+      if (entry.fd == wake_) {
+        char drained[64];
+        while (::recv(wake_, drained, sizeof drained, 0) > 0) {
+        }
+        continue;
+      }
+      const SHORT got = entry.revents;
+      events.push_back({entry.fd, ((got & POLLRDNORM) ? CURL_CSELECT_IN : 0) |
+                                      ((got & POLLWRNORM) ? CURL_CSELECT_OUT : 0) |
+                                      ((got & (POLLERR | POLLHUP | POLLNVAL)) ? CURL_CSELECT_ERR : 0)});
+    }
+  }
+
+ private:
+  SOCKET wake_ = INVALID_SOCKET;
+  std::vector<WSAPOLLFD> watched_;
+  std::vector<WSAPOLLFD> armed_;
+  bool changed_ = false;
+};
+#else
+// Linux: epoll, whose set may change while the loop thread waits on it; an
+// eventfd wakes it.
+class SocketPoller {
+ public:
+  bool open() {
+    poller_ = epoll_create1(EPOLL_CLOEXEC);
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake_;
+    return poller_ >= 0 && wake_ >= 0 && epoll_ctl(poller_, EPOLL_CTL_ADD, wake_, &event) == 0;
+  }
+  void close() {
+    if (wake_ >= 0) ::close(wake_);
+    if (poller_ >= 0) ::close(poller_);
+    wake_ = poller_ = -1;
+  }
+  void watch(curl_socket_t socket, int what) {
+    epoll_event event{};
+    event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+    event.data.fd = socket;
+    if (epoll_ctl(poller_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
+      epoll_ctl(poller_, EPOLL_CTL_ADD, socket, &event);
+    }
+  }
+  void forget(curl_socket_t socket) { epoll_ctl(poller_, EPOLL_CTL_DEL, socket, nullptr); }
+  bool changed() const { return false; }
+  void arm() {}
+  void wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+  }
+  void wait(int ms, std::vector<SocketEvent>& events) {
+    events.clear();
+    const int count = epoll_wait(poller_, ready_.data(), static_cast<int>(ready_.size()), ms);
+    for (int i = 0; i < count; ++i) {
+      const int fd = ready_[i].data.fd;
+      if (fd == wake_) {
+        std::uint64_t drained = 0;
+        [[maybe_unused]] const auto read = ::read(wake_, &drained, sizeof drained);
+        continue;
+      }
+      const auto got = ready_[i].events;
+      events.push_back({fd, ((got & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((got & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                                ((got & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0)});
+    }
+  }
+
+ private:
+  int poller_ = -1;
+  int wake_ = -1;
+  std::array<epoll_event, 64> ready_{};
+};
+#endif
+
 }  // namespace
 
 // The multi handle and the fields after `mutex` are guarded by it. Whoever
 // holds it drives curl: a thread handing in a transfer sends it there and
 // then, and the loop thread only waits on the sockets and curl's timeouts.
 struct CurlLoop::State {
-  int poller = -1;  // epoll over curl's sockets and `wake`
-  int wake = -1;    // eventfd
+  SocketPoller poller;  // curl's sockets and the loop's wake-up
   std::mutex mutex;
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<CurlTransfer>> active;
@@ -49,12 +187,7 @@ struct CurlLoop::State {
   State() {
     init_curl_once();
     multi = curl_multi_init();
-    poller = epoll_create1(EPOLL_CLOEXEC);
-    wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = wake;
-    if (!multi || poller < 0 || wake < 0 || epoll_ctl(poller, EPOLL_CTL_ADD, wake, &event) != 0) {
+    if (!multi || !poller.open()) {
       release();
       throw std::runtime_error("curl loop: cannot set up its multi handle");
     }
@@ -67,11 +200,10 @@ struct CurlLoop::State {
 
   void release() {
     if (multi) curl_multi_cleanup(multi);  // may still report sockets to on_socket
-    if (wake >= 0) ::close(wake);
-    if (poller >= 0) ::close(poller);
+    poller.close();
   }
 
-  // curl names the sockets it wants watched; the epoll set follows once curl
+  // curl names the sockets it wants watched; the poller's set follows once curl
   // has returned, so a socket it wants written only while it sends at once
   // does not wake the loop thread for nothing. One it lets go of stays in
   // the set: a kept-alive connection is wanted again by the next request,
@@ -93,14 +225,7 @@ struct CurlLoop::State {
 
   // Locked.
   void watch_wanted() {
-    for (const auto& want : wants) {
-      epoll_event event{};
-      event.events = ((want.what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((want.what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
-      event.data.fd = want.socket;
-      if (epoll_ctl(poller, EPOLL_CTL_MOD, want.socket, &event) != 0 && errno == ENOENT) {
-        epoll_ctl(poller, EPOLL_CTL_ADD, want.socket, &event);
-      }
-    }
+    for (const auto& want : wants) poller.watch(want.socket, want.what);
     wants.clear();
   }
 
@@ -139,9 +264,10 @@ struct CurlLoop::State {
   }
 
   // Locked. Whether the sleeping loop thread must wake before it would by
-  // itself because a timeout has come nearer.
+  // itself: a timeout has come nearer, or its poller must take a new set.
   bool loop_must_wake() const {
     if (!sleeping) return false;
+    if (poller.changed()) return true;
     const long ms = timeout_ms();
     return ms >= 0 && Clock::now() + std::chrono::milliseconds(ms) < sleeping_until;
   }
@@ -150,14 +276,12 @@ struct CurlLoop::State {
   int sleep_ms() {
     const long ms = timeout_ms();
     sleeping = true;
+    poller.arm();
     sleeping_until = ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     return static_cast<int>(ms);
   }
 
-  void wake_loop() const {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
-  }
+  void wake_loop() const { poller.wake(); }
 };
 
 namespace {
@@ -211,7 +335,7 @@ void CurlLoop::add(std::unique_ptr<CurlTransfer> transfer) {
 
 void CurlLoop::run(std::shared_ptr<State> state) {
   State& s = *state;
-  std::array<epoll_event, 64> events{};
+  std::vector<SocketEvent> events;
   Ended ended;
   for (;;) {
     int wait_ms = 0;
@@ -220,25 +344,16 @@ void CurlLoop::run(std::shared_ptr<State> state) {
       if (s.stopping) break;
       wait_ms = s.sleep_ms();
     }
-    const int count = epoll_wait(s.poller, events.data(), static_cast<int>(events.size()), wait_ms);
+    s.poller.wait(wait_ms, events);
     {
       std::lock_guard lock(s.mutex);
       s.sleeping = false;
-      for (int i = 0; i < count; ++i) {
-        const int fd = events[i].data.fd;
-        if (fd == s.wake) {
-          std::uint64_t drained = 0;
-          [[maybe_unused]] const auto read = ::read(s.wake, &drained, sizeof drained);
+      for (const SocketEvent& event : events) {
+        if (!s.wanted(event.socket)) {
+          s.poller.forget(event.socket);
           continue;
         }
-        if (!s.wanted(fd)) {
-          epoll_ctl(s.poller, EPOLL_CTL_DEL, fd, nullptr);
-          continue;
-        }
-        const auto got = events[i].events;
-        const int what = ((got & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((got & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
-                         ((got & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
-        s.drive(fd, what, ended);
+        s.drive(event.socket, event.what, ended);
       }
       if (s.timeout_ms() == 0) s.drive(CURL_SOCKET_TIMEOUT, 0, ended);
     }

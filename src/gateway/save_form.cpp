@@ -13,7 +13,12 @@ namespace kiosk {
 namespace {
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+#ifdef _WIN32
+  std::FILE* opened = ::_wfopen(path.c_str(), L"rb");  // Windows paths are wide
+#else
+  std::FILE* opened = std::fopen(path.c_str(), "rb");
+#endif
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
   if (!file) return fail(std::string("Failed to open file: ") + std::strerror(errno));
   std::string bytes;
   char buffer[1 << 16];

@@ -31,17 +31,24 @@ Result<void> write_file(const std::filesystem::path& path, std::string_view cont
 }
 
 // The blob and the icon are pulled in by the assembler, so no byte of them
-// passes through the C++ compiler.
+// passes through the C++ compiler. The file is preprocessed: the object
+// format's directives (ELF on Linux, PE on Windows) are chosen there.
 std::string assembly(const std::filesystem::path& blob, const std::filesystem::path& icon) {
   std::ostringstream s;
-  s << "\t.section .rodata.kiosk_assets,\"a\"\n"
-    << "\t.balign 16\n\t.globl kiosk_asset_blob\n\t.type kiosk_asset_blob, @object\n"
+  s << "#ifdef _WIN32\n"
+    << "#define KIOSK_OBJECT(name)\n#define KIOSK_SIZE(name)\n"
+    << "\t.section .rdata$kiosk_assets,\"dr\"\n"
+    << "#else\n"
+    << "#define KIOSK_OBJECT(name) .type name, @object\n#define KIOSK_SIZE(name) .size name, . - name\n"
+    << "\t.section .rodata.kiosk_assets,\"a\"\n"
+    << "#endif\n"
+    << "\t.balign 16\n\t.globl kiosk_asset_blob\n\tKIOSK_OBJECT(kiosk_asset_blob)\n"
     << "kiosk_asset_blob:\n\t.incbin " << literal(blob.string()) << "\n\t.byte 0\n"
-    << "\t.size kiosk_asset_blob, . - kiosk_asset_blob\n"
-    << "\t.balign 16\n\t.globl kiosk_window_icon\n\t.type kiosk_window_icon, @object\n"
+    << "\tKIOSK_SIZE(kiosk_asset_blob)\n"
+    << "\t.balign 16\n\t.globl kiosk_window_icon\n\tKIOSK_OBJECT(kiosk_window_icon)\n"
     << "kiosk_window_icon:\n\t.incbin " << literal(icon.string()) << "\n"
-    << "\t.size kiosk_window_icon, . - kiosk_window_icon\n"
-    << "\t.section .note.GNU-stack,\"\",@progbits\n";
+    << "\tKIOSK_SIZE(kiosk_window_icon)\n"
+    << "#ifndef _WIN32\n\t.section .note.GNU-stack,\"\",@progbits\n#endif\n";
   return s.str();
 }
 

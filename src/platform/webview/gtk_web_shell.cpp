@@ -394,5 +394,6 @@ class GtkWebShell final : public WebShell {
 }  // namespace
 
 std::unique_ptr<WebShell> make_gtk_web_shell() { return std::make_unique<GtkWebShell>(); }
+std::unique_ptr<WebShell> make_platform_web_shell() { return make_gtk_web_shell(); }
 
 }  // namespace kiosk::webview

@@ -45,8 +45,9 @@ struct ShellHooks {
   std::function<void()> on_ready;
 };
 
-// One window with its web view and the event loop around it. A Windows
-// implementation would sit beside the GTK one behind the same interface.
+// One window with its web view and the event loop around it. The GTK shell
+// serves Linux; the Windows (WebView2) shell would sit beside it, behind the
+// same interface, in this folder.
 class WebShell {
  public:
   virtual ~WebShell() = default;
@@ -56,5 +57,8 @@ class WebShell {
 };
 
 std::unique_ptr<WebShell> make_gtk_web_shell();
+
+// The shell of the platform the program is built for.
+std::unique_ptr<WebShell> make_platform_web_shell();
 
 }  // namespace kiosk::webview

@@ -1,8 +1,10 @@
 #include "support/fake_backend.hpp"
 
+#ifndef _WIN32
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#endif
 
 #include <memory>
 #include <stdexcept>
@@ -26,16 +28,19 @@ FakeBackend::FakeBackend() {
   });
   // httplib listens with a backlog of 5; many connections at once would
   // overflow it, so listen again on the bound socket with a deep queue.
-  auto listening = std::make_shared<int>(-1);
+  auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
   server_.set_socket_options([listening](socket_t socket) {
     int yes = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    const auto* option = reinterpret_cast<const char*>(&yes);  // Windows takes the option as char bytes
+#ifndef _WIN32
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, option, sizeof yes);
+#endif
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, option, sizeof yes);
     *listening = socket;
   });
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fake backend: no free port");
-  if (*listening >= 0) ::listen(*listening, SOMAXCONN);
+  if (*listening != INVALID_SOCKET) ::listen(*listening, SOMAXCONN);
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // stop() before the accept loop runs would be lost and the join would hang.
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

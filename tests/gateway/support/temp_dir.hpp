@@ -26,24 +26,26 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Points the system temporary directory (TMPDIR) somewhere else for a while.
+// Points the system temporary directory (TMPDIR; on Windows TMP, the first
+// that GetTempPath reads) somewhere else for a while.
 class ScopedTmpdir {
  public:
   explicit ScopedTmpdir(const std::filesystem::path& path) {
-    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
-    ::setenv("TMPDIR", path.c_str(), 1);
+    if (const char* previous = std::getenv(name)) previous_ = previous;
+    set(path.string().c_str());
   }
-  ~ScopedTmpdir() {
-    if (previous_) {
-      ::setenv("TMPDIR", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  ~ScopedTmpdir() { set(previous_ ? previous_->c_str() : nullptr); }
   ScopedTmpdir(const ScopedTmpdir&) = delete;
   ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
 
  private:
+#ifdef _WIN32
+  static constexpr const char* name = "TMP";
+  static void set(const char* value) { ::_putenv_s(name, value ? value : ""); }  // "" removes it
+#else
+  static constexpr const char* name = "TMPDIR";
+  static void set(const char* value) { value ? ::setenv(name, value, 1) : ::unsetenv(name); }
+#endif
   std::optional<std::string> previous_;
 };
 
