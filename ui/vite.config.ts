@@ -6,12 +6,14 @@ import { iconSetData } from './build/iconSetData';
 import { preloadChunks } from './build/preloadChunks';
 import { scriptPolicy } from './build/scriptPolicy';
 import { secretGuard } from './build/secretGuard';
+import { tensorRuntimeFiles } from './build/tensorRuntimeFiles';
 
 export default defineConfig({
   plugins: [
     react(),
     iconSetData(path.resolve(import.meta.dirname, 'node_modules/lucide-react')),
     faceModels(path.resolve(import.meta.dirname, 'node_modules/@vladmandic/face-api/model')),
+    tensorRuntimeFiles(path.resolve(import.meta.dirname, 'node_modules/@tensorflow/tfjs-backend-wasm/dist')),
     secretGuard(process.env.STRAPI_API_KEY),
     scriptPolicy(),
     // The page script proper and the face library: both run before the first screen is drawn.

@@ -1,10 +1,18 @@
 // The face library, with its tensor runtime over 1 MB of script, is a chunk of its own: the page
 // links it for preloading, so it arrives alongside the page script instead of inside it.
+import { detectionBackends, type TensorBackend } from './detectionBackends';
+import { TENSOR_RUNTIME_URL } from './tensorRuntimeFiles';
+
 export type FaceLibrary = typeof import('@vladmandic/face-api');
 
 // The bundled runtime has these, though the library's types leave them out.
-type TensorBackends = { setBackend(name: 'cpu' | 'webgl'): Promise<boolean> };
-const backends = (faceapi: FaceLibrary) => faceapi.tf as unknown as TensorBackends;
+type TensorRuntime = {
+  setBackend(name: TensorBackend): Promise<boolean>;
+  getBackend(): string;
+  setWasmPaths(prefix: string): void;
+  env(): { set(flag: string, value: boolean): void };
+};
+const runtime = (faceapi: FaceLibrary) => faceapi.tf as unknown as TensorRuntime;
 
 let loading: Promise<FaceLibrary> | undefined;
 
@@ -15,13 +23,12 @@ export function faceLibrary(): Promise<FaceLibrary> {
   return loading;
 }
 
-// The networks are built on the plain-script backend: it needs no graphics context, which takes
-// long to create where the graphics are drawn in software, so the first screen does not wait for
-// one. The first detection switches to the graphics backend, which takes the weights over as it
-// first uses them.
+// The networks are built on the plain-script backend: it needs no graphics context nor compiled
+// code, so the first screen waits for neither. The backend that detects takes the weights over as
+// it first uses them.
 export async function faceLibraryForLoading(): Promise<FaceLibrary> {
   const faceapi = await faceLibrary();
-  if (!detecting) await backends(faceapi).setBackend('cpu');
+  if (!detecting) await runtime(faceapi).setBackend('cpu');
   return faceapi;
 }
 
@@ -29,13 +36,38 @@ let detecting: Promise<void> | undefined;
 
 export async function faceLibraryForDetection(): Promise<FaceLibrary> {
   const faceapi = await faceLibrary();
-  detecting ??= useGraphicsBackend(faceapi);
+  detecting ??= useDetectionBackend(faceapi);
   await detecting;
   return faceapi;
 }
 
-async function useGraphicsBackend(faceapi: FaceLibrary): Promise<void> {
-  // Without a graphics context the networks run on the plain-script backend.
-  const switched = await backends(faceapi).setBackend('webgl').catch(() => false);
-  if (!switched) await backends(faceapi).setBackend('cpu');
+// The backend the networks run on now: "wasm", "webgl" or "cpu".
+export function tensorBackend(faceapi: FaceLibrary): string {
+  return runtime(faceapi).getBackend();
+}
+
+// The graphics renderer as WebGL reports it; nothing when the engine offers only a renderer with a
+// major performance caveat (one that draws on the processor) or none at all.
+function webglRenderer(): string | undefined {
+  const canvas = document.createElement('canvas');
+  const gl = canvas.getContext('webgl', { failIfMajorPerformanceCaveat: true });
+  if (!gl) return undefined;
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  gl.getExtension('WEBGL_lose_context')?.loseContext();
+  return renderer;
+}
+
+async function useDetectionBackend(faceapi: FaceLibrary): Promise<void> {
+  const tf = runtime(faceapi);
+  try {
+    tf.setWasmPaths(`${TENSOR_RUNTIME_URL}/`);
+    // The threaded build needs a cross-origin isolated page, which this one is not.
+    tf.env().set('WASM_HAS_MULTITHREAD_SUPPORT', false);
+  } catch {
+    // Already set by an earlier page state: the paths stay.
+  }
+  for (const backend of detectionBackends(webglRenderer())) {
+    if (await tf.setBackend(backend).catch(() => false)) return;
+  }
 }

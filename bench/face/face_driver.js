@@ -1,0 +1,86 @@
+// Runs in the kiosk page before the page's own script, in Chromium and in the real window alike.
+// The login camera becomes a still face photo; the face-login dialog is opened as soon as the
+// login screen shows and again after each hand-over, and every detection pass the page records on
+// its timeline is reported, until PASSES of them have found the face.
+// Set beforehand in window.__faceBench: photo (an address of the photo), withoutWasm (hides
+// WebAssembly from the page, so it runs on the backend it had before), passes, report(result).
+(() => {
+  const bench = window.__faceBench;
+  if (!bench) return;
+  const passes = bench.passes || 11;
+  if (bench.withoutWasm) {
+    try {
+      delete window.WebAssembly;
+    } catch {
+      window.WebAssembly = undefined;
+    }
+  }
+  localStorage.removeItem('authUser');
+  localStorage.setItem(
+    'config',
+    JSON.stringify({
+      kelto_type: 'LITE', balance_camera: '', login_camera: '', department: '', location: '3', qrcode_check: '',
+      server_address: '', inactivity_minutes: 10, notification_seconds: 5, thermometer_dir_path: '',
+    }),
+  );
+
+  // The camera: the photo drawn on a canvas, redrawn so the stream keeps delivering frames.
+  const photo = new Image();
+  photo.src = bench.photo;
+  // On the prototype: an engine may hand out the devices object afresh.
+  const stillCamera = async () => {
+    await photo.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = photo.naturalWidth;
+    canvas.height = photo.naturalHeight;
+    const context = canvas.getContext('2d');
+    const draw = () => context.drawImage(photo, 0, 0);
+    draw();
+    const stream = canvas.captureStream(15);
+    const timer = setInterval(draw, 66);
+    stream.getTracks().forEach((track) => track.addEventListener('ended', () => clearInterval(timer)));
+    return stream;
+  };
+  Object.defineProperty(MediaDevices.prototype, 'getUserMedia', { value: stillCamera, configurable: true, writable: true });
+
+  const seen = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.name === 'kiosk:face-pass') seen.push({ start: entry.startTime, duration: entry.duration, ...entry.detail });
+    }
+  }).observe({ type: 'measure', buffered: true });
+
+  const faceButton = () => [...document.querySelectorAll('button')].find((button) => button.textContent.trim() === 'Login por Face ID');
+  const capture = () => document.querySelector('[data-testid="face-capture"]');
+  const started = Date.now();
+  const LIMIT_MS = 600_000;
+  let opened = 0;
+
+  function finish(error) {
+    const faces = seen.filter((pass) => pass.face);
+    const first = faces[0];
+    const later = faces.slice(1, passes).map((pass) => pass.duration);
+    bench.report({
+      error,
+      backend: first ? first.backend : undefined,
+      // From the start of the first pass to the end of the first one that found the face.
+      first: first ? first.start + first.duration - seen[0].start : undefined,
+      firstPassStarted: seen.length ? seen[0].start : undefined,
+      later,
+      passesWithoutFace: seen.filter((pass) => !pass.face).length,
+      openings: opened,
+    });
+  }
+
+  function step() {
+    if (Date.now() - started > LIMIT_MS) return finish(`only ${seen.filter((pass) => pass.face).length} faces found in time`);
+    if (seen.filter((pass) => pass.face).length >= passes) return finish();
+    const button = faceButton();
+    if (!capture() && button && !button.disabled) {
+      opened += 1;
+      button.click();
+    }
+    setTimeout(step, 50);
+  }
+  window.addEventListener('load', () => step());
+})();
