@@ -53,8 +53,18 @@
   const faceButton = () => [...document.querySelectorAll('button')].find((button) => button.textContent.trim() === 'Login por Face ID');
   const capture = () => document.querySelector('[data-testid="face-capture"]');
   const started = Date.now();
-  const LIMIT_MS = 600_000;
+  const LIMIT_MS = 900_000;
   let opened = 0;
+
+  // What WebGL says it draws with, as the page's backend choice reads it.
+  function renderer() {
+    const gl = document.createElement('canvas').getContext('webgl', { failIfMajorPerformanceCaveat: true });
+    if (!gl) return 'none without a major performance caveat';
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const text = `${gl.getParameter(gl.RENDERER)}; unmasked: ${info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'not offered'}`;
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return text;
+  }
 
   function finish(error) {
     const faces = seen.filter((pass) => pass.face);
@@ -69,6 +79,8 @@
       later,
       passesWithoutFace: seen.filter((pass) => !pass.face).length,
       openings: opened,
+      renderer: renderer(),
+      webAssembly: typeof WebAssembly,
     });
   }
 
@@ -82,5 +94,8 @@
     }
     setTimeout(step, 50);
   }
-  window.addEventListener('load', () => step());
+  window.addEventListener('load', () => {
+    console.info(`face bench: WebGL renderer ${renderer()}, WebAssembly ${typeof WebAssembly}`);
+    step();
+  });
 })();

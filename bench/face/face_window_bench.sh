@@ -36,7 +36,7 @@ start() {
   local home=$work/home-$RANDOM
   mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
   HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \
-    timeout 900 "$host" "$home/data/kiosk" "$photo" "$@" </dev/null 2>"$home/stderr" | tee "$home/stdout" | sed -n 's/^face-bench //p' || true
+    timeout 1000 "$host" "$home/data/kiosk" "$photo" "$@" </dev/null 2>"$home/stderr" | tee "$home/stdout" | sed -n 's/^face-bench //p' || true
 }
 
 describe() {

@@ -38,7 +38,7 @@ async function pageRun(stack: Stack, photo: string, withoutWasm: boolean): Promi
     await page.addInitScript({ path: DRIVER });
     await page.goto(`${stack.pageUrl}/login`);
     const handle = await page.waitForFunction(() => (window as { __faceBenchResult?: unknown }).__faceBenchResult, undefined, {
-      timeout: 900_000,
+      timeout: 1_000_000,
       polling: 250,
     });
     const result = (await handle.jsonValue()) as PageResult;

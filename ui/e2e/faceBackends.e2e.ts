@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { settingsFor, startStack, type Stack } from './harness';
+import { startStack, type Stack } from './harness';
 import { UI_DIR } from './binaries';
 import { FACES } from './fixtures/signin/fakeCamera';
 
@@ -60,9 +60,9 @@ describe('face descriptors on each tensor backend', () => {
   it('WebAssembly and WebGL describe every fixture alike, and each demo face as registered', async () => {
     const cases = fixtures();
     const page = await stack.newPage();
-    await stack.seedStorage(page, { config: settingsFor(3) });
-    await page.goto(`${stack.pageUrl}/login`);
-    await page.getByPlaceholder('Insira seu usuário').waitFor();
+    // A screen without face sign-in, where the page itself runs no network meanwhile.
+    await page.goto(`${stack.pageUrl}/create-config`);
+    await page.waitForFunction(() => performance.getEntriesByName('kiosk:models-loaded').length > 0);
     const described = await page.evaluate(async (photos) => {
       const link = document.querySelector<HTMLLinkElement>('link[rel="modulepreload"][href*="face-api"]');
       if (!link) throw new Error('no face library chunk linked');

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -130,6 +131,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // A fetch reads the type from the headers: compiling WebAssembly as it arrives needs it there.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -285,7 +290,22 @@ std::optional<std::string_view> environment(const char* name) {
   return value;
 }
 
-void apply_settings(WebKitWebView* view, const WindowOptions& options) {
+GraphicsFacts graphics_facts() {
+  return {.software_gl = environment("LIBGL_ALWAYS_SOFTWARE"), .graphics_device = has_render_node()};
+}
+
+// The engine does not tell a page what its WebGL draws with, so the page is told before its own
+// script runs: where GL is emulated, the face networks run faster as WebAssembly.
+void tell_page_about_graphics(WebKitUserContentManager* content, const GraphicsFacts& graphics) {
+  if (compose_with_gl(graphics)) return;
+  WebKitUserScript* script = webkit_user_script_new(
+      "Object.defineProperty(window, 'kioskGraphics', { value: 'processor' });", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+void apply_settings(WebKitWebView* view, const WindowOptions& options, const GraphicsFacts& graphics) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
@@ -297,7 +317,6 @@ void apply_settings(WebKitWebView* view, const WindowOptions& options) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.page_console_to_stdout);
   webkit_settings_set_enable_mock_capture_devices(settings, options.stand_in_cameras);
-  const GraphicsFacts graphics{.software_gl = environment("LIBGL_ALWAYS_SOFTWARE"), .graphics_device = has_render_node()};
   if (!compose_with_gl(graphics)) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
@@ -343,7 +362,9 @@ class GtkWebShell final : public WebShell {
     state.print_to_file = options.print_to_file;
 
     WebKitWebContext* context = make_context(options, &state);
+    const GraphicsFacts graphics = graphics_facts();
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    tell_page_about_graphics(content, graphics);
     g_signal_connect(content, (std::string("script-message-received::") + bridge_name).c_str(),
                      G_CALLBACK(on_script_message), &state);
     if (!webkit_user_content_manager_register_script_message_handler(content, bridge_name)) {
@@ -354,7 +375,7 @@ class GtkWebShell final : public WebShell {
     g_object_unref(content);
     g_object_unref(context);
     state.page->view = view;
-    apply_settings(view, options);
+    apply_settings(view, options, graphics);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);

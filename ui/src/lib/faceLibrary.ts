@@ -33,12 +33,49 @@ export async function faceLibraryForLoading(): Promise<FaceLibrary> {
 }
 
 let detecting: Promise<void> | undefined;
+let warming: Promise<void> | undefined;
 
+// The library on the chosen backend; waits for a warm-up under way, so that at most one
+// detection runs at a time.
 export async function faceLibraryForDetection(): Promise<FaceLibrary> {
+  const faceapi = await backendChosen();
+  await warming;
+  return faceapi;
+}
+
+async function backendChosen(): Promise<FaceLibrary> {
   const faceapi = await faceLibrary();
   detecting ??= useDetectionBackend(faceapi);
   await detecting;
   return faceapi;
+}
+
+// While a screen that may detect a face is shown: the chosen backend is started and the three
+// networks run once on a blank frame, so that their first use, which sets up each layer on the
+// backend, is not the user's first face. Runs once per page load, when the page is idle.
+export function warmFaceDetection(): Promise<void> {
+  warming ??= whenIdle()
+    .then(async () => {
+      const faceapi = await backendChosen();
+      const blank = faceapi.tf.zeros([160, 160, 3]) as Parameters<typeof faceapi.computeFaceDescriptor>[0];
+      try {
+        await faceapi.detectSingleFace(blank, new faceapi.SsdMobilenetv1Options({ minConfidence: 0.5, maxResults: 100 }));
+        await faceapi.detectFaceLandmarks(blank);
+        await faceapi.computeFaceDescriptor(blank);
+      } finally {
+        (blank as { dispose(): void }).dispose();
+      }
+    })
+    // Networks that failed to load find no face later either.
+    .catch(() => undefined);
+  return warming;
+}
+
+function whenIdle(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(() => resolve(), { timeout: 1000 });
+    else setTimeout(resolve, 0);
+  });
 }
 
 // The backend the networks run on now: "wasm", "webgl" or "cpu".
@@ -67,7 +104,9 @@ async function useDetectionBackend(faceapi: FaceLibrary): Promise<void> {
   } catch {
     // Already set by an earlier page state: the paths stay.
   }
-  for (const backend of detectionBackends(webglRenderer())) {
+  // The kiosk's window says so where its WebGL is drawn on the processor, as its engine hides the renderer's name.
+  const onProcessor = (window as { kioskGraphics?: string }).kioskGraphics === 'processor';
+  for (const backend of detectionBackends(onProcessor ? undefined : webglRenderer())) {
     if (await tf.setBackend(backend).catch(() => false)) return;
   }
 }

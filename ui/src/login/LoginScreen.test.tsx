@@ -18,6 +18,9 @@ vi.mock('./FaceCapture', () => ({
   ),
 }));
 
+// The face networks are not loaded here; their warm-up has nothing to do.
+vi.mock('@/lib/faceLibrary', () => ({ warmFaceDetection: () => Promise.resolve() }));
+
 const { LoginScreen } = await import('./LoginScreen');
 const { AuthProvider } = await import('@/session/AuthProvider');
 

@@ -1,4 +1,4 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { useNavigate } from 'react-router';
@@ -10,6 +10,7 @@ import { Label } from '@/components/Label';
 import { Switch } from '@/components/Switch';
 import { Logo } from '@/layout/Logo';
 import { cn } from '@/lib/cn';
+import { warmFaceDetection } from '@/lib/faceLibrary';
 import { useAuth } from '@/session/AuthProvider';
 import type { AuthOutput } from '@/lib/records';
 import { FaceDialog } from './FaceDialog';
@@ -28,6 +29,9 @@ export function LoginScreen() {
   const [registrationOpen, setRegistrationOpen] = useState(false);
   // A first password login waits here, never stored, until the face is registered.
   const pendingLogin = useRef<AuthOutput | undefined>(undefined);
+
+  // The face networks get ready for the first face while the user reads the screen.
+  useEffect(() => void warmFaceDetection(), []);
 
   const [identifier, password] = form.watch(['identifier', 'password']);
   const failure = form.formState.errors.credentials?.message;
