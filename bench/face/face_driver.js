@@ -24,22 +24,25 @@
     }),
   );
 
-  // The camera: the photo drawn on a canvas, redrawn so the stream keeps delivering frames.
+  // The camera: the photo drawn on one canvas, redrawn so its stream keeps delivering frames. Each
+  // opening gets a copy of that stream, which the page stops when the dialog closes; the engine then
+  // need not set up a capture anew, which the window's engine could not do while the last one closed.
   const photo = new Image();
   photo.src = bench.photo;
-  // On the prototype: an engine may hand out the devices object afresh.
+  let camera;
   const stillCamera = async () => {
-    await photo.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = photo.naturalWidth;
-    canvas.height = photo.naturalHeight;
-    const context = canvas.getContext('2d');
-    const draw = () => context.drawImage(photo, 0, 0);
-    draw();
-    const stream = canvas.captureStream(15);
-    const timer = setInterval(draw, 66);
-    stream.getTracks().forEach((track) => track.addEventListener('ended', () => clearInterval(timer)));
-    return stream;
+    camera ??= photo.decode().then(() => {
+      const canvas = document.createElement('canvas');
+      canvas.width = photo.naturalWidth;
+      canvas.height = photo.naturalHeight;
+      const context = canvas.getContext('2d');
+      const draw = () => context.drawImage(photo, 0, 0);
+      draw();
+      const stream = canvas.captureStream(15);
+      setInterval(draw, 66);
+      return stream;
+    });
+    return (await camera).clone();
   };
   Object.defineProperty(MediaDevices.prototype, 'getUserMedia', { value: stillCamera, configurable: true, writable: true });
 

@@ -32,10 +32,12 @@ export async function runFloor(page: Page, pageUrl: string, chunk: string, photo
     );
   }
   await page.goto(`${pageUrl}/__floor.html`);
+  // From a text: the test runner rewrites an import written in a function.
+  await page.evaluate(`import(${JSON.stringify(chunk)}).then((library) => { window.__faceLibrary = library; })`);
   return page.evaluate(
-    async ({ chunk, photo, passes, threads }) => {
+    async ({ photo, passes, threads }) => {
       // eslint-disable-next-line @typescript-eslint/no-explicit-any
-      const faceapi: any = await import(chunk);
+      const faceapi = (window as any).__faceLibrary;
       const tf = faceapi.tf;
       tf.setWasmPaths('/tfjs/');
       if (!threads) tf.env().set('WASM_HAS_MULTITHREAD_SUPPORT', false);
@@ -59,6 +61,6 @@ export async function runFloor(page: Page, pageUrl: string, chunk: string, photo
       const threadCount = threads ? (typeof tf.getThreadsCount === 'function' ? tf.getThreadsCount() : navigator.hardwareConcurrency) : 1;
       return { backend: tf.getBackend() as string, threads: threadCount as number, first: times[0]!, later: times.slice(1) };
     },
-    { chunk, photo, passes, threads },
+    { photo, passes, threads },
   );
 }

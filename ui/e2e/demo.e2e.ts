@@ -6,8 +6,9 @@ import { UI_DIR } from './binaries';
 import { makePictureVideo } from './fixtures/signin/fakeCamera';
 import { openSecondCamera, seedPage } from './fixtures/signin/secondCamera';
 
-// The first detection in headless Chromium compiles its shaders.
-const FACE_TIMEOUT = 150_000;
+// The networks run on WebAssembly in headless Chromium: a face takes about a second; a busy
+// 2-core machine takes several times longer.
+const FACE_TIMEOUT = 60_000;
 const DEMO_FACES = path.resolve(UI_DIR, '../backend/seed/demo-faces');
 
 let stack: Stack;

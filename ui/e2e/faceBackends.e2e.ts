@@ -63,12 +63,16 @@ describe('face descriptors on each tensor backend', () => {
     // A screen without face sign-in, where the page itself runs no network meanwhile.
     await page.goto(`${stack.pageUrl}/create-config`);
     await page.waitForFunction(() => performance.getEntriesByName('kiosk:models-loaded').length > 0);
-    const described = await page.evaluate(async (photos) => {
-      const link = document.querySelector<HTMLLinkElement>('link[rel="modulepreload"][href*="face-api"]');
+    // The module the page runs, with the networks the page loaded at start. Imported from a text, as
+    // the test runner rewrites an import written in a function.
+    await page.evaluate(`(async () => {
+      const link = document.querySelector('link[rel="modulepreload"][href*="face-api"]');
       if (!link) throw new Error('no face library chunk linked');
-      // The module the page runs, with the networks the page loaded at start.
+      window.__faceLibrary = await import(link.href);
+    })()`);
+    const described = await page.evaluate(async (photos) => {
       // eslint-disable-next-line @typescript-eslint/no-explicit-any
-      const faceapi: any = await import(link.href);
+      const faceapi = (window as any).__faceLibrary;
       const tf = faceapi.tf;
       try {
         tf.setWasmPaths('/tfjs/');

@@ -5,10 +5,10 @@ import { makeFaceVideo } from './fixtures/signin/fakeCamera';
 import { openSecondCamera, seedPage } from './fixtures/signin/secondCamera';
 import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 
-// The first detection in headless Chromium compiles its shaders: 15-18 s.
-// On a busy machine it takes longer still.
-const FACE_TIMEOUT = 150_000;
-const FACE_TEST_TIMEOUT = 300_000;
+// The networks run on WebAssembly in headless Chromium: a face takes about a second, a page load
+// with its networks a few; a busy 2-core machine takes several times longer.
+const FACE_TIMEOUT = 60_000;
+const FACE_TEST_TIMEOUT = 180_000;
 const FAILED = 'Credenciais inválidas ou usuário não autorizado!';
 
 let stack: Stack;
