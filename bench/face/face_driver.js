@@ -58,6 +58,7 @@
   const started = Date.now();
   const LIMIT_MS = 900_000;
   let opened = 0;
+  let foundAtOpening = 0;
 
   // What WebGL says it draws with, as the page's backend choice reads it.
   function renderer() {
@@ -91,9 +92,15 @@
     if (Date.now() - started > LIMIT_MS) return finish(`only ${seen.filter((pass) => pass.face).length} faces found in time`);
     if (seen.filter((pass) => pass.face).length >= passes) return finish();
     const button = faceButton();
+    const found = seen.filter((pass) => pass.face).length;
     if (!capture() && button && !button.disabled) {
       opened += 1;
+      foundAtOpening = found;
       button.click();
+    } else if (capture() && found > foundAtOpening) {
+      // The face of this opening is found: close the dialog where the page has not yet.
+      const close = [...document.querySelectorAll('[role="dialog"] button')].find((b) => /close|fechar/i.test(b.getAttribute('aria-label') || ''));
+      if (close) close.click();
     }
     setTimeout(step, 50);
   }
