@@ -16,7 +16,7 @@ export function ItemCard({ item, highlight = false, className }: { item: CardIte
         className,
       )}
     >
-      <ZoomableImage src={photo} alt={item.name ?? ''} className="aspect-[1.25] w-full rounded-md" />
+      <ZoomableImage src={photo} alt={item.name ?? ''} className="aspect-[1.25] w-full rounded-md short:max-h-40" />
       <p className="font-semibold uppercase">{item.name}</p>
       {item.barcode ? (
         <p className="flex items-center gap-1 text-sm text-slate-500">

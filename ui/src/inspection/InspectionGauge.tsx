@@ -5,7 +5,7 @@ export const GaugeValue = { Start: 0, Divergent: 250, Passed: 750 } as const;
 // Red half for a divergence, green half for a pass; the needle shows where the last weighing fell.
 export function InspectionGauge({ value }: { value: number }) {
   return (
-    <div data-testid="inspection-gauge" data-value={value} className="mx-auto" style={{ width: 500 }}>
+    <div data-testid="inspection-gauge" data-value={value} className="mx-auto w-[500px] shrink-0 short:mx-0 short:w-[360px]">
       <GaugeComponent
         type="semicircle"
         minValue={0}

@@ -183,8 +183,13 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
           {isLight ? 'Kit validado com sucesso, pode continuar com o procedimento.' : 'Pode continuar para a impressão da etiqueta.'}
         </div>
       ) : null}
-      <InspectionGauge value={GAUGE[outcome]} />
-      <ItemCards items={cards} visible={carouselItems} />
+      {/* Side by side on a short screen, so the suspects stay in view beside the gauge. */}
+      <div className="flex flex-col gap-6 short:flex-row short:items-start">
+        <InspectionGauge value={GAUGE[outcome]} />
+        <div className="min-w-0 flex-1">
+          <ItemCards items={cards} visible={carouselItems} />
+        </div>
+      </div>
       <div className="screen-actions flex justify-end gap-2">
         {passed ? (
           <Button onClick={() => void finish()} disabled={clearing === 'saving'}>

@@ -99,7 +99,8 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
 
   return (
     <div className="flex flex-col items-center" data-testid="photo-capture">
-      <div className="relative aspect-video w-full max-w-4xl overflow-hidden rounded-lg bg-slate-900">
+      {/* As wide as a short window lets the picture be while it and the step's buttons stay in view. */}
+      <div className="relative aspect-video w-full max-w-[min(56rem,calc((100vh-29rem)*16/9))] overflow-hidden rounded-lg bg-slate-900">
         {/* The camera stays on behind the cropper, so a new picture needs no new start. */}
         {cameraError ? (
           <div role="alert" className="flex h-full w-full flex-col items-center justify-center gap-2 text-center text-white">

@@ -142,7 +142,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
         }}
       />
       <Form {...form}>
-        <form onSubmit={form.handleSubmit(submit)} className="grid grid-cols-2 gap-x-6 gap-y-4">
+        <form onSubmit={form.handleSubmit(submit)} className="grid grid-cols-2 gap-x-6 gap-y-4 short:grid-cols-3 short:gap-y-2">
           <DateTimeField
             form={form}
             fieldName="startDate"
@@ -229,7 +229,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
             icon={<Bell size={16} />}
             required
           />
-          <div className="screen-actions col-span-2 flex justify-end">
+          <div className="screen-actions col-span-2 flex justify-end short:col-span-3">
             <Button type="submit" disabled={submitting}>
               Continuar
             </Button>

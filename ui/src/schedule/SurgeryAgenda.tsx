@@ -104,7 +104,8 @@ export function SurgeryAgenda() {
           onRetry={() => setReads((count) => count + 1)}
         />
       ) : null}
-      <div className="flex h-[50rem] gap-6">
+      {/* On a short screen the agenda ends at the window's bottom, so a month's last week is in view. */}
+      <div className="flex h-[50rem] gap-6 short:h-[max(24rem,calc(100vh-16.5rem))]">
         <AgendaSidebar />
         <div className="flex-1 overflow-auto">
           <Calendar<SurgeryEvent>

@@ -46,6 +46,9 @@ function moveButtonLabels() {
   );
 }
 
+// Lower on a short window, so the move buttons between the lists and "Continuar" stay in view.
+const LIST_HEIGHT = 'min(60rem, max(20rem, calc(100vh - 26rem)))';
+
 function RecordRow({ record }: { record: PickRecord }) {
   return (
     <div className="flex items-center gap-4">
@@ -96,8 +99,8 @@ export function PickListStep<T extends PickRecord>({
         showSourceControls={false}
         showTargetControls={false}
         pt={moveButtonLabels() as never}
-        sourceStyle={{ height: '60rem' }}
-        targetStyle={{ height: '60rem' }}
+        sourceStyle={{ height: LIST_HEIGHT }}
+        targetStyle={{ height: LIST_HEIGHT }}
       />
       <div className="screen-actions flex justify-between">
         {canGoBack ? (

@@ -21,7 +21,7 @@ export function StepFrame({ children }: { children?: ReactNode }) {
 
   const step = Children.toArray(children)[current - 1] ?? null;
   return (
-    <div className="flex flex-col gap-6">
+    <div className="flex flex-col gap-6 short:gap-4">
       <ol aria-label="Steps" className="flex flex-col border-b-8 border-orange-100 md:flex-row md:gap-10">
         {(steps?.titles ?? []).map((title, index) => {
           const number = index + 1;
@@ -32,7 +32,7 @@ export function StepFrame({ children }: { children?: ReactNode }) {
               key={number}
               aria-current={isCurrent ? 'step' : undefined}
               className={cn(
-                'flex flex-1 gap-3 md:flex-col',
+                'flex flex-1 gap-3 md:flex-col short:gap-1.5 short:[&[aria-current=step]]:py-2',
                 isCurrent && 'rounded-t-lg bg-orange-100 p-3',
                 number > current && 'text-slate-400',
               )}
@@ -44,7 +44,7 @@ export function StepFrame({ children }: { children?: ReactNode }) {
                 )}
               />
               <span className="flex flex-col">
-                <span className={cn(isCurrent ? 'text-lg' : 'text-sm', isDone && 'text-green-600')}>Passo {number}</span>
+                <span className={cn(isCurrent ? 'text-lg short:text-base' : 'text-sm', isDone && 'text-green-600')}>Passo {number}</span>
                 <span className={cn('text-sm font-medium', isCurrent && 'font-bold')}>{title}</span>
               </span>
             </li>
