@@ -120,6 +120,9 @@ TEST(ScaleCommands, SilentScaleTimesOut) {
 }
 
 TEST(ScalePort, SecondCommandWhileTheFirstHoldsThePortFailsToOpen) {
+#ifdef _WIN32
+  if (running_under_wine()) GTEST_SKIP() << "Wine lets a second opener share a COM port";
+#endif
   ScriptedScale device({std::string("S 1")});
   ScaleOnPort first(device.path()), second(device.path());
   kiosk::Result<float> first_weight;

@@ -24,12 +24,12 @@ namespace {
 // that points at its link; removing the link stops it.
 struct SimulatedScale {
   explicit SimulatedScale(std::vector<std::string> extra) {
-    std::string command = host_line::env("KIOSK_HOST_TOOLS") + "/scale-sim --link " + com.link();
+    std::string command = host_line::host_tool("scale-sim") + " --link " + com.link() + " --lease " + com.lease();
     for (const auto& arg : extra) command += " " + arg;
-    if (host_line::start_host_program(command) && host_line::wait_until([&] { return host_line::exists(com.link()); }))
+    // Its ready line cannot be read from here: the port answering stands for it.
+    if (host_line::start_host_program(command) && host_line::wait_until([&] { return host_line::com_reachable(link); }))
       ready = "scale-sim ready on " + link;
   }
-  ~SimulatedScale() { DeleteFileW(host_line::windows_path(com.link()).c_str()); }
 
   Scale scale(int max_attempts = 10) {
     return Scale(*ports, {.port_setting = link, .max_weight_attempts = max_attempts}, out);

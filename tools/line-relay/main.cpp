@@ -1,9 +1,10 @@
 // A serial cable between two pseudo-terminals, for the tests that run under
 // Wine: each end is linked at a path that a COM port of the Wine prefix
 // points at, and bytes written to one end come out of the other unchanged.
-// Wine starts Linux programs detached (no handle, no signals), so the relay
-// ends when either link is removed, which the test does when it is done,
-// or after a quiet hour, if the test never got to.
+// Wine starts Linux programs detached (no handle, no signals), and Windows
+// cannot name a file called COMn, so the relay runs while its lease files
+// exist: the test removes the lease when it is done (or after a quiet
+// hour, if the test never got to). Then the links go too.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -67,10 +68,17 @@ bool pass(int from, int to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: line-relay LINK_A LINK_B\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: line-relay LINK_A LINK_B LEASE...\n");
     return 2;
   }
+  auto leased = [&] {
+    for (int i = 3; i < argc; ++i) {
+      struct stat st{};
+      if (stat(argv[i], &st) != 0) return false;
+    }
+    return true;
+  };
   End a, b;
   if (!open_end(a, argv[1]) || !open_end(b, argv[2])) {
     std::fprintf(stderr, "line-relay: %s\n", std::strerror(errno));
@@ -79,7 +87,7 @@ int main(int argc, char** argv) {
   constexpr int check_ms = 50;
   constexpr int quiet_limit_ms = 3600 * 1000;
   int quiet_ms = 0;
-  while (link_present(a) && link_present(b) && quiet_ms < quiet_limit_ms) {
+  while (leased() && link_present(a) && link_present(b) && quiet_ms < quiet_limit_ms) {
     pollfd fds[2] = {{a.master, POLLIN, 0}, {b.master, POLLIN, 0}};
     int ready = poll(fds, 2, check_ms);
     if (ready < 0 && errno != EINTR) break;

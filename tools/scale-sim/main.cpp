@@ -101,20 +101,23 @@ int main(int argc, char** argv) {
   scale_sim::ScaleState scale(*options);
   std::string pending;
   // Programs under Wine start us detached, with no way to signal us: they
-  // stop us by removing the link, through which nobody could reach us anyway.
-  auto link_gone = [&] {
+  // stop us by removing the link, through which nobody could reach us
+  // anyway, or the lease file (Windows cannot name a file called COMn).
+  auto gone = [](const std::string& path) {
     struct stat st{};
-    return !options->link.empty() && lstat(options->link.c_str(), &st) != 0;
+    return !path.empty() && lstat(path.c_str(), &st) != 0;
   };
+  auto link_gone = [&] { return gone(options->link) || gone(options->lease); };
+  const bool watched = !options->link.empty() || !options->lease.empty();
   for (;;) {
     pollfd fds[2] = {{terminal.master, POLLIN, 0}, {signals, POLLIN, 0}};
-    int ready = poll(fds, 2, options->link.empty() ? -1 : 100);
+    int ready = poll(fds, 2, watched ? 100 : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (ready == 0) {
-      if (link_gone()) return 0;
+      if (link_gone()) break;
       continue;
     }
     if (fds[1].revents & POLLIN) break;

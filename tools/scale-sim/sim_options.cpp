@@ -10,6 +10,7 @@ const char* usage_text =
     "                 [--delay MS] [--malformed] [--non-utf8] [--silent] [--tare-reply TEXT]\n"
     "  --link PATH        make PATH a symbolic link to the terminal (removed on SIGTERM;\n"
     "                     removing it stops the simulator)\n"
+    "  --lease FILE       stop once FILE is gone (for callers that cannot signal)\n"
     "  --weight W         gross weight on the plate (default 0)\n"
     "  --control FILE     re-read the gross weight from FILE on every request; replace the\n"
     "                     file by a rename so a request never sees it half written\n"
@@ -73,6 +74,10 @@ kiosk::Result<Options> parse_options(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--lease") {
+      auto v = value();
+      if (!v) return kiosk::fail("--lease needs a path");
+      options.lease = *v;
     } else if (arg == "--link") {
       auto v = value();
       if (!v) return kiosk::fail("--link needs a path");

@@ -8,6 +8,7 @@ namespace scale_sim {
 
 struct Options {
   std::string link;                 // symlink made to the terminal; empty: none
+  std::string lease;                // runs while this file exists; empty: no such limit
   double weight = 0;                // gross weight on the plate
   std::string control_file;         // when set, the weight is re-read from it per request
   double noise = 0;                 // jitter amplitude; 0: none
