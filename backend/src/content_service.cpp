@@ -10,6 +10,7 @@
 #include "record_owner.hpp"
 #include "seed_loader.hpp"
 #include "text_fold.hpp"
+#include "write_rules.hpp"
 
 namespace content {
 namespace {
@@ -19,6 +20,7 @@ Reply ok(kiosk::Json data, kiosk::Json meta = kiosk::Json::object()) {
 }
 
 Reply not_found() { return error_reply(ApiError{404, "NotFoundError", "Not Found"}); }
+Reply forbidden() { return error_reply(ApiError{403, "ForbiddenError", "Forbidden"}); }
 
 std::optional<std::int64_t> parse_id(const std::string& text) {
   std::int64_t v = 0;
@@ -59,6 +61,11 @@ std::string Caller::label() const {
     case Kind::Expired: return "expired-token";
     default: return "invalid";
   }
+}
+
+Viewer Caller::viewer() const {
+  if (kind == Kind::User) return Viewer{Viewer::Kind::User, user_id};
+  return Viewer{Viewer::Kind::Key, 0};
 }
 
 ContentService::ContentService(ServiceOptions options, Database db)
@@ -174,16 +181,19 @@ Caller ContentService::identify(const std::string& header) {
   return caller;
 }
 
-Reply ContentService::list(const std::string& name, const std::string& query) {
+Reply ContentService::list(const std::string& name, const std::string& query, const Viewer& viewer) {
   const Collection* c = schema_.find(name);
   if (!c || !c->exposed) return not_found();
-  if (c->single_record) return read_config(query);
+  if (c->single_record) return read_config(query, viewer);
+  if (c->owner_reads_only && viewer.kind == Viewer::Kind::Key) return forbidden();
   auto params = parse_query(query);
   if (!params) return error_reply(ApiError{400, "ValidationError", params.error()});
   auto plan = plan_list(schema_, *c, *params);
   if (!plan) return error_reply(plan.error());
+  if (auto own = viewer.owner_condition(*c, "t0", plan->where.params); !own.empty())
+    plan->where.sql = plan->where.sql.empty() ? own : "(" + plan->where.sql + ") AND " + own;
   std::lock_guard lock(mutex_);
-  RecordReader reader(db_, schema_);
+  RecordReader reader(db_, schema_, viewer);
   auto page = reader.list(*c, *plan);
   if (!page) return error_reply(page.error());
   std::int64_t page_count =
@@ -206,27 +216,33 @@ ApiResult<ContentService::Target> ContentService::target_of(const std::string& n
   return Target{c, *id, std::move(*populate)};
 }
 
-ApiResult<kiosk::Json> ContentService::load(const Target& target) {
-  RecordReader reader(db_, schema_);
+ApiResult<kiosk::Json> ContentService::load(const Target& target, const Viewer& viewer) {
+  RecordReader reader(db_, schema_, viewer);
   auto record = reader.one(*target.collection, target.id, target.populate);
   if (!record) return std::unexpected(record.error());
   if (!*record) return std::unexpected(ApiError{404, "NotFoundError", "Not Found"});
   return std::move(**record);
 }
 
-Reply ContentService::read(const std::string& name, const std::string& id_text, const std::string& query) {
+Reply ContentService::read(const std::string& name, const std::string& id_text, const std::string& query,
+                           const Viewer& viewer) {
   auto target = target_of(name, id_text, query, false);
   if (!target) return error_reply(target.error());
+  const Collection& c = *target->collection;
+  if (c.owner_reads_only && viewer.kind == Viewer::Kind::Key) return forbidden();
   std::lock_guard lock(mutex_);
-  auto record = load(*target);
+  if (c.owner_reads_only && viewer.kind == Viewer::Kind::User)
+    if (auto owned = check_owner(db_, c, target->id, nullptr, viewer.user_id); !owned)
+      return error_reply(owned.error());
+  auto record = load(*target, viewer);
   if (!record) return error_reply(record.error());
   return ok(std::move(*record));
 }
 
-Reply ContentService::saved(const Collection& c, std::int64_t id, const std::string& query) {
+Reply ContentService::saved(const Collection& c, std::int64_t id, const std::string& query, const Viewer& viewer) {
   auto populate = populate_of(query);
   if (!populate) return error_reply(populate.error());
-  RecordReader reader(db_, schema_);
+  RecordReader reader(db_, schema_, viewer);
   auto record = reader.one(c, id, *populate);
   if (!record) return error_reply(record.error());
   if (!*record) return not_found();
@@ -244,6 +260,8 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     if (!id) return not_found();
   }
   if (auto populate = populate_of(query); !populate) return error_reply(populate.error());
+  if (auto allowed = check_write_rules(schema_, *c, id.has_value(), &data); !allowed)
+    return error_reply(allowed.error());
   for (const auto& f : files) {
     if (f.content.size() > kMaxUploadBytes)
       return error_reply(ApiError{413, "PayloadTooLargeError", "File " + f.field + " is larger than 20 MiB"});
@@ -271,7 +289,7 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(saved_id.error());
   }
-  return saved(*c, *saved_id, query);
+  return saved(*c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
 }
 
 Reply ContentService::create(const std::string& name, const std::string& query, const kiosk::Json& data,
@@ -288,20 +306,22 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
                              std::int64_t user_id) {
   auto target = target_of(name, id_text, query, true);
   if (!target) return error_reply(target.error());
+  if (auto allowed = check_write_rules(schema_, *target->collection, true, nullptr); !allowed)
+    return error_reply(allowed.error());
   std::lock_guard lock(mutex_);
   if (auto owned = check_owner(db_, *target->collection, target->id, nullptr, user_id); !owned)
     return error_reply(owned.error());
-  auto record = load(*target);
+  auto record = load(*target, Viewer{Viewer::Kind::User, user_id});
   if (!record) return error_reply(record.error());
   RecordWriter writer(db_, schema_);
   if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());
   return ok(std::move(*record));
 }
 
-Reply ContentService::read_config(const std::string& query) {
+Reply ContentService::read_config(const std::string& query, const Viewer& viewer) {
   const Collection* c = schema_.find("config");
   std::lock_guard lock(mutex_);
-  return saved(*c, 1, query);
+  return saved(*c, 1, query, viewer);
 }
 
 Reply ContentService::update_config(const std::string& query, const kiosk::Json& data) {
@@ -310,11 +330,12 @@ Reply ContentService::update_config(const std::string& query, const kiosk::Json&
   RecordWriter writer(db_, schema_);
   auto id = writer.save(*c, 1, data, {});
   if (!id) return error_reply(id.error());
-  return saved(*c, 1, query);
+  return saved(*c, 1, query, Viewer{});
 }
 
-ApiResult<kiosk::Json> ContentService::user_record(std::int64_t id, const PopulateTree& populate) {
-  RecordReader reader(db_, schema_);
+ApiResult<kiosk::Json> ContentService::user_record(std::int64_t id, const PopulateTree& populate,
+                                                  const Viewer& viewer) {
+  RecordReader reader(db_, schema_, viewer);
   auto record = reader.one(*schema_.find("users"), id, populate);
   if (!record) return std::unexpected(record.error());
   if (!*record) return std::unexpected(ApiError{401, "UnauthorizedError", "Missing or invalid credentials"});
@@ -342,7 +363,7 @@ Reply ContentService::login(const kiosk::Json& body) {
   // Hashing is slow on purpose: done outside the lock.
   if (!verify_password(hash, password)) return refused();
   std::lock_guard lock(mutex_);
-  auto user = user_record(user_id, {});
+  auto user = user_record(user_id, {}, Viewer{});
   if (!user) return error_reply(user.error());
   return Reply{200, kiosk::Json{{"jwt", signer_.issue(user_id, now_seconds())}, {"user", std::move(*user)}}};
 }
@@ -351,7 +372,7 @@ Reply ContentService::me(std::int64_t user_id, const std::string& query) {
   auto populate = populate_of(query);
   if (!populate) return error_reply(populate.error());
   std::lock_guard lock(mutex_);
-  auto user = user_record(user_id, *populate);
+  auto user = user_record(user_id, *populate, Viewer{Viewer::Kind::User, user_id});
   if (!user) return error_reply(user.error());
   return Reply{200, std::move(*user)};
 }
@@ -383,8 +404,10 @@ Reply ContentService::face_login(const kiosk::Json& body) {
   if (!match) return error_reply(ApiError{401, "UnauthorizedError", "No registered face matches"});
 
   auto populate = populate_of("populate=" + kUserPopulate);
-  auto user = user_record(*match, *populate);
+  auto user = user_record(*match, *populate, Viewer{});
   if (!user) return error_reply(user.error());
+  // Matching is done here: the stored descriptor stays in the service.
+  if ((*user)["user_media"].is_object()) (*user)["user_media"].erase("descriptor");
   kiosk::Json matched = nullptr;
   for (const auto& l : (*user)["locations"])
     if (l["id"] == location_id) {

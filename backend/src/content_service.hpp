@@ -37,6 +37,7 @@ struct Caller {
   enum class Kind { None, ServiceKey, User, Invalid, Expired } kind = Kind::None;
   std::int64_t user_id = 0;
   std::string label() const;
+  Viewer viewer() const;
 };
 
 class ContentService {
@@ -45,8 +46,8 @@ class ContentService {
 
   Caller identify(const std::string& authorization_header);
 
-  Reply list(const std::string& collection, const std::string& query);
-  Reply read(const std::string& collection, const std::string& id, const std::string& query);
+  Reply list(const std::string& collection, const std::string& query, const Viewer& viewer);
+  Reply read(const std::string& collection, const std::string& id, const std::string& query, const Viewer& viewer);
   // Writes come from a signed-in user (`user_id`); records that belong to a user are
   // written only by that user.
   Reply create(const std::string& collection, const std::string& query, const kiosk::Json& data,
@@ -54,7 +55,7 @@ class ContentService {
   Reply update(const std::string& collection, const std::string& id, const std::string& query,
                const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id);
   Reply remove(const std::string& collection, const std::string& id, const std::string& query, std::int64_t user_id);
-  Reply read_config(const std::string& query);
+  Reply read_config(const std::string& query, const Viewer& viewer);
   Reply update_config(const std::string& query, const kiosk::Json& data);
 
   Reply login(const kiosk::Json& body);
@@ -79,13 +80,13 @@ class ContentService {
   // The record a read or delete names: 404 for an unknown collection or id.
   ApiResult<Target> target_of(const std::string& name, const std::string& id_text, const std::string& query,
                               bool for_write) const;
-  ApiResult<kiosk::Json> load(const Target& target);  // caller holds the lock
+  ApiResult<kiosk::Json> load(const Target& target, const Viewer& viewer);  // caller holds the lock
   kiosk::Result<void> apply_seed();
   std::int64_t now_seconds() const;
-  Reply saved(const Collection& c, std::int64_t id, const std::string& query);
+  Reply saved(const Collection& c, std::int64_t id, const std::string& query, const Viewer& viewer);
   Reply write(const std::string& collection, std::optional<std::string> id, const std::string& query,
               const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id);
-  ApiResult<kiosk::Json> user_record(std::int64_t id, const PopulateTree& populate);
+  ApiResult<kiosk::Json> user_record(std::int64_t id, const PopulateTree& populate, const Viewer& viewer);
 
   ServiceOptions options_;
   Database db_;

@@ -144,12 +144,14 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     if (body) send(res, service.update_config(query_of(req), body->data));
   });
   server.Get(R"(/api/([A-Za-z0-9_\-]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
-    if (!admit(caller_of(req), true, res)) return;
-    send(res, service.list(req.matches[1], query_of(req)));
+    Caller caller = caller_of(req);
+    if (!admit(caller, true, res)) return;
+    send(res, service.list(req.matches[1], query_of(req), caller.viewer()));
   });
   server.Get(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
-    if (!admit(caller_of(req), true, res)) return;
-    send(res, service.read(req.matches[1], req.matches[2], query_of(req)));
+    Caller caller = caller_of(req);
+    if (!admit(caller, true, res)) return;
+    send(res, service.read(req.matches[1], req.matches[2], query_of(req), caller.viewer()));
   });
   server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of, hooks](const httplib::Request& req, httplib::Response& res) {
     Caller caller = caller_of(req);

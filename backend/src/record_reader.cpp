@@ -33,6 +33,14 @@ std::size_t column_index(const Collection& c, const std::string& name) {
 
 }  // namespace
 
+std::string Viewer::owner_condition(const Collection& c, const std::string& alias,
+                                    std::vector<SqlValue>& params) const {
+  if (!c.owner_reads_only || kind == Kind::Service) return {};
+  if (kind == Kind::Key) return "0";
+  params.emplace_back(user_id);
+  return alias + "." + c.owner_field + "_id = ?";
+}
+
 ApiError storage_error(const std::string& message) { return ApiError{500, "InternalServerError", message}; }
 
 kiosk::Json sql_to_json(FieldKind kind, const SqlValue& v) {
@@ -171,18 +179,21 @@ ApiResult<void> RecordReader::populate_field(const Collection& c, const Field& f
   if (keys.empty()) return {};
 
   std::string columns = select_list(schema_, *target, "t");
+  std::string only_viewers = viewer_.owner_condition(*target, "t", keys);
+  if (!only_viewers.empty()) only_viewers = " AND " + only_viewers;
   std::string sql;
   std::size_t leading = 1;
   switch (f.kind) {
     case FieldKind::ToOne:
     case FieldKind::Media:
       sql = "SELECT t.id AS owner_key, " + columns + " FROM " + target->table + " t WHERE t.id IN (" +
-            placeholders(keys.size()) + ")";
+            placeholders(by_key.size()) + ")" + only_viewers;
       break;
     case FieldKind::ToMany: {
       auto link = Schema::link_table(c, f);
       sql = "SELECT l.owner_id, " + columns + " FROM " + target->table + " t JOIN " + link +
-            " l ON l.target_id = t.id WHERE l.owner_id IN (" + placeholders(keys.size()) + ") ORDER BY l.pos";
+            " l ON l.target_id = t.id WHERE l.owner_id IN (" + placeholders(by_key.size()) + ")" + only_viewers +
+            " ORDER BY l.pos";
       break;
     }
     case FieldKind::Inverse: {
@@ -190,10 +201,12 @@ ApiResult<void> RecordReader::populate_field(const Collection& c, const Field& f
       if (owning->kind == FieldKind::ToMany) {
         auto link = Schema::link_table(*target, *owning);
         sql = "SELECT l.target_id, " + columns + " FROM " + target->table + " t JOIN " + link +
-              " l ON l.owner_id = t.id WHERE l.target_id IN (" + placeholders(keys.size()) + ") ORDER BY l.pos";
+              " l ON l.owner_id = t.id WHERE l.target_id IN (" + placeholders(by_key.size()) + ")" + only_viewers +
+              " ORDER BY l.pos";
       } else {
         sql = "SELECT t." + owning->name + "_id, " + columns + " FROM " + target->table + " t WHERE t." +
-              owning->name + "_id IN (" + placeholders(keys.size()) + ") ORDER BY t.id" + (f.single ? " DESC" : "");
+              owning->name + "_id IN (" + placeholders(by_key.size()) + ")" + only_viewers + " ORDER BY t.id" +
+              (f.single ? " DESC" : "");
       }
       break;
     }

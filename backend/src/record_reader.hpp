@@ -11,6 +11,16 @@
 
 namespace content {
 
+// Whom a read answers: records of a collection that only their owner reads
+// (face records) show to that user alone, and to the service key not at all.
+// The service's own reads (logins) see everything.
+struct Viewer {
+  enum class Kind { Service, Key, User } kind = Kind::Service;
+  std::int64_t user_id = 0;
+  // The condition on the owner column that limits alias's records of c to this viewer; empty when none applies.
+  std::string owner_condition(const Collection& c, const std::string& alias, std::vector<SqlValue>& params) const;
+};
+
 struct ListPage {
   kiosk::Json data = kiosk::Json::array();
   std::int64_t total = 0;
@@ -18,7 +28,7 @@ struct ListPage {
 
 class RecordReader {
  public:
-  RecordReader(Database& db, const Schema& schema) : db_(db), schema_(schema) {}
+  RecordReader(Database& db, const Schema& schema, Viewer viewer = {}) : db_(db), schema_(schema), viewer_(viewer) {}
 
   ApiResult<ListPage> list(const Collection& c, const ListPlan& plan);
   // Nothing when the record does not exist.
@@ -40,6 +50,7 @@ class RecordReader {
 
   Database& db_;
   const Schema& schema_;
+  Viewer viewer_;
 };
 
 kiosk::Json sql_to_json(FieldKind kind, const SqlValue& v);

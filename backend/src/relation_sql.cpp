@@ -12,7 +12,7 @@ bool resolve_field(const Collection& c, const std::string& name, FieldRef& out) 
     return true;
   }
   const Field* f = c.field(name);
-  if (!f || f->kind == FieldKind::Secret) return false;
+  if (!f || f->kind == FieldKind::Secret || !f->queryable) return false;
   out = {f, f->kind, name};
   return true;
 }

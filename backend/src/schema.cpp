@@ -96,14 +96,20 @@ Schema::Schema() {
   collections_.push_back(make("modules", {
       text("name"), text("url"), text("icon"), to_many("submodules", "submodules")}));
   collections_.push_back(make("submodules", {text("name"), text("url"), text("icon")}));
-  collections_.push_back(make("kit-logs", {
+  // Each entry names the user whose token wrote it.
+  Collection kit_logs = make("kit-logs", {
       to_one("kit", "kits"), to_one("kitLogType", "kit-log-types"), to_one("user", "users"),
-      json("oldData"), json("newData"), to_many("notifyLocations", "locations")}));
+      json("oldData"), json("newData"), to_many("notifyLocations", "locations")});
+  kit_logs.owner_field = "user";
+  kit_logs.append_only = true;
+  collections_.push_back(std::move(kit_logs));
   collections_.push_back(make("kit-log-types", {
       text("code"), text("name"), text("description"), text("color")}));
   // A face record signs its user in: nobody may register a face for someone else.
   Collection faces = make("user-medias", {to_one("user", "users"), media("photo"), json("descriptor")});
+  faces.fields.back().queryable = false;
   faces.owner_field = "user";
+  faces.owner_reads_only = true;
   collections_.push_back(std::move(faces));
   collections_.push_back(make("statuses", {text("label"), text("variant")}));
   collections_.push_back(lookup("medical-specialties", "label"));

@@ -31,6 +31,7 @@ struct Field {
   std::string counted;     // Count: the to-many field that is counted
   bool single = false;     // Inverse of a ToOne read as one record (user_media)
   std::optional<std::int64_t> default_number;  // set on create when not given
+  bool queryable = true;   // false: never filtered or sorted on (its text must not leak through a match)
 };
 
 struct Collection {
@@ -42,6 +43,10 @@ struct Collection {
   bool exposed = true;         // reachable under /api at all
   // A to-one field naming the user a record belongs to: a user token writes only its own.
   std::string owner_field;
+  // Records only their own user reads (face records sign their user in); the service key reads none.
+  bool owner_reads_only = false;
+  // An audit trail: created through the REST interface, never changed or deleted there.
+  bool append_only = false;
 
   const Field* field(std::string_view name) const;
 };

@@ -198,12 +198,19 @@ TEST_F(SignIn, FaceRecordsAreWrittenOnlyForTheTokensOwnUser) {
       {"take another user's record", "PUT", "/api/user-medias/1", {{"data", {{"user", 1}}}}},
       {"delete another user's face", "DELETE", "/api/user-medias/1", nullptr},
   };
-  const auto faces_before = service->get("/api/user-medias?populate=user").second["data"];
+  // Each user reads only their own face records: together the two users' views hold every record they could touch.
+  const auto rosto = ServiceProcess::bearer(service->login("rosto", "rosto-senha"));
+  const auto faces = [&] {
+    return service->send_json("GET", "/api/user-medias?populate=user", nullptr, rosto).second["data"].dump() +
+           service->send_json("GET", "/api/user-medias?populate=user", nullptr, estoque).second["data"].dump();
+  };
+  const auto faces_before = faces();
+  ASSERT_NE(faces_before.find("\"id\":1"), std::string::npos) << faces_before;
   for (const auto& c : refused) {
     auto [status, body] = service->send_json(c.method, c.path, c.body, estoque);
     EXPECT_EQ(status, 403) << c.what << ": " << body.dump();
   }
-  EXPECT_EQ(service->get("/api/user-medias?populate=user").second["data"], faces_before);
+  EXPECT_EQ(faces(), faces_before);
   // The registered descriptor does not open rosto's session; rosto's own face still does.
   EXPECT_EQ(service->send_json("POST", "/api/face-auth", {{"descriptor", stranger_face}, {"location", 3}}, service->key())
                 .first,
