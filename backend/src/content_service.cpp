@@ -20,6 +20,14 @@ Reply ok(kiosk::Json data, kiosk::Json meta = kiosk::Json::object()) {
 }
 
 Reply not_found() { return error_reply(ApiError{404, "NotFoundError", "Not Found"}); }
+Reply too_many_tries(std::chrono::milliseconds wait) {
+  const int seconds = static_cast<int>((wait.count() + 999) / 1000);
+  Reply reply = error_reply(ApiError{429, "TooManyRequestsError",
+                                     "Too many failed sign-ins: try again in " + std::to_string(seconds) + " s"});
+  reply.retry_after_seconds = seconds;
+  return reply;
+}
+
 Reply forbidden() { return error_reply(ApiError{403, "ForbiddenError", "Forbidden"}); }
 
 std::optional<std::int64_t> parse_id(const std::string& text) {
@@ -73,7 +81,10 @@ ContentService::ContentService(ServiceOptions options, Database db)
       db_(std::move(db)),
       schema_(Schema::instance()),
       media_(options_.media_dir),
-      signer_(options_.jwt_secret, options_.token_lifetime_seconds) {}
+      signer_(options_.jwt_secret, options_.token_lifetime_seconds),
+      throttle_(ThrottlePolicy{.free_failures = 3}, ThrottlePolicy{.free_failures = 20}, [this] {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(throttle_offset_seconds_.load());
+      }) {}
 
 kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const ServiceOptions& options) {
   auto db = Database::open(options.db_path);
@@ -82,6 +93,9 @@ kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const Servic
   std::filesystem::create_directories(options.media_dir, ec);
   if (ec) return kiosk::fail("cannot create the media directory " + options.media_dir + ": " + ec.message());
   std::unique_ptr<ContentService> service(new ContentService(options, std::move(*db)));
+  auto stand_in = hash_password(options.jwt_secret + " stands in for an unknown user");
+  if (!stand_in) return kiosk::fail(stand_in.error());
+  service->stand_in_hash_ = *stand_in;
   Database& stored = service->db_;
   Transaction setup(stored);  // schema and seed in one go: far fewer disk writes
   auto fresh = migrate(stored, Schema::instance());
@@ -124,6 +138,8 @@ kiosk::Result<void> ContentService::reset() {
   if (auto made = migrate(db_, schema_); !made) return kiosk::fail(made.error());
   clock_offset_seconds_ = 0;
   frozen_seconds_.reset();
+  throttle_offset_seconds_ = 0;
+  throttle_.clear();
   if (!options_.seed.empty())
     if (auto seeded = apply_seed(); !seeded) return seeded;
   std::string now = format_instant(now_millis());
@@ -136,6 +152,7 @@ kiosk::Result<void> ContentService::reset() {
 void ContentService::advance_clock(std::int64_t seconds) {
   std::lock_guard lock(mutex_);
   clock_offset_seconds_ += seconds;
+  throttle_offset_seconds_ += seconds;
 }
 
 void ContentService::freeze_clock() {
@@ -342,7 +359,7 @@ ApiResult<kiosk::Json> ContentService::user_record(std::int64_t id, const Popula
   return std::move(**record);
 }
 
-Reply ContentService::login(const kiosk::Json& body) {
+Reply ContentService::login(const kiosk::Json& body, const std::string& address) {
   auto refused = [] { return error_reply(ApiError{400, "ValidationError", "Invalid identifier or password"}); };
   if (!body.is_object() || !body.contains("identifier") || !body["identifier"].is_string() ||
       !body.contains("password") || !body["password"].is_string())
@@ -356,12 +373,24 @@ Reply ContentService::login(const kiosk::Json& body) {
     auto rows = db_.query("SELECT id, password FROM users WHERE username = ? OR fold(email) = ? ORDER BY id LIMIT 1",
                           {identifier, fold_case(identifier)});
     if (!rows) return error_reply(storage_error(rows.error()));
-    if (rows->empty()) return refused();
-    user_id = std::get<std::int64_t>((*rows)[0][0]);
-    if (auto p = std::get_if<std::string>(&(*rows)[0][1])) hash = *p;
+    if (!rows->empty()) {
+      user_id = std::get<std::int64_t>((*rows)[0][0]);
+      if (auto p = std::get_if<std::string>(&(*rows)[0][1])) hash = *p;
+    }
   }
-  // Hashing is slow on purpose: done outside the lock.
-  if (!verify_password(hash, password)) return refused();
+  // A user's name and e-mail count as one; an unknown name counts for itself.
+  const std::string name = user_id ? "user " + std::to_string(user_id) : "name " + fold_case(identifier);
+  if (auto wait = throttle_.wait_for(name, address); wait.count() > 0) return too_many_tries(wait);
+  // Hashing is slow on purpose: done outside the lock, and for an unknown name as for a known one.
+  const bool known = user_id != 0 && !hash.empty();
+  password_checks_.acquire();
+  const bool matches = verify_password(known ? hash : stand_in_hash_, password);
+  password_checks_.release();
+  if (!known || !matches) {
+    throttle_.failed(name, address);
+    return refused();
+  }
+  throttle_.succeeded(name, address);
   std::lock_guard lock(mutex_);
   auto user = user_record(user_id, {}, Viewer{});
   if (!user) return error_reply(user.error());
@@ -377,7 +406,7 @@ Reply ContentService::me(std::int64_t user_id, const std::string& query) {
   return Reply{200, std::move(*user)};
 }
 
-Reply ContentService::face_login(const kiosk::Json& body) {
+Reply ContentService::face_login(const kiosk::Json& body, const std::string& address) {
   if (!body.is_object()) return error_reply(ApiError{400, "ValidationError", "descriptor and location are required"});
   auto probe = read_descriptor(body.value("descriptor", kiosk::Json()));
   if (!probe) return error_reply(ApiError{400, "ValidationError", "descriptor must be 128 finite numbers"});
@@ -385,6 +414,7 @@ Reply ContentService::face_login(const kiosk::Json& body) {
   if (!location.is_number_integer())
     return error_reply(ApiError{400, "ValidationError", "location must be a location id"});
   std::int64_t location_id = location.get<std::int64_t>();
+  if (auto wait = throttle_.wait_for("", address); wait.count() > 0) return too_many_tries(wait);
 
   std::lock_guard lock(mutex_);
   auto rows = db_.query(
@@ -401,7 +431,11 @@ Reply ContentService::face_login(const kiosk::Json& body) {
       candidates.push_back({*id, std::move(*descriptor)});
   }
   auto match = best_match(*probe, candidates, options_.face_threshold);
-  if (!match) return error_reply(ApiError{401, "UnauthorizedError", "No registered face matches"});
+  if (!match) {
+    throttle_.failed("", address);
+    return error_reply(ApiError{401, "UnauthorizedError", "No registered face matches"});
+  }
+  throttle_.succeeded("", address);
 
   auto populate = populate_of("populate=" + kUserPopulate);
   auto user = user_record(*match, *populate, Viewer{});

@@ -2,13 +2,16 @@
 // The service's operations, independent of the HTTP transport: every call
 // takes the parsed request and answers a status with a JSON body.
 #include <map>
+#include <atomic>
 #include <mutex>
+#include <semaphore>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "api_error.hpp"
 #include "auth_tokens.hpp"
+#include "login_throttle.hpp"
 #include "media_store.hpp"
 #include "record_reader.hpp"
 #include "record_writer.hpp"
@@ -21,6 +24,7 @@ namespace content {
 struct Reply {
   int status = 200;
   kiosk::Json body;
+  int retry_after_seconds = 0;  // sent as Retry-After when set
 };
 
 Reply error_reply(const ApiError& error);
@@ -58,9 +62,10 @@ class ContentService {
   Reply read_config(const std::string& query, const Viewer& viewer);
   Reply update_config(const std::string& query, const kiosk::Json& data);
 
-  Reply login(const kiosk::Json& body);
+  // `address` is the client's: failed tries slow down further ones per user name and per address.
+  Reply login(const kiosk::Json& body, const std::string& address);
   Reply me(std::int64_t user_id, const std::string& query);
-  Reply face_login(const kiosk::Json& body);
+  Reply face_login(const kiosk::Json& body, const std::string& address);
 
   // Test hooks.
   kiosk::Result<void> reset();
@@ -97,6 +102,12 @@ class ContentService {
   std::int64_t clock_offset_seconds_ = 0;
   std::optional<std::int64_t> frozen_seconds_;
   std::map<std::string, std::string> password_hashes_;  // seed passwords hashed once per process
+  // An unknown user name is checked against this, so that it costs what a known one does.
+  std::string stand_in_hash_;
+  // Each check takes tens of MiB for a tenth of a second: a burst of logins queues here instead.
+  std::counting_semaphore<> password_checks_{4};
+  std::atomic<std::int64_t> throttle_offset_seconds_{0};  // the test clock, for the throttle's waits
+  LoginThrottle throttle_;
 };
 
 }  // namespace content

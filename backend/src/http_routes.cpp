@@ -19,12 +19,14 @@ std::string status_name(int status) {
     case 404: return "NotFoundError";
     case 405: return "MethodNotAllowedError";
     case 413: return "PayloadTooLargeError";
+    case 429: return "TooManyRequestsError";
     default: return status >= 500 ? "InternalServerError" : "ApplicationError";
   }
 }
 
 void send(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
+  if (reply.retry_after_seconds > 0) res.set_header("Retry-After", std::to_string(reply.retry_after_seconds));
   res.set_content(reply.body.dump(), "application/json; charset=utf-8");
 }
 
@@ -126,12 +128,12 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
   server.Post("/api/auth/local", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
     if (!admit(caller_of(req), true, res)) return;
     auto body = read_json(req, res);
-    if (body) send(res, service.login(*body));
+    if (body) send(res, service.login(*body, req.remote_addr));
   });
   server.Post("/api/face-auth", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
     if (!admit(caller_of(req), true, res)) return;
     auto body = read_json(req, res);
-    if (body) send(res, service.face_login(*body));
+    if (body) send(res, service.face_login(*body, req.remote_addr));
   });
   server.Get("/api/users/me", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
     Caller caller = caller_of(req);

@@ -8,6 +8,7 @@
 
 #include "auth_tokens.hpp"
 #include "content_service.hpp"
+#include "guarded_server.hpp"
 #include "http_routes.hpp"
 #include "media_store.hpp"
 #include "migrate.hpp"
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: kiosk-content-service [--host H] [--port P] --db FILE --media-dir DIR [--seed demo|test|FILE.json]\n"
     "                             [--test-hooks] [--token-lifetime SECONDS] [--face-threshold X]\n"
+    "                             [--max-connections N] [--max-connections-per-address N]\n"
+    "                             [--request-deadline SECONDS]\n"
     "       kiosk-content-service create-user --db FILE --username U --email E --name N --locations 1,2\n"
     "secrets come from CONTENT_SERVICE_KEY and CONTENT_JWT_SECRET; create-user reads the password from stdin\n";
 
@@ -90,18 +93,16 @@ int main(int argc, char** argv) {
     std::cerr << "kiosk-content-service: " << service.error() << "\n";
     return 1;
   }
-  httplib::Server server;
+  content::ConnectionLimits limits;
+  limits.most_open = static_cast<std::size_t>(options->max_connections);
+  limits.most_per_address = static_cast<std::size_t>(options->max_connections_per_address);
+  limits.request_deadline = std::chrono::seconds(options->request_deadline_seconds);
+  content::GuardedServer server(limits);
   content::TestHooks hooks;
   content::install_routes(server, **service, options->test_hooks ? &hooks : nullptr);
-  int port = options->port;
-  if (port == 0) {
-    port = server.bind_to_any_port(options->host);
-    if (port < 0) {
-      std::cerr << "kiosk-content-service: cannot listen on " << options->host << "\n";
-      return 1;
-    }
-  } else if (!server.bind_to_port(options->host, port)) {
-    std::cerr << "kiosk-content-service: cannot listen on " << options->host << ":" << port << "\n";
+  const int port = server.bind_and_listen_wide(options->host, options->port);
+  if (port < 0) {
+    std::cerr << "kiosk-content-service: cannot listen on " << options->host << ":" << options->port << "\n";
     return 1;
   }
   std::printf("kiosk-content-service listening on http://%s:%d\n", options->host.c_str(), port);

@@ -57,6 +57,15 @@ kiosk::Result<ServiceOptions> read_service_options(const std::vector<std::string
     } else if (a == "--face-threshold") {
       if (!parse_number(*v, o.face_threshold) || o.face_threshold <= 0)
         return kiosk::fail("--face-threshold must be a positive number");
+    } else if (a == "--max-connections") {
+      if (!parse_number(*v, o.max_connections) || o.max_connections <= 0)
+        return kiosk::fail("--max-connections must be a positive number");
+    } else if (a == "--max-connections-per-address") {
+      if (!parse_number(*v, o.max_connections_per_address) || o.max_connections_per_address <= 0)
+        return kiosk::fail("--max-connections-per-address must be a positive number");
+    } else if (a == "--request-deadline") {
+      if (!parse_number(*v, o.request_deadline_seconds) || o.request_deadline_seconds <= 0)
+        return kiosk::fail("--request-deadline must be a positive number of seconds");
     } else {
       return kiosk::fail("unknown option " + a);
     }

@@ -19,6 +19,10 @@ struct ServiceOptions {
   bool test_hooks = false;
   std::int64_t token_lifetime_seconds = 12 * 3600;
   double face_threshold = 0.5;
+  // Connection limits (see guarded_server.hpp for the defaults' reasons).
+  int max_connections = 512;
+  int max_connections_per_address = 384;
+  int request_deadline_seconds = 30;
   std::string service_key;  // secrets: from the environment only
   std::string jwt_secret;
 };

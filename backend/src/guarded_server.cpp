@@ -1,0 +1,204 @@
+#include "guarded_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace content {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string address_of(const sockaddr_storage& addr) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (addr.ss_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(addr).sin_addr, text, sizeof text);
+  else if (addr.ss_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(addr).sin6_addr, text, sizeof text);
+  return text;
+}
+
+int port_of(const sockaddr_storage& addr) {
+  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+  return 0;
+}
+
+// Waits until fd is ready for `events`, at most `wait`; false on a time-out or error.
+bool wait_ready(int fd, short events, milliseconds wait) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int n = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(0, wait.count())));
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 && (p.revents & (events | POLLHUP)) != 0 && (p.revents & POLLNVAL) == 0;
+  }
+}
+
+// A connection's socket whose reads stop at the request's deadline: each read
+// waits at most the read time-out, and never past the deadline, however
+// steadily a client trickles its bytes.
+class DeadlineStream final : public httplib::Stream {
+ public:
+  DeadlineStream(int sock, milliseconds read_timeout, milliseconds write_timeout)
+      : sock_(sock), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
+
+  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
+  bool has_buffered() const { return offset_ < filled_; }
+
+  bool is_readable() const override {
+    if (has_buffered()) return true;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline_ - Clock::now());
+    if (left.count() <= 0) return false;
+    return wait_ready(sock_, POLLIN, std::min(read_timeout_, left));
+  }
+  bool is_writable() const override { return wait_ready(sock_, POLLOUT, write_timeout_); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (!has_buffered()) {
+      if (!is_readable()) return -1;
+      ssize_t n;
+      do n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      offset_ = 0;
+      filled_ = static_cast<size_t>(n);
+    }
+    const size_t take = std::min(size, filled_ - offset_);
+    std::memcpy(ptr, buffer_ + offset_, take);
+    offset_ += take;
+    return static_cast<ssize_t>(take);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return;
+    ip = address_of(addr);
+    port = port_of(addr);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return;
+    ip = address_of(addr);
+    port = port_of(addr);
+  }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  int sock_;
+  milliseconds read_timeout_, write_timeout_;
+  Clock::time_point deadline_ = Clock::now();
+  char buffer_[4096];
+  size_t offset_ = 0, filled_ = 0;
+};
+
+// Past a cap the connection is told so at once: the request is not read.
+void refuse(int sock) {
+  static const std::string body =
+      R"({"data":null,"error":{"status":503,"name":"ServiceUnavailableError","message":"Too many open connections"}})";
+  static const std::string answer =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\nRetry-After: 1\r\n"
+      "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  if (!wait_ready(sock, POLLOUT, milliseconds(1000))) return;
+  if (::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL) <= 0) return;
+  // Closing with the request unread would reset the connection and could lose the answer: read a little first.
+  ::shutdown(sock, SHUT_WR);
+  char sink[4096];
+  for (int n = 0; n < 16 && wait_ready(sock, POLLIN, milliseconds(100)); ++n)
+    if (::recv(sock, sink, sizeof sink, 0) <= 0) break;
+}
+
+}  // namespace
+
+ConnectionGate::Admission::~Admission() {
+  if (gate_) gate_->release(address_);
+}
+
+ConnectionGate::Admission ConnectionGate::admit(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  std::size_t& mine = per_address_[address];
+  if (open_ >= limits_.most_open || mine >= limits_.most_per_address) {
+    if (mine == 0) per_address_.erase(address);
+    return {};
+  }
+  ++mine;
+  ++open_;
+  return Admission(this, address);
+}
+
+void ConnectionGate::release(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  --open_;
+  auto found = per_address_.find(address);
+  if (found != per_address_.end() && --found->second == 0) per_address_.erase(found);
+}
+
+std::size_t ConnectionGate::open() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+GuardedServer::GuardedServer(ConnectionLimits limits) : limits_(limits), gate_(limits_) {
+  // Every admitted connection has its own worker, and refusals find one too: a
+  // slow client holds only its own.
+  const std::size_t workers = limits_.most_open + 32;
+  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+}
+
+int GuardedServer::bind_and_listen_wide(const std::string& host, int port) {
+  int bound = port;
+  if (port == 0) {
+    bound = bind_to_any_port(host);
+  } else if (!bind_to_port(host, port)) {
+    bound = -1;
+  }
+  if (bound < 0) return -1;
+  // The library listens with a backlog of 5: many kiosks connecting at once would see refused
+  // or dropped connections. Listening again on a listening socket widens its queue.
+  if (::listen(svr_sock_, limits_.listen_backlog) != 0) return -1;
+  return bound;
+}
+
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+  sockaddr_storage peer{};
+  socklen_t len = sizeof peer;
+  std::string address;
+  if (::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &len) == 0) address = address_of(peer);
+  bool ret = false;
+  if (auto admission = gate_.admit(address)) {
+    const auto seconds = [](time_t s, time_t us) { return milliseconds(s * 1000 + us / 1000); };
+    DeadlineStream stream(sock, seconds(read_timeout_sec_, read_timeout_usec_),
+                          seconds(write_timeout_sec_, write_timeout_usec_));
+    const milliseconds idle = seconds(keep_alive_timeout_sec_, 0);
+    for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+      // Between requests a connection may idle for the keep-alive time; the deadline starts with the next request.
+      if (!stream.has_buffered() && !wait_ready(sock, POLLIN, idle)) break;
+      stream.set_deadline(Clock::now() + limits_.request_deadline);
+      bool closed = false;
+      ret = process_request(stream, left == 1, closed, nullptr);
+      if (!ret || closed) break;
+    }
+  } else {
+    refuse(sock);
+  }
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+  return ret;
+}
+
+}  // namespace content

@@ -1,0 +1,54 @@
+#pragma once
+// Failed sign-ins slow down further tries, per user name and per client
+// address: past a few free failures each one doubles the wait before the next
+// try of that name or address is checked at all, up to a ceiling. A success
+// clears both; a name or address left alone long enough is forgotten.
+// Nobody sleeps here: a try that comes too early is answered at once.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace content {
+
+struct ThrottlePolicy {
+  int free_failures = 3;
+  std::chrono::milliseconds first_wait{1000};
+  std::chrono::milliseconds longest_wait{30000};
+  std::chrono::seconds forget_after{900};
+  std::size_t most_tracked = 10000;  // names or addresses kept; the stalest goes first
+};
+
+class LoginThrottle {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  LoginThrottle(ThrottlePolicy per_name, ThrottlePolicy per_address, Clock clock);
+
+  // How long this name and address must wait before a try is checked; zero when it may go now.
+  // An empty name stands for a login without one (a face).
+  std::chrono::milliseconds wait_for(const std::string& name, const std::string& address);
+  void failed(const std::string& name, const std::string& address);
+  void succeeded(const std::string& name, const std::string& address);
+  void clear();
+
+ private:
+  struct Record {
+    int failures = 0;
+    std::chrono::steady_clock::time_point last;
+  };
+  struct Book {
+    ThrottlePolicy policy;
+    std::map<std::string, Record> records;
+  };
+  static std::chrono::milliseconds wait_in(Book& book, const std::string& key, std::chrono::steady_clock::time_point now);
+  static void count(Book& book, const std::string& key, std::chrono::steady_clock::time_point now);
+
+  Book names_;
+  Book addresses_;
+  Clock clock_;
+  std::mutex mutex_;
+};
+
+}  // namespace content

@@ -1,0 +1,85 @@
+// The failed-sign-in waits as a script of tries against a hand-moved clock.
+#include <gtest/gtest.h>
+
+#include "login_throttle.hpp"
+
+using content::LoginThrottle;
+using content::ThrottlePolicy;
+using std::chrono::milliseconds;
+
+namespace {
+
+enum class Op { Fail, Succeed, Advance, Clear };
+
+struct Step {
+  Op op;
+  const char* name;
+  const char* address;
+  int ms;           // Advance: how far the clock moves
+  long wait_after;  // the name and address's wait after the step, in ms
+};
+
+struct Script {
+  const char* what;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const Script& script, std::ostream* out) { *out << script.what; }
+
+constexpr auto F = Op::Fail;
+constexpr auto S = Op::Succeed;
+constexpr auto A = Op::Advance;
+
+class LoginThrottleScripts : public ::testing::TestWithParam<Script> {};
+
+TEST_P(LoginThrottleScripts, WaitsAsScripted) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  // Per name: two free failures, then 1 s doubling to 4 s; per address: six free, then 10 s.
+  LoginThrottle throttle(ThrottlePolicy{2, milliseconds(1000), milliseconds(4000), std::chrono::seconds(60), 3},
+                         ThrottlePolicy{6, milliseconds(10000), milliseconds(10000), std::chrono::seconds(60), 3},
+                         [&now] { return now; });
+  int index = 0;
+  for (const auto& step : GetParam().steps) {
+    switch (step.op) {
+      case Op::Fail: throttle.failed(step.name, step.address); break;
+      case Op::Succeed: throttle.succeeded(step.name, step.address); break;
+      case Op::Advance: now += milliseconds(step.ms); break;
+      case Op::Clear: throttle.clear(); break;
+    }
+    EXPECT_EQ(throttle.wait_for(step.name, step.address).count(), step.wait_after)
+        << GetParam().what << ", step " << index;
+    ++index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policy, LoginThrottleScripts,
+    ::testing::Values(
+        Script{"free failures, then a doubling wait up to the ceiling",
+               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
+                {A, "ana", "a", 400, 600}, {A, "ana", "a", 600, 0}, {F, "ana", "a", 0, 2000},
+                {A, "ana", "a", 2000, 0}, {F, "ana", "a", 0, 4000}, {A, "ana", "a", 4000, 0},
+                {F, "ana", "a", 0, 4000}}},
+        Script{"a success clears the name and the address",
+               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
+                {S, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000}}},
+        Script{"names wait apart: another name from the same address goes at once",
+               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
+                {A, "bia", "a", 0, 0}, {A, "ana", "b", 0, 1000}}},
+        Script{"an address that fails with many names waits for every name",
+               {{F, "n1", "a", 0, 0}, {F, "n2", "a", 0, 0}, {F, "n3", "a", 0, 0}, {F, "n4", "a", 0, 0},
+                {F, "n5", "a", 0, 0}, {F, "n6", "a", 0, 0}, {F, "n7", "a", 0, 10000}, {A, "new", "a", 0, 10000}, {A, "new", "b", 0, 0},
+                {A, "new", "a", 10000, 0}}},
+        Script{"a name left alone long enough is forgotten",
+               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
+                {A, "ana", "a", 60000, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}}},
+        Script{"past the most names kept, the stalest is dropped",
+               {{F, "n1", "x1", 0, 0}, {F, "n1", "x1", 0, 0}, {F, "n1", "x1", 0, 1000}, {A, "n1", "x1", 1, 999},
+                {F, "n2", "x2", 0, 0}, {F, "n3", "x3", 0, 0}, {F, "n4", "x4", 0, 0}, {A, "n1", "x1", 0, 0}}},
+        Script{"a face login has no name: only its address counts",
+               {{F, "", "a", 0, 0}, {F, "", "a", 0, 0}, {F, "", "a", 0, 0}, {F, "", "a", 0, 0},
+                {F, "", "a", 0, 0}, {F, "", "a", 0, 0}, {F, "", "a", 0, 10000}, {S, "", "a", 0, 0}}},
+        Script{"cleared, every wait is gone",
+               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000}, {Op::Clear, "ana", "a", 0, 0}}}));
+
+}  // namespace

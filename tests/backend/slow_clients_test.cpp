@@ -1,0 +1,211 @@
+// Clients that trickle their requests, or open too many connections, cannot
+// hold the service: a request's head and body have a deadline, each address and
+// all clients together have a connection cap answered 503, and every other
+// client is still answered.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "service_process.hpp"
+
+using content_test::ServiceProcess;
+
+namespace {
+
+// One raw connection from a chosen loopback address.
+class RawClient {
+ public:
+  RawClient(const std::string& from, int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                 ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+  }
+  ~RawClient() { close(); }
+  RawClient(const RawClient&) = delete;
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool connected() const { return connected_; }
+  bool send(const std::string& bytes) { return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0; }
+  // Whether the service has answered or closed (anything to read, or the end).
+  bool answered_or_closed() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+  // Everything until the service closes (at most a minute of silence).
+  std::string read_all() {
+    std::string out;
+    char chunk[4096];
+    pollfd p{fd_, POLLIN, 0};
+    while (::poll(&p, 1, 60000) > 0) {
+      auto n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      out.append(chunk, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  // One response read up to its body's end (Content-Length), the connection kept.
+  std::string read_response() {
+    std::string out;
+    char chunk[4096];
+    pollfd p{fd_, POLLIN, 0};
+    while (::poll(&p, 1, 60000) > 0) {
+      auto n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      out.append(chunk, static_cast<size_t>(n));
+      auto head_end = out.find("\r\n\r\n");
+      auto length_at = out.find("Content-Length: ");
+      if (head_end == std::string::npos || length_at == std::string::npos) continue;
+      if (out.size() >= head_end + 4 + std::stoul(out.substr(length_at + 16))) break;
+    }
+    return out;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+int status_of(const std::string& response) {
+  return response.starts_with("HTTP/1.1 ") ? std::atoi(response.c_str() + 9) : 0;
+}
+
+std::string get_request(const std::string& path, bool keep_alive) {
+  return "GET " + path + " HTTP/1.1\r\nHost: kiosk\r\nAuthorization: Bearer " + content_test::kServiceKey +
+         "\r\nConnection: " + (keep_alive ? "keep-alive" : "close") + "\r\n\r\n";
+}
+
+int get_from(const std::string& from, int port, const std::string& path = "/api/kits/1") {
+  RawClient c(from, port);
+  if (!c.connected() || !c.send(get_request(path, false))) return 0;
+  return status_of(c.read_all());
+}
+
+// Connections that each send a request head one byte at a time, a byte every 100 ms.
+class Tricklers {
+ public:
+  Tricklers() : thread_([this] { run(); }) {}
+  ~Tricklers() {
+    stop_ = true;
+    thread_.join();
+  }
+  // A connection that has first had one whole request answered (so the service holds it), then trickles.
+  bool add(const std::string& from, int port) {
+    auto c = std::make_unique<RawClient>(from, port);
+    if (!c->connected() || !c->send(get_request("/api/config", true))) return false;
+    if (status_of(c->read_response()) != 200) return false;
+    if (!c->send("GET /api/kits HTTP/1.1\r\nHost: kiosk\r\nX-Slow: ")) return false;
+    std::lock_guard lock(mutex_);
+    clients_.push_back(std::move(c));
+    return true;
+  }
+  void close_all() {
+    std::lock_guard lock(mutex_);
+    clients_.clear();
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      {
+        std::lock_guard lock(mutex_);
+        for (auto& c : clients_) c->send("a");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the trickle's pace
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<RawClient>> clients_;
+  std::thread thread_;
+};
+
+TEST(SlowClients, TricklingClientsDoNotHoldOrdinaryRequests) {
+  ServiceProcess service;
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  Tricklers slow;
+  // More than a small worker pool would have: each one holds its connection as long as it trickles.
+  for (int n = 0; n < 24; ++n) ASSERT_TRUE(slow.add("127.0.0.1", service.port())) << n;
+  for (int n = 0; n < 10; ++n) {
+    auto [status, body] = service.get("/api/kits?pagination[pageSize]=2");
+    ASSERT_EQ(status, 200) << n;
+    EXPECT_EQ(body["data"].size(), 2u);
+  }
+  auto token = service.login("estoque", "estoque-senha");
+  EXPECT_FALSE(token.empty());
+}
+
+TEST(SlowClients, ARequestTrickledPastTheDeadlineIsCut) {
+  ServiceProcess service({"--seed", "test", "--request-deadline", "1"});
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  struct Case {
+    const char* what;
+    std::string start;
+  };
+  const Case cases[] = {
+      {"a head", "GET /api/kits HTTP/1.1\r\nHost: kiosk\r\nX-Slow: "},
+      {"a body", "POST /api/auth/local HTTP/1.1\r\nHost: kiosk\r\nContent-Type: application/json\r\n"
+                 "Content-Length: 100000\r\n\r\n{\"identifier\":\""},
+  };
+  for (const auto& c : cases) {
+    RawClient client("127.0.0.1", service.port());
+    ASSERT_TRUE(client.connected() && client.send(c.start)) << c.what;
+    // Each byte comes well within any read time-out; only a deadline for the whole request ends it.
+    int sent = 0;
+    while (sent < 6000 && !client.answered_or_closed() && client.send("a")) {
+      ++sent;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the trickle's pace
+    }
+    EXPECT_LT(sent, 6000) << c.what << " was never cut";
+    const std::string answer = client.read_all();
+    EXPECT_TRUE(answer.empty() || status_of(answer) == 400 || status_of(answer) == 408) << c.what << ": " << answer;
+    EXPECT_EQ(get_from("127.0.0.1", service.port()), 200) << c.what;
+  }
+}
+
+TEST(SlowClients, PastAConnectionCapA503IsAnsweredAndOtherAddressesAreServed) {
+  ServiceProcess service({"--seed", "test", "--max-connections", "6", "--max-connections-per-address", "4"});
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  const int port = service.port();
+  {
+    Tricklers held;
+    for (int n = 0; n < 4; ++n) ASSERT_TRUE(held.add("127.0.0.1", port)) << n;
+    // This address is full, another is not.
+    RawClient fifth("127.0.0.1", port);
+    ASSERT_TRUE(fifth.send(get_request("/api/kits/1", false)));
+    const std::string refused = fifth.read_all();
+    EXPECT_EQ(status_of(refused), 503) << refused;
+    EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Too many open connections"), std::string::npos) << refused;
+    EXPECT_EQ(get_from("127.0.0.2", port), 200);
+    // Now every client together is at the cap.
+    for (int n = 0; n < 2; ++n) ASSERT_TRUE(held.add("127.0.0.2", port)) << n;
+    EXPECT_EQ(get_from("127.0.0.3", port), 503);
+    held.close_all();
+    // The slots come back as the service sees the connections end.
+    int status = 0;
+    for (int n = 0; n < 600 && status != 200; ++n) {
+      status = get_from("127.0.0.1", port);
+      if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, 200);
+  }
+  EXPECT_EQ(service.get("/api/kits/1").first, 200);
+}
+
+}  // namespace
