@@ -1,0 +1,160 @@
+// 200 kiosks' mixed traffic against the content service on loopback, with and
+// without 20 clients that trickle their request heads a byte at a time among
+// them: p50 and p95 of the kiosks' requests in both kinds of run, alternated in one process. Also
+// a wrong password for an unknown user name beside one for a known name.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "service_process.hpp"
+
+using content_test::ServiceProcess;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kKiosks = 200;
+constexpr int kRequestsPerKiosk = 20;
+constexpr int kSlowClients = 20;
+constexpr auto kThinkTime = std::chrono::milliseconds(50);  // a kiosk's pause between requests
+
+double percentile(std::vector<double> ms, double q) {
+  if (ms.empty()) return 0;
+  std::sort(ms.begin(), ms.end());
+  return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
+}
+
+struct Run {
+  std::vector<double> ms;
+  int failures = 0;
+};
+
+// Each kiosk keeps one connection and cycles through the reads and writes a kiosk makes.
+Run kiosk_traffic(const ServiceProcess& service, const std::string& token) {
+  Run run;
+  std::mutex mutex;
+  std::vector<std::thread> kiosks;
+  for (int k = 0; k < kKiosks; ++k)
+    kiosks.emplace_back([&, k] {
+      auto c = service.client();
+      c.set_keep_alive(true);
+      const auto user = ServiceProcess::bearer(token);
+      std::vector<double> mine;
+      int failed = 0;
+      for (int i = 0; i < kRequestsPerKiosk; ++i) {
+        std::this_thread::sleep_for(kThinkTime);
+        const auto start = Clock::now();
+        const auto send = [&]() -> httplib::Result {
+          switch ((k + i) % 5) {
+            case 0: return c.Get("/api/kits?populate=status,location&pagination[pageSize]=10", service.key());
+            case 1:
+              return c.Get("/api/kit-logs?populate=kit,kitLogType,user&filters[kit][id][$eq]=1"
+                           "&sort[0]=createdAt:desc&pagination[pageSize]=12",
+                           service.key());
+            case 2: return c.Get("/api/config", service.key());
+            case 3: {
+              const kiosk::Json entry = {{"data",
+                                          {{"kit", "1"}, {"kitLogType", "5"}, {"user", "1"},
+                                           {"newData", {{"location", {{"id", 3}}}}}, {"notifyLocations", {1, 3}}}}};
+              return c.Post("/api/kit-logs", user, entry.dump(), "application/json");
+            }
+            default: return c.Get("/api/users/me?populate=locations,locations.module_role", user);
+          }
+        };
+        const httplib::Result res = send();
+        mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!res || res->status != 200) ++failed;
+      }
+      std::lock_guard lock(mutex);
+      run.ms.insert(run.ms.end(), mine.begin(), mine.end());
+      run.failures += failed;
+    });
+  for (auto& t : kiosks) t.join();
+  return run;
+}
+
+// A client that sends a request head a byte every 100 ms, and starts again whenever it is cut.
+void trickle(int port, const std::atomic<bool>& stop) {
+  while (!stop) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+      const std::string head = "GET /api/kits HTTP/1.1\r\nHost: kiosk\r\nX-Slow: ";
+      bool alive = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+      while (alive && !stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        alive = ::send(fd, "a", 1, MSG_NOSIGNAL) > 0;
+      }
+    }
+    ::close(fd);
+  }
+}
+
+void report(const char* what, const Run& run) {
+  std::printf("%-36s p50 %7.2f ms  p95 %7.2f ms  (%zu requests, %d failed)\n", what, percentile(run.ms, 0.5),
+              percentile(run.ms, 0.95), run.ms.size(), run.failures);
+}
+
+double timed_login(const ServiceProcess& service, const std::string& name, const std::string& password) {
+  auto c = service.client();
+  const auto start = Clock::now();
+  c.Post("/api/auth/local", service.key(), kiosk::Json{{"identifier", name}, {"password", password}}.dump(),
+         "application/json");
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  ServiceProcess service({"--seed", "test"});
+  if (!service.ready()) {
+    std::fprintf(stderr, "service did not start: %s\n", service.start().output.c_str());
+    return 1;
+  }
+  const std::string token = service.login("estoque", "estoque-senha");
+
+  // Alternate runs with and without the slow clients, so that warming up and the machine's other work weigh on both.
+  Run calm, busy;
+  const auto add = [](Run& into, const Run& run) {
+    into.ms.insert(into.ms.end(), run.ms.begin(), run.ms.end());
+    into.failures += run.failures;
+  };
+  for (int round = 0; round < 2; ++round) {
+    add(calm, kiosk_traffic(service, token));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> slow;
+    for (int s = 0; s < kSlowClients; ++s) slow.emplace_back(trickle, service.port(), std::cref(stop));
+    add(busy, kiosk_traffic(service, token));
+    stop = true;
+    for (auto& t : slow) t.join();
+  }
+
+  report("kiosks alone", calm);
+  report("kiosks among 20 slow clients", busy);
+  std::printf("sheet|backend: %d kiosks among %d slow clients, p95|%.2f|ms|without slow clients|%.2f\n", kKiosks,
+              kSlowClients, percentile(busy.ms, 0.95), percentile(calm.ms, 0.95));
+  std::printf("sheet|backend: %d kiosks among %d slow clients, p50|%.2f|ms|without slow clients|%.2f\n", kKiosks,
+              kSlowClients, percentile(busy.ms, 0.5), percentile(calm.ms, 0.5));
+
+  // A success between the known name's failures keeps its count from slowing it.
+  std::vector<double> known, unknown;
+  for (int i = 0; i < 10; ++i) {
+    known.push_back(timed_login(service, "estoque", "wrong"));
+    service.login("estoque", "estoque-senha");
+    unknown.push_back(timed_login(service, "nobody-" + std::to_string(i), "wrong"));
+  }
+  std::printf("sheet|backend: wrong password, unknown user name, p50|%.2f|ms|known user name|%.2f\n",
+              percentile(unknown, 0.5), percentile(known, 0.5));
+  return calm.failures + busy.failures == 0 ? 0 : 1;
+}
