@@ -50,7 +50,8 @@ std::vector<std::string> split_words(const std::string& text) {
   return words;
 }
 
-// A 64-bit MSI that puts one file into Program Files\FOLDER.
+// A 64-bit MSI that puts one file into Program Files\FOLDER. wixl takes its
+// sources relative to the working folder only.
 fs::path make_msi(const fs::path& dir, const std::string& folder, const std::string& version) {
   test::write_file(dir / "payload.txt", "installed by the update\n");
   test::write_file(dir / "update.wxs", R"(<?xml version="1.0" encoding="utf-8"?>
@@ -63,7 +64,7 @@ fs::path make_msi(const fs::path& dir, const std::string& folder, const std::str
       <Directory Id="ProgramFiles64Folder">
         <Directory Id="INSTALLDIR" Name=")" + folder + R"(">
           <Component Id="Payload" Guid="*" Win64="yes">
-            <File Id="PayloadFile" Source=")" + (dir / "payload.txt").string() + R"(" Name="installed.txt" KeyPath="yes"/>
+            <File Id="PayloadFile" Source=")" + fs::relative(dir / "payload.txt").string() + R"(" Name="installed.txt" KeyPath="yes"/>
           </Component>
         </Directory>
       </Directory>
@@ -76,6 +77,23 @@ fs::path make_msi(const fs::path& dir, const std::string& folder, const std::str
   auto made = test::run_child({"wixl", "-a", "x64", "-o", msi.string(), (dir / "update.wxs").string()});
   EXPECT_EQ(made.exit_status, 0) << made.err;
   return msi;
+}
+
+// The Windows TLS stack under Wine matches a certificate by host name only,
+// not by IP address: the servers are reached as localhost.
+test::TestServer::Tls localhost_identity(const fs::path& dir) {
+  test::TestServer::Tls tls{dir / "cert.pem", dir / "key.pem"};
+  auto made = test::run_child({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                               "-nodes", "-days", "1", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
+                               "-keyout", tls.key.string(), "-out", tls.cert.string()});
+  EXPECT_EQ(made.exit_status, 0) << made.err;
+  return tls;
+}
+
+std::string on_localhost(std::string url) {
+  const std::string ip = "127.0.0.1";
+  if (auto at = url.find(ip); at != std::string::npos) url.replace(at, ip.size(), "localhost");
+  return url;
 }
 
 fs::path program_files() { return fs::path(env("WINEPREFIX")) / "drive_c" / "Program Files"; }
@@ -99,8 +117,8 @@ class WineUpdateFlow : public testing::Test {
     suite_dir_ = std::make_unique<test::TempDir>();
     fs::create_directories(*suite_dir_ / "trusted");
     fs::create_directories(*suite_dir_ / "unknown");
-    trusted_ = test::make_tls_identity(*suite_dir_ / "trusted");
-    unknown_ = test::make_tls_identity(*suite_dir_ / "unknown");
+    trusted_ = localhost_identity(*suite_dir_ / "trusted");
+    unknown_ = localhost_identity(*suite_dir_ / "unknown");
     key_ = test::make_signing_key(suite_dir_->path(), "release");
     https_ = std::make_unique<test::TestServer>(&trusted_);
     unknown_https_ = std::make_unique<test::TestServer>(&unknown_);
@@ -127,12 +145,12 @@ class WineUpdateFlow : public testing::Test {
     const std::string prefix = "/" + name_;
     auto out = dir_ / "release";
     auto made = test::run_child({MAKE_RELEASE, "-o", out.string(), "-p", "windows-x86_64", "-n", "notas",
-                                 package.string(), version, key_.secret_file.string(), server.url(prefix)});
+                                 package.string(), version, key_.secret_file.string(), on_localhost(server.url(prefix))});
     EXPECT_EQ(made.exit_status, 0) << made.err;
     const std::string name = "velmora-kelto-" + version + "-windows-x86_64.msi";
     server.serve(prefix + "/latest.json", read_file(out / "latest.json"));
     server.serve(prefix + "/" + name, bytes ? *bytes : read_file(package));
-    return server.url(prefix + "/latest.json");
+    return on_localhost(server.url(prefix + "/latest.json"));
   }
 
   test::ChildResult run_probe(const std::string& feed, const fs::path& ca) {
