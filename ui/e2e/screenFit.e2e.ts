@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
-import { settingsFor, startStack, type Stack } from './harness';
+import { SCREENSHOTS_ON, settingsFor, startStack, type Stack } from './harness';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
 import { waitForCameraPicture } from './fixtures/cameraFrame';
 import { scanCode as scan } from './fixtures/codeReader';
@@ -25,10 +25,11 @@ const DEMO = {
   agenda: { identifier: 'agenda', password: 'demo-agenda', location: 9 },
 };
 
+// The full-HD walk is only for its screenshots: left out where none are taken (CI).
 const SIZES = [
   { name: '1280x800', width: 1280, height: 800 },
   { name: '1920x1080', width: 1920, height: 1080 },
-];
+].filter((size) => size.height === 800 || SCREENSHOTS_ON);
 
 // Where the element lies with the main area at its top: wholly inside the window, and each of its
 // corners and its centre shows the element itself, not a sticky button row or a panel over it
