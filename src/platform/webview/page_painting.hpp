@@ -13,7 +13,7 @@ struct GraphicsFacts {
 // Whether the engine composes its pages with GL. Where GL would be emulated in software (no
 // graphics device, or asked for), the pages are painted and drawn on the processor instead: the
 // emulated composition costs half a second before a page's first frame and the emulator's code in
-// every process. WebGL, which the face networks use, works either way.
+// every process. WebGL works either way, though the face networks then run as WebAssembly.
 bool compose_with_gl(const GraphicsFacts& facts);
 
 }  // namespace kiosk::webview
