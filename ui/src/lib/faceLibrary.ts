@@ -35,38 +35,22 @@ export async function faceLibraryForLoading(): Promise<FaceLibrary> {
 let detecting: Promise<void> | undefined;
 let warming: Promise<void> | undefined;
 
-// The library on the chosen backend; waits for a warm-up under way, so that at most one
-// detection runs at a time.
 export async function faceLibraryForDetection(): Promise<FaceLibrary> {
-  const faceapi = await backendChosen();
-  await warming;
-  return faceapi;
-}
-
-async function backendChosen(): Promise<FaceLibrary> {
   const faceapi = await faceLibrary();
   detecting ??= useDetectionBackend(faceapi);
   await detecting;
   return faceapi;
 }
 
-// While a screen that may detect a face is shown: the chosen backend is started and the three
-// networks run once on a blank frame, so that their first use, which sets up each layer on the
-// backend, is not the user's first face. Runs once per page load, when the page is idle.
+// While a screen that may detect a face is shown: the chosen backend is started (its compiled
+// code fetched and compiled), so the user's first face does not wait for that. The networks
+// themselves are not run ahead: their first run holds the page's thread for a moment, and the
+// login screen is being typed into then. Runs once per page load, when the page is idle.
 export function warmFaceDetection(): Promise<void> {
   warming ??= whenIdle()
     .then(async () => {
-      const faceapi = await backendChosen();
-      const blank = faceapi.tf.zeros([160, 160, 3]) as Parameters<typeof faceapi.computeFaceDescriptor>[0];
-      try {
-        await faceapi.detectSingleFace(blank, new faceapi.SsdMobilenetv1Options({ minConfidence: 0.5, maxResults: 100 }));
-        await faceapi.detectFaceLandmarks(blank);
-        await faceapi.computeFaceDescriptor(blank);
-      } finally {
-        (blank as { dispose(): void }).dispose();
-      }
+      await faceLibraryForDetection();
     })
-    // Networks that failed to load find no face later either.
     .catch(() => undefined);
   return warming;
 }
