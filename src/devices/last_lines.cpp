@@ -4,6 +4,22 @@
 #include <cstring>
 
 namespace kiosk {
+namespace {
+
+// The last line feed among `length` bytes, or null.
+const char* last_feed(const char* bytes, std::size_t length) {
+#ifdef _WIN32
+  // No memrchr in the Windows C library.
+  for (std::size_t i = length; i > 0; --i) {
+    if (bytes[i - 1] == '\n') return bytes + i - 1;
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(::memrchr(bytes, '\n', length));
+#endif
+}
+
+}  // namespace
 
 LastLines::LastLines(const RegularFile& file) : file_(file), end_(file.size()), done_(file.size() == 0) {}
 
@@ -18,8 +34,8 @@ Result<std::optional<std::uint64_t>> LastLines::feed_before(std::uint64_t end) {
       if (auto read = file_.read_at(start, block_.data(), block_size_); !read) return fail(read.error());
     }
     const std::size_t within = static_cast<std::size_t>(end - block_offset_);
-    if (const void* feed = ::memrchr(block_.data(), '\n', within)) {
-      return block_offset_ + static_cast<std::uint64_t>(static_cast<const char*>(feed) - block_.data());
+    if (const char* feed = last_feed(block_.data(), within)) {
+      return block_offset_ + static_cast<std::uint64_t>(feed - block_.data());
     }
     end = block_offset_;
   }
