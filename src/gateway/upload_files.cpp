@@ -1,7 +1,12 @@
 #include "gateway/upload_files.hpp"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -27,13 +32,31 @@ std::string file_name_safe(std::string_view key) {
   return out;
 }
 
+#ifdef _WIN32
+// Binary, and not inherited by the processes this one starts (O_CLOEXEC's
+// counterpart); the user's temporary folder keeps it to this user.
+int create_exclusive(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+long long write_some(int fd, std::string_view bytes) {
+  return ::_write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
+}
+int close_file(int fd) { return ::_close(fd); }
+#else
+int create_exclusive(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+long long write_some(int fd, std::string_view bytes) { return ::write(fd, bytes.data(), bytes.size()); }
+int close_file(int fd) { return ::close(fd); }
+#endif
+
 // Creates a new file only readable by this user; never opens an existing one.
 Result<std::pair<int, std::filesystem::path>> create_unique_file(const std::filesystem::path& directory,
                                                                  const std::string& key,
                                                                  const std::string& extension) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     auto path = directory / ("temp_" + file_name_safe(key) + "_" + random_alphanumeric(10) + "." + extension);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = create_exclusive(path);
     if (fd >= 0) return std::pair{fd, std::move(path)};
     if (errno != EEXIST) break;
   }
@@ -42,7 +65,7 @@ Result<std::pair<int, std::filesystem::path>> create_unique_file(const std::file
 
 Result<void> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const long long written = write_some(fd, bytes);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return fail("Failed to write to temp file");
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -59,7 +82,7 @@ Result<std::filesystem::path> store_one(std::string_view data_url, const std::st
   auto file = create_unique_file(directory, key, extension_for_mime(parts->first));
   if (!file) return fail(file.error());
   auto written = write_all(file->first, *bytes);
-  const bool closed = ::close(file->first) == 0;
+  const bool closed = close_file(file->first) == 0;
   if (!written) return fail(written.error());
   if (!closed) return fail("Failed to write to temp file");
   return file->second;

@@ -120,6 +120,7 @@ TEST(DeviceCommands, HostileThermometerFilesAreAnsweredAndTheNextReadingWorks) {
     bool ok;
   };
   const Case cases[] = {
+#ifndef _WIN32  // FIFOs and links to devices are POSIX folder entries
       {"the highest file a FIFO",
        [&](const TempDir& dir) {
          dir.write("2.csv", valid);
@@ -132,6 +133,7 @@ TEST(DeviceCommands, HostileThermometerFilesAreAnsweredAndTheNextReadingWorks) {
          std::filesystem::create_symlink("/dev/zero", dir.path() / "9.csv");
        },
        "2026-12-15 10:00:00", true},
+#endif
       {"one line of 4 MiB without a line end",
        [](const TempDir& dir) { dir.write("1.csv", std::string(4 << 20, '7')); },
        "No valid data found in the CSV file", false},

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "app/command_bodies.hpp"
 #include "devices/regular_file.hpp"
@@ -189,8 +190,14 @@ TEST(ThermometerDirectory, ALineAcrossTheEndBlocksBoundaryIsReadWhole) {
 // A FIFO opened for reading would wait for a writer; a device is no logger file either.
 TEST(ThermometerDirectory, OnlyRegularFilesAreOpened) {
   TempDir dir("thermo");
+#ifdef _WIN32
+  // Windows has no FIFO in a folder; its null device is what is not a file there.
+  const std::vector<std::filesystem::path> not_files{"NUL"};
+#else
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
-  for (const std::filesystem::path& path : {dir.path() / "fifo", std::filesystem::path("/dev/null")}) {
+  const std::vector<std::filesystem::path> not_files{dir.path() / "fifo", "/dev/null"};
+#endif
+  for (const std::filesystem::path& path : not_files) {
     auto opened = kiosk::RegularFile::open(path);
     ASSERT_FALSE(opened.has_value()) << path;
     EXPECT_EQ(opened.error(), "not a regular file") << path;
@@ -201,6 +208,7 @@ TEST(ThermometerDirectory, OnlyRegularFilesAreOpened) {
   EXPECT_EQ(file->size(), 1u);
 }
 
+#ifndef _WIN32  // FIFOs and links to devices are POSIX folder entries
 TEST(ThermometerDirectory, AFifoOrADeviceLinkNamedAsTheHighestFileIsPassedOver) {
   TempDir dir("thermo");
   dir.write("2.csv", reading("2026-12-15 10:00:00", "23,5", "40,1"));
@@ -210,6 +218,7 @@ TEST(ThermometerDirectory, AFifoOrADeviceLinkNamedAsTheHighestFileIsPassedOver) 
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(result->datetime, "2026-12-15 10:00:00");
 }
+#endif
 
 TEST(ThermometerCommand, AnswersTheReadingAsJsonInFieldOrder) {
   TempDir dir("thermo");

@@ -176,7 +176,7 @@ TEST_F(RecordOperations, SaveUploadsDataUrlFieldsAsFilePartsInKeyOrderBeforeTheD
 
   // The files stay in the temporary directory, named after their keys.
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(temp_dir())) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(temp_dir())) names.push_back(entry.path().filename().string());
   std::ranges::sort(names);
   ASSERT_EQ(names.size(), 4u);
   EXPECT_THAT(names[0], ::testing::MatchesRegex("temp_avatar_.*\\.webp"));
