@@ -117,6 +117,31 @@ describe('a surgery list read while the service is down', () => {
   });
 });
 
+describe('a password login', () => {
+  it('says the server cannot be reached while it is down, and that the credentials are wrong once it answers', async () => {
+    const page = await stack.newPage();
+    await stack.seedStorage(page, { config: settingsFor(TEST_USERS.estoque.location) });
+    await page.goto(stack.pageUrl + '/login');
+    const login = async (password: string) => {
+      await page.getByPlaceholder('Insira seu usuário').fill(TEST_USERS.estoque.identifier);
+      await page.getByPlaceholder('Insira sua senha').fill(password);
+      await page.getByRole('button', { name: 'Login', exact: true }).click();
+    };
+    await page.getByPlaceholder('Insira seu usuário').waitFor();
+    await stack.stopService();
+    await login(TEST_USERS.estoque.password);
+    await page.getByText('Não foi possível conectar ao servidor.').waitFor({ timeout: 30_000 });
+    expect(await page.getByText('Credenciais inválidas ou usuário não autorizado!').count()).toBe(0);
+    await stack.screenshot(page, 'login-server-down');
+    await stack.startService();
+    await login('senha-errada');
+    await page.getByText('Credenciais inválidas ou usuário não autorizado!').waitFor({ timeout: 30_000 });
+    expect(await page.getByText('Não foi possível conectar ao servidor.').count()).toBe(0);
+    expect(new URL(page.url()).pathname).toBe('/login');
+    await page.close();
+  });
+});
+
 describe('an item save that goes wrong', () => {
   it.each(FAULTS)('%s: says so in Portuguese, keeps what was typed, and the same save then goes through', async (_, fault) => {
     const before = await firstItem();

@@ -53,6 +53,12 @@ async function typeCredentials(user = 'ana', password = 'segredo') {
 
 beforeAll(stubResizeObserver);
 
+// A server that answers: the config record reads, the login command replies as given.
+function answering(login: () => Promise<unknown>) {
+  return (command: string, args?: { input?: { entity?: string } }) =>
+    command === 'get' && args?.input?.entity === 'config' ? Promise.resolve({ data: {} }) : login();
+}
+
 const stored = () => JSON.parse(localStorage.getItem('authUser') ?? 'null');
 
 describe('password login', () => {
@@ -72,13 +78,22 @@ describe('password login', () => {
   });
 
   it.each([
-    ['a refused login', () => Promise.reject('Failed to fetch data from Strapi: 400')],
+    ['a refused login', answering(() => Promise.reject('Failed to fetch data from Strapi: 400'))],
     ['a login answer without a location', () => Promise.resolve({ ...withFace, user: { ...withFace.user, location: undefined } })],
   ])('shows one message for %s and stores nothing', async (_case, reply) => {
     invoke.mockImplementation(reply);
     mount();
     await typeCredentials();
     expect(await screen.findByText('Credenciais inválidas ou usuário não autorizado!')).toBeInTheDocument();
+    expect(stored()).toBeNull();
+  });
+
+  it('says that the server cannot be reached when it does not answer, not that the password is wrong', async () => {
+    invoke.mockRejectedValue('error sending request: Connection refused');
+    mount();
+    await typeCredentials();
+    expect(await screen.findByText('Não foi possível conectar ao servidor.')).toBeInTheDocument();
+    expect(screen.queryByText('Credenciais inválidas ou usuário não autorizado!')).not.toBeInTheDocument();
     expect(stored()).toBeNull();
   });
 
@@ -151,12 +166,15 @@ describe('face login', () => {
     expect(stored()).toEqual(withFace);
   });
 
-  it('toasts a refusal and closes the dialog', async () => {
-    invoke.mockRejectedValue('Failed to fetch data from Strapi: 401');
+  it.each([
+    ['a refusal', answering(() => Promise.reject('Failed to fetch data from Strapi: 401')), 'Credenciais inválidas ou usuário não autorizado!'],
+    ['a server that does not answer', () => Promise.reject('error sending request'), 'Não foi possível conectar ao servidor.'],
+  ])('toasts %s and closes the dialog', async (_case, reply, message) => {
+    invoke.mockImplementation(reply);
     mount();
     await userEvent.click(screen.getByRole('button', { name: 'Login por Face ID' }));
     await userEvent.click(await screen.findByRole('button', { name: 'rosto' }));
-    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Credenciais inválidas ou usuário não autorizado!'));
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith(message));
     await waitFor(() => expect(screen.queryByRole('button', { name: 'rosto' })).not.toBeInTheDocument());
     expect(stored()).toBeNull();
   });

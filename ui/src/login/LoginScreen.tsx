@@ -10,12 +10,13 @@ import { Label } from '@/components/Label';
 import { Switch } from '@/components/Switch';
 import { Logo } from '@/layout/Logo';
 import { cn } from '@/lib/cn';
+import { SERVER_UNREACHABLE } from '@/components/ServerUnreachable';
 import { warmFaceDetection } from '@/lib/faceLibrary';
 import { useAuth } from '@/session/AuthProvider';
 import type { AuthOutput } from '@/lib/records';
 import { FaceDialog } from './FaceDialog';
 import { LOGIN_FAILED, loginSchema, type LoginValues } from './loginSchema';
-import { authenticate, faceAuthenticate, hasFace, registerFace, type FaceHandOver } from './loginRequests';
+import { authenticate, faceAuthenticate, hasFace, registerFace, serverAnswers, type FaceHandOver } from './loginRequests';
 
 const REGISTERED = 'Informações do usuário cadastradas! Redirecionando para o sistema...';
 const REGISTRATION_FAILED = 'Aconteceu uma falha ao cadastrar as informações. Tente novamente.';
@@ -51,8 +52,9 @@ export function LoginScreen() {
       }
       signIn(output);
     } catch {
-      // The native error text is never shown: wrong password and wrong location look alike.
-      form.setError('credentials', { message: LOGIN_FAILED });
+      // The native error text is never shown: wrong password and wrong location look alike. A server
+      // that cannot be reached is no wrong password, though.
+      form.setError('credentials', { message: (await serverAnswers()) ? LOGIN_FAILED : SERVER_UNREACHABLE });
     }
   };
 
@@ -60,7 +62,7 @@ export function LoginScreen() {
     try {
       signIn(await faceAuthenticate(face.descriptor));
     } catch {
-      toast.error(LOGIN_FAILED);
+      toast.error((await serverAnswers()) ? LOGIN_FAILED : SERVER_UNREACHABLE);
       setFaceLoginOpen(false);
     }
   };

@@ -14,6 +14,18 @@ export function authenticate(identifier: string, password: string): Promise<Auth
   return invoke<AuthOutput>('authenticate', { input: { identifier, password, location: kioskLocation() } });
 }
 
+// After a failed login: whether the content service answers at all. Reading the config record, as the
+// page's start does, tells a refused login from one that never reached the server without reading
+// the native error text.
+export async function serverAnswers(): Promise<boolean> {
+  try {
+    await invoke('get', { input: { entity: 'config' } });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 export function faceAuthenticate(descriptor: number[]): Promise<AuthOutput> {
   return invoke<AuthOutput>('face_authenticate', { input: { descriptor, location: kioskLocation() } });
 }
