@@ -37,13 +37,17 @@ async function openLightInspection(): Promise<Page> {
   return page;
 }
 
+// The page cannot tell these apart without reading the native text, which it never does: each
+// is a read that brought no weight, said in Portuguese; the English detail stays in the console.
+const READ_FAILED = 'A balança não respondeu com um peso. Verifique se ela está ligada e conectada a este kelto e tente novamente.';
+
 describe('a weighing on a faulty scale', () => {
   it.each([
-    ['stops answering', ['--silent'], false, /\S/],
-    ['answers replies that never parse', ['--malformed'], false, /No valid weight reading from the scale after 10 attempts/],
-    ['answers bytes that are not UTF-8', ['--non-utf8'], false, /Failed to convert serial data to string/],
-    ['is unplugged while its reply is awaited', ['--delay', '1500'], true, /\S/],
-  ])('%s: the failure is shown, no loader stays, and a second weighing works', async (_, simulatorArgs, unplugMidRead, detail) => {
+    ['stops answering', ['--silent'], false],
+    ['answers replies that never parse', ['--malformed'], false],
+    ['answers bytes that are not UTF-8', ['--non-utf8'], false],
+    ['is unplugged while its reply is awaited', ['--delay', '1500'], true],
+  ])('%s: the failure is shown in Portuguese, no loader stays, and a second weighing works', async (_, simulatorArgs, unplugMidRead) => {
     await stack.startScale();
     stack.setScaleWeight(4.2);
     const page = await openLightInspection();
@@ -57,7 +61,9 @@ describe('a weighing on a faulty scale', () => {
     }
     const alert = page.getByRole('alert').filter({ hasText: 'Falha ao ler a balança' });
     await alert.waitFor({ timeout: 30_000 });
-    expect((await alert.innerText()).replace('Falha ao ler a balança', '')).toMatch(detail);
+    const shown = await alert.innerText();
+    expect(shown).toContain(READ_FAILED);
+    expect(shown).not.toMatch(/Failed|No valid|serial|port/i);
     expect(await page.getByTestId('scale-busy').count()).toBe(0);
     await stack.screenshot(page, `scale-fault-${simulatorArgs[0]!.replace(/^-+/, '')}`);
 

@@ -2,10 +2,23 @@ import { invoke } from '@/lib/invoke';
 
 export const SCALE_FAILURE = 'Falha ao ler a balança';
 
-// The scale's own text goes with the message: it tells a technician which part failed.
+// What went wrong, as far as the page can tell without reading the native text: which command
+// failed, or a reply that held no weight.
+export type ScaleFailureKind = 'read' | 'tare' | 'no-weight';
+
+// The sentence the operator reads under SCALE_FAILURE. The native detail (English) goes only to the console.
+export const SCALE_FAILURE_SENTENCES: Record<ScaleFailureKind, string> = {
+  read: 'A balança não respondeu com um peso. Verifique se ela está ligada e conectada a este kelto e tente novamente.',
+  tare: 'A balança não confirmou a tara. Verifique se ela está ligada e conectada a este kelto e tente novamente.',
+  'no-weight': 'A balança respondeu sem um peso válido. Verifique se o kit está parado sobre o sensor e tente novamente.',
+};
+
 export class ScaleError extends Error {
-  constructor(readonly cause: unknown) {
-    super(typeof cause === 'string' && cause ? cause : SCALE_FAILURE);
+  constructor(
+    readonly kind: ScaleFailureKind,
+    readonly cause: unknown,
+  ) {
+    super(SCALE_FAILURE_SENTENCES[kind]);
   }
 }
 
@@ -13,14 +26,14 @@ async function scaleCommand(command: 'get_scale_weight' | 'tare_scale'): Promise
   try {
     return await invoke(command);
   } catch (error) {
-    throw new ScaleError(error);
+    throw new ScaleError(command === 'tare_scale' ? 'tare' : 'read', error);
   }
 }
 
 export async function readScale(): Promise<number> {
   const value = await scaleCommand('get_scale_weight');
   // A reading that is no number (the host writes a non-finite one as null) is no reading.
-  if (typeof value !== 'number' || !Number.isFinite(value)) throw new ScaleError(undefined);
+  if (typeof value !== 'number' || !Number.isFinite(value)) throw new ScaleError('no-weight', value);
   return value;
 }
 

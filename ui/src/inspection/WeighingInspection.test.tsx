@@ -5,6 +5,7 @@ import { toast } from 'sonner';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
 import { invoke } from '@/lib/invoke';
+import { SCALE_FAILURE_SENTENCES } from '@/devices/scale';
 import { stubResizeObserver } from '@/test/stubResizeObserver';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
@@ -20,7 +21,7 @@ vi.mock('./InspectionGauge', () => ({
   InspectionGauge: ({ value }: { value: number }) => <div data-testid="inspection-gauge" data-value={value} />,
 }));
 
-type Scale = { readings: Array<number | string>; tare?: string };
+type Scale = { readings: Array<number | string | null>; tare?: string };
 let scale: Scale;
 let failSave: boolean;
 
@@ -229,16 +230,19 @@ describe('WeighingInspection', () => {
   });
 
   it.each([
-    ['the start read', ['Failed to open port.'], undefined],
-    ['a weighing', [0, 'Failed to read from serial port: Operation timed out'], 'Avançar'],
-  ])('recovers from a failure of %s: message, no loader, and a retry that works', async (_what, readings, button) => {
+    ['the start read', ['Failed to open port.'], undefined, SCALE_FAILURE_SENTENCES.read],
+    ['a weighing', [0, 'Failed to read from serial port: Operation timed out'], 'Avançar', SCALE_FAILURE_SENTENCES.read],
+    ['a weighing answered without a number', [0, null], 'Avançar', SCALE_FAILURE_SENTENCES['no-weight']],
+  ])('recovers from a failure of %s: message, no loader, and a retry that works', async (_what, readings, button, sentence) => {
     storeInspectionKit(kit());
-    scale.readings = [...readings, 5] as Array<number | string>;
+    scale.readings = [...readings, 5] as Array<number | string | null>;
     mount();
     if (button) await user().click(await screen.findByRole('button', { name: button }));
     const alert = await screen.findByRole('alert');
     expect(alert).toHaveTextContent('Falha ao ler a balança');
-    expect(alert).toHaveTextContent(String(readings.at(-1)));
+    // The operator reads Portuguese: the native text stays in the console.
+    expect(alert).toHaveTextContent(sentence);
+    expect(alert.textContent).not.toMatch(/Failed|serial|port/i);
     expect(screen.queryByTestId('scale-busy')).toBeNull();
     await user().click(screen.getByRole('button', { name: 'Tentar novamente' }));
     if (!button) await user().click(await screen.findByRole('button', { name: 'Avançar' }));
@@ -252,7 +256,10 @@ describe('WeighingInspection', () => {
     scale.tare = 'Failed to tare scale, response: ERR';
     mount();
     await user().click(await screen.findByRole('button', { name: 'Tarar' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('Falha ao ler a balança');
+    const alert = await screen.findByRole('alert');
+    expect(alert).toHaveTextContent('Falha ao ler a balança');
+    expect(alert).toHaveTextContent(SCALE_FAILURE_SENTENCES.tare);
+    expect(alert.textContent).not.toContain('ERR');
     scale.tare = undefined;
     await user().click(screen.getByRole('button', { name: 'Tentar novamente' }));
     expect(await screen.findByRole('button', { name: 'Avançar' })).toBeInTheDocument();

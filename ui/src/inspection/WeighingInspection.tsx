@@ -8,7 +8,7 @@ import { ItemCards } from './ItemCards';
 import { readInspectionKit } from './inspectionKit';
 import { LastDivergenceWarning, PlaceKitPrompt, TarePrompt } from './ScaleDialogs';
 import { ScaleBusy } from './ScaleBusy';
-import { readScale, SCALE_FAILURE, ScaleError, tareScale } from '@/devices/scale';
+import { readScale, SCALE_FAILURE, SCALE_FAILURE_SENTENCES, ScaleError, tareScale } from '@/devices/scale';
 import { saveKit } from './saveKit';
 import type { InspectedKit } from './types';
 import { cardsAfterDivergence, hasFinalWeight, judgeWeighing } from './weighing';
@@ -37,8 +37,10 @@ function unusableKitMessage(kit: InspectedKit | undefined): string | undefined {
 
 const GAUGE = { none: GaugeValue.Start, passed: GaugeValue.Passed, divergent: GaugeValue.Divergent } as const;
 
-function scaleDetail(error: unknown): string {
-  return error instanceof ScaleError && error.message !== SCALE_FAILURE ? error.message : '';
+// A Portuguese sentence for what the page can tell; the native text stays in the console.
+function scaleDetail(action: ScaleAction, error: unknown): string {
+  if (error instanceof ScaleError) return error.message;
+  return SCALE_FAILURE_SENTENCES[action === 'tare' ? 'tare' : 'read'];
 }
 
 export function WeighingInspection({ weightVariation, carouselItems = 3, isLight = false, onFinish, onNoKit }: WeighingInspectionProps) {
@@ -65,8 +67,8 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
   }, []);
 
   const failed = useCallback((action: ScaleAction, error: unknown) => {
-    console.error(error);
-    dispatch({ type: 'scale-failed', action, detail: scaleDetail(error) });
+    console.error('Scale command failed:', error instanceof ScaleError ? error.cause : error);
+    dispatch({ type: 'scale-failed', action, detail: scaleDetail(action, error) });
   }, []);
 
   const start = useCallback(async () => {
