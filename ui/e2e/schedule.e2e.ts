@@ -364,7 +364,7 @@ describe('surgery agenda', () => {
 
   it('shows every surgery of the visible range in month, week, day and list views', async () => {
     const page = await openAt('/schedule?date=2024-05-22');
-    await page.locator('.rbc-toolbar-label', { hasText: /maio 2024/i }).waitFor();
+    await page.locator('.rbc-toolbar-label', { hasText: 'maio de 2024' }).waitFor();
     // Once the tree arrives every room is chosen; the clean area is not a room.
     await poll(() => new URL(page.url()).searchParams.get('locations')).toBe(`5,${ids.room2}`);
     const tree = page.locator('.rooms-tree');
@@ -391,11 +391,13 @@ describe('surgery agenda', () => {
     expect(await eventTitles(page)).not.toContain('Plantão de sexta');
     const cancelled = page.locator('.rbc-event', { hasText: 'Cirurgia desmarcada' });
     expect(await cancelled.evaluate((element) => getComputedStyle(element).opacity)).toBe('0.5');
+    expect(await page.locator('.rbc-toolbar-label').innerText()).toBe('19 – 25 de maio');
     await stack.screenshot(page, 'schedule-agenda-week');
 
     // A week across two months.
     await page.getByRole('button', { name: 'Próximo', exact: true }).click();
     await poll(() => new URL(page.url()).searchParams.get('date')).toBe('2024-05-29');
+    await page.locator('.rbc-toolbar-label', { hasText: '26 de maio – 1 de junho' }).waitFor();
     await poll(() => eventTitles(page)).toEqual(expect.arrayContaining(['Plantão de sexta', 'Primeiro de junho']));
 
     await page.getByRole('button', { name: 'Dia', exact: true }).click();
@@ -403,6 +405,7 @@ describe('surgery agenda', () => {
     await page.getByRole('button', { name: 'Próximo', exact: true }).click();
     await poll(() => new URL(page.url()).searchParams.get('date')).toBe('2024-05-31');
     await poll(() => eventTitles(page)).toEqual(['Plantão de sexta']);
+    expect(await page.locator('.rbc-toolbar-label').innerText()).toBe('sexta-feira, 31 de mai.');
     await stack.screenshot(page, 'schedule-agenda-day');
 
     await page.goto(`${stack.pageUrl}/schedule?date=2024-05-20&locations=5,${ids.room2}`);
@@ -416,7 +419,7 @@ describe('surgery agenda', () => {
 
   it('reads the room choice and a wrong date from the address', async () => {
     const page = await openAt('/schedule?date=2024-13-45&locations=abc');
-    await page.locator('.rbc-toolbar-label', { hasText: /maio 2024/i }).waitFor();
+    await page.locator('.rbc-toolbar-label', { hasText: 'maio de 2024' }).waitFor();
     await poll(() => new URL(page.url()).searchParams.get('locations')).toBe(`5,${ids.room2}`);
 
     // Unchecking a whole centre leaves its rooms out.

@@ -8,7 +8,7 @@ import { useDateParam, useLocationsParam } from './agendaParams';
 import { viewRange, AGENDA_LENGTH_DAYS, type AgendaView } from './agendaRange';
 import { AgendaEvent, eventStyle } from './AgendaEvent';
 import { AgendaSidebar } from './AgendaSidebar';
-import { agendaLocalizer, AGENDA_MESSAGES, CALENDAR_CULTURE } from './calendarTexts';
+import { AGENDA_FORMATS, agendaLocalizer, AGENDA_MESSAGES, CALENDAR_CULTURE } from './calendarTexts';
 import { ServerUnreachable } from '@/components/ServerUnreachable';
 import { fetchAgendaSurgeries } from './fetchAgendaSurgeries';
 import { ReservationDialog } from './ReservationDialog';
@@ -114,6 +114,7 @@ export function SurgeryAgenda() {
             localizer={agendaLocalizer}
             culture={CALENDAR_CULTURE}
             messages={AGENDA_MESSAGES}
+            formats={AGENDA_FORMATS}
             date={date}
             onNavigate={(next) => setDate(next)}
             view={view}
