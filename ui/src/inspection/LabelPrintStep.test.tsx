@@ -14,7 +14,7 @@ import { LabelPrintStep } from './LabelPrintStep';
 import type { InspectedKit } from './types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
-vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn() } }));
 // The print dialog is not part of these tests: the label's frame "prints" at once, and in the kiosk
 // window the shell then answers with the dialog's outcome (`dialogAnswer`).
 let dialogAnswer: string | undefined;
@@ -100,6 +100,7 @@ beforeEach(() => {
   printsDone = 0;
   delete window.webkit;
   vi.mocked(toast.error).mockReset();
+  vi.mocked(toast.info).mockReset();
   vi.mocked(invoke).mockReset();
   vi.mocked(invoke).mockResolvedValue({ data: { id: 7, status: { label: 'Esterilização' } } });
 });
@@ -129,16 +130,19 @@ describe('label step', () => {
   });
 
   it.each([
-    ['sent to the printer', 'printed', [{ status: 4 }], undefined],
-    ['cancelled in the dialog', 'cancelled', [], undefined],
-    ['failed', 'failed', [], 'A etiqueta não foi impressa. Verifique a impressora e tente novamente.'],
-  ] as const)('in the kiosk window, a label %s (the shell says "%s") at the Inspection kiosk', async (_case, answer, expected, message) => {
+    ['sent to the printer', 'printed', [{ status: 4 }], undefined, undefined],
+    // The kit rightly stays put, and the operator is told that nothing was printed.
+    ['cancelled in the dialog', 'cancelled', [], undefined, 'Impressão cancelada: nenhuma etiqueta foi impressa.'],
+    ['failed', 'failed', [], 'A etiqueta não foi impressa. Verifique a impressora e tente novamente.', undefined],
+  ] as const)('in the kiosk window, a label %s (the shell says "%s") at the Inspection kiosk', async (_case, answer, expected, message, note) => {
     inKioskWindow(answer);
     signIn(2);
     openLabelStep();
     await printTimes(1);
     if (message) expect(toast.error).toHaveBeenCalledWith(message);
     else expect(toast.error).not.toHaveBeenCalled();
+    if (note) expect(toast.info).toHaveBeenCalledWith(note);
+    else expect(toast.info).not.toHaveBeenCalled();
     expect(statusSaves()).toEqual(expected);
   });
 });

@@ -11,6 +11,7 @@ import type { PrintOutcome } from './printOutcome';
 import type { InspectedKit } from './types';
 
 export const LABEL_NOT_PRINTED = 'A etiqueta não foi impressa. Verifique a impressora e tente novamente.';
+export const PRINT_CANCELLED = 'Impressão cancelada: nenhuma etiqueta foi impressa.';
 
 export function LabelPrintStep() {
   const scanned = useRunKit(['items', 'weighing']);
@@ -23,7 +24,10 @@ export function LabelPrintStep() {
   // At the Inspection kiosk a label that went to the printer sends the kit to sterilization;
   // a cancelled dialog leaves the kit where it is.
   const afterPrint = async (outcome: PrintOutcome) => {
-    if (outcome === 'cancelled') return;
+    if (outcome === 'cancelled') {
+      toast.info(PRINT_CANCELLED);
+      return;
+    }
     if (outcome === 'failed') {
       toast.error(LABEL_NOT_PRINTED);
       return;
