@@ -131,6 +131,19 @@ describe('headings and steps', () => {
     expect(screen.getByRole('heading', { name: 'Cadastrar Kit' })).toBeInTheDocument();
   });
 
+  it('draws the steps before the current one green, the current orange and the later ones in slate-200', async () => {
+    signedIn();
+    open('/register/kit/step-2');
+    const items = (await screen.findByRole('list', { name: 'Steps' })).querySelectorAll('li');
+    const bar = (item: Element) => item.querySelector('span')!.className;
+    expect(bar(items[0]!)).toContain('bg-green-400');
+    expect(bar(items[1]!)).toContain('bg-orange-400');
+    for (const later of Array.from(items).slice(2)) {
+      expect(later.className).toContain('text-slate-200');
+      expect(bar(later)).toContain('bg-slate-200');
+    }
+  });
+
   it('answers an unknown path with the router error view', async () => {
     signedIn();
     open('/nada-aqui');

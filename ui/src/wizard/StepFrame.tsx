@@ -34,7 +34,7 @@ export function StepFrame({ children }: { children?: ReactNode }) {
               className={cn(
                 'flex flex-1 gap-3 md:flex-col short:gap-1.5 short:[&[aria-current=step]]:py-2',
                 isCurrent && 'rounded-t-lg bg-orange-100 p-3',
-                number > current && 'text-slate-400',
+                number > current && 'text-slate-200',
               )}
             >
               <span
