@@ -52,7 +52,9 @@ std::string ScaleState::weight_reply() {
   if (options_.malformed) return "s?? --.- kg\r\n";
   if (options_.non_utf8) return "S \xFF\xFF kg\r\n";
   double net = gross_weight() - tare_offset_;
-  if (options_.noise > 0) {
+  // A real scale's zero tracking holds an empty plate at zero; jitter below it would read as a
+  // sensor that changed.
+  if (options_.noise > 0 && net != 0) {
     std::uniform_real_distribution<double> jitter(-options_.noise, options_.noise);
     net = std::round((net + jitter(random_)) * 1000.0) / 1000.0;
   }

@@ -14,7 +14,7 @@ const char* usage_text =
     "  --weight W         gross weight on the plate (default 0)\n"
     "  --control FILE     re-read the gross weight from FILE on every request; replace the\n"
     "                     file by a rename so a request never sees it half written\n"
-    "  --noise [A]        add random jitter of up to +-A to each reading (default A 0.05)\n"
+    "  --noise [A]        add random jitter of up to +-A to each reading of a loaded plate (default A 0.05)\n"
     "  --delay MS         wait MS milliseconds before each reply\n"
     "  --malformed        weight replies that never parse\n"
     "  --non-utf8         weight replies holding 0xFF bytes\n"
