@@ -190,6 +190,28 @@ describe('kiosk settings screen', () => {
     expect(stored()).not.toHaveProperty('balance_check');
   });
 
+  it('lists the cameras with their ids when a granted permission first lists them without', async () => {
+    // As the window's engine does after a reload: one camera without an id until a capture was opened.
+    let opened = false;
+    Object.defineProperty(navigator, 'mediaDevices', {
+      configurable: true,
+      value: {
+        enumerateDevices: async () =>
+          opened
+            ? ['cam-a', 'cam-b'].map((deviceId) => ({ deviceId, kind: 'videoinput', label: deviceId }))
+            : [{ deviceId: '', kind: 'videoinput', label: '' }],
+        getUserMedia: async () => {
+          opened = true;
+          return { getTracks: () => [] };
+        },
+      },
+    });
+    mount({ values: { ...savedLite, kelto_type: 'FULL', balance_check: '' }, edit: true });
+    await waitFor(() => expect(screen.getByTestId('preview-login_camera').querySelector('video')).toHaveAttribute('data-device', 'cam-a'));
+    expect(screen.getByTestId('preview-balance_camera').querySelector('video')).toHaveAttribute('data-device', 'cam-b');
+    expect(screen.queryByText('Sem câmera')).not.toBeInTheDocument();
+  });
+
   it('shows "Sem câmera" and saves empty camera fields without cameras', async () => {
     cameras([]);
     mount({ values: { ...savedLite, thermometer_dir_path: '/outro' }, edit: true });

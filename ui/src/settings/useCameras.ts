@@ -11,6 +11,13 @@ async function askForCameraAccess(): Promise<void> {
   stream.getTracks().forEach((track) => track.stop());
 }
 
+// A web engine may answer a granted permission and still list cameras without ids (and only one of
+// them) until this document has opened a capture: the window does so when the settings are opened
+// again after a reload.
+function lacksIds(list: MediaDeviceInfo[]): boolean {
+  return list.some((device) => !device.deviceId);
+}
+
 async function cameraPermission(): Promise<PermissionStatus | undefined> {
   try {
     return await navigator.permissions.query({ name: 'camera' as PermissionName });
@@ -26,10 +33,16 @@ export function useCameras() {
     let live = true;
     let permission: PermissionStatus | undefined;
     const refresh = () =>
-      listVideoInputs().then(
-        (list) => live && setDevices(list),
-        (error) => console.error('Could not list the cameras:', error),
-      );
+      listVideoInputs()
+        .then(async (list) => {
+          if (!lacksIds(list)) return list;
+          await askForCameraAccess().catch((error) => console.error('Camera access refused:', error));
+          return listVideoInputs();
+        })
+        .then(
+          (list) => live && setDevices(list),
+          (error) => console.error('Could not list the cameras:', error),
+        );
     const onPermissionChange = () => {
       if (permission?.state === 'granted') void refresh();
     };
