@@ -10,6 +10,10 @@ struct NativeSettings {
   std::string strapi_api_key;  // service key for reads and logins; never logged
   std::string scale_port;      // port used when no known adapter is found
   bool development = false;    // adds diagnostic lines
+  // How long a backend request may go without a byte moving either way before it fails. A
+  // photo upload keeps bytes moving however slow the network; only a peer that holds the
+  // connection open and says nothing waits this long. Tests set less.
+  long backend_stall_seconds = 60;
 };
 
 }  // namespace kiosk

@@ -24,7 +24,8 @@ void guarded(const BodyReply& reply, Start&& start) {
 // Backend they capture, and it stops when the last of them is gone.
 void install_gateway_bodies(CommandBodies& bodies, const NativeSettings& settings) {
   auto backend = std::make_shared<const Backend>(
-      Backend{std::make_shared<CurlLoop>(), settings.strapi_url, settings.strapi_api_key});
+      Backend{std::make_shared<CurlLoop>(), settings.strapi_url, settings.strapi_api_key,
+              HttpTimeouts{.stall_seconds = settings.backend_stall_seconds}});
 
   bodies.get = [backend](FetchDataAsyncInput input, BodyReply reply) {
     guarded(reply, [&] { get_record(*backend, input, reply); });

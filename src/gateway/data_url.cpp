@@ -24,7 +24,35 @@ std::string describe_byte(unsigned char byte) {
   return std::string("byte 0x") + hex[byte >> 4] + hex[byte & 0x0F];
 }
 
+// A MIME token character: printable ASCII but for the blank and the separators.
+bool is_token_char(char c) {
+  constexpr std::string_view separators = "()<>@,;:\\\"/[]?=";
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 0x20 && byte < 0x7F && separators.find(c) == std::string_view::npos;
+}
+
+bool is_token(std::string_view text) { return !text.empty() && std::ranges::all_of(text, is_token_char); }
+
 }  // namespace
+
+std::optional<DataUrlContent> read_page_data_url(std::string_view text) {
+  constexpr std::string_view scheme = "data:";
+  constexpr std::string_view marker = ";base64,";
+  if (!text.starts_with(scheme)) return std::nullopt;
+  text.remove_prefix(scheme.size());
+  const auto end_of_type = text.find(marker);
+  if (end_of_type == std::string_view::npos) return std::nullopt;
+  const std::string_view mime = text.substr(0, end_of_type);
+  const auto slash = mime.find('/');
+  if (slash == std::string_view::npos || !is_token(mime.substr(0, slash)) || !is_token(mime.substr(slash + 1))) {
+    return std::nullopt;
+  }
+  const std::string_view body = text.substr(end_of_type + marker.size());
+  if (body.empty()) return std::nullopt;
+  auto bytes = decode_base64(body);
+  if (!bytes) return std::nullopt;
+  return DataUrlContent{std::string(mime), std::move(*bytes)};
+}
 
 Result<std::pair<std::string, std::string>> parse_data_url(std::string_view text) {
   if (std::ranges::count(text, ',') != 1) return fail("Invalid base64 data");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/product.hpp"
+#include "common/json_nesting.hpp"
 #include "gateway/url_text.hpp"
 #include "gateway/utf8_text.hpp"
 
@@ -58,12 +59,16 @@ class Exchange final : public CurlTransfer {
     done(std::move(result));
   }
 
-  Result<void> prepare(HttpRequest& request, const std::string& authorization) {
+  Result<void> prepare(HttpRequest& request, const std::string& authorization, const HttpTimeouts& timeouts) {
     if (!easy_) return fail("error building request: curl_easy_init failed");
     const std::string url = sendable_url(request.url);
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, user_agent().c_str());
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, timeouts.connect_seconds);
+    // Below one byte a second for the whole stall time: nothing moved.
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, timeouts.stall_seconds);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::collect);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
@@ -147,7 +152,7 @@ Result<HttpClient> create_http_client(const Backend& backend, const std::optiona
 
 void HttpClient::send(HttpRequest request, Then<HttpReply> done) const {
   auto exchange = std::make_unique<Exchange>(std::move(done), backend_.service_key, backend_.loop);
-  if (auto prepared = exchange->prepare(request, authorization_); !prepared) {
+  if (auto prepared = exchange->prepare(request, authorization_, backend_.timeouts); !prepared) {
     exchange->deliver(fail(prepared.error()));
     return;
   }
@@ -155,11 +160,9 @@ void HttpClient::send(HttpRequest request, Then<HttpReply> done) const {
 }
 
 Result<Json> reply_json(const HttpReply& reply) {
-  try {
-    return Json::parse(reply.body);
-  } catch (const Json::exception& error) {
-    return fail(std::string("error decoding response body: ") + error.what());
-  }
+  auto json = parse_outside_json(reply.body);
+  if (!json) return fail("error decoding response body: " + json.error());
+  return json;
 }
 
 std::string reply_text(const HttpReply& reply) { return utf8_lossy(reply.body); }

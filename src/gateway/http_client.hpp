@@ -15,12 +15,23 @@ namespace kiosk {
 template <class T>
 using Then = std::function<void(Result<T>)>;
 
+// How long a request may wait. A connection to the content service on the
+// hospital's network takes well under a second; 15 s covers a slow route and a
+// busy server while it still lets the page say the server is out of reach.
+// The stall limit (no byte either way for that long) ends a request to a peer
+// that holds the connection open and never answers.
+struct HttpTimeouts {
+  long connect_seconds = 15;
+  long stall_seconds = 60;
+};
+
 // What every backend command needs: the loop that carries its requests, the
 // base address and the service key.
 struct Backend {
   std::shared_ptr<CurlLoop> loop;
   std::string base_url;
   std::string service_key;
+  HttpTimeouts timeouts;
 };
 
 struct FormPart {
@@ -49,7 +60,7 @@ const std::string& user_agent();
 
 // One command's client: the user-agent and the Authorization header
 // ("Bearer " + token, or + the service key without a token) on every request.
-// No time-out and no retry of its own.
+// The backend's time-outs apply; no retry of its own.
 class HttpClient {
  public:
   // Answers with the reply, or with the client's error text when the request

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/json_float.hpp"
+#include "common/json_nesting.hpp"
 
 namespace kiosk {
 
@@ -215,6 +216,7 @@ std::string without_exception_tag(const char* what) {
 // its nested record). Repeats inside free JSON values and of unknown keys are
 // left to the parser, which keeps the last value.
 Result<Json> parse_record_text(std::string_view text, const TextShape& shape) {
+  if (json_nests_too_deep(text)) return fail(json_too_deep_text());
   struct Frame {
     const TextShape* shape;
     bool is_object;

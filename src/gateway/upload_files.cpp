@@ -73,15 +73,11 @@ Result<void> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-Result<std::filesystem::path> store_one(std::string_view data_url, const std::string& key,
+Result<std::filesystem::path> store_one(const DataUrlContent& data_url, const std::string& key,
                                         const std::filesystem::path& directory) {
-  auto parts = parse_data_url(data_url);
-  if (!parts) return fail(parts.error());
-  auto bytes = decode_base64(parts->second);
-  if (!bytes) return fail("Failed to decode base64 string: " + bytes.error());
-  auto file = create_unique_file(directory, key, extension_for_mime(parts->first));
+  auto file = create_unique_file(directory, key, extension_for_mime(data_url.mime));
   if (!file) return fail(file.error());
-  auto written = write_all(file->first, *bytes);
+  auto written = write_all(file->first, data_url.bytes);
   const bool closed = close_file(file->first) == 0;
   if (!written) return fail(written.error());
   if (!closed) return fail("Failed to write to temp file");
@@ -98,8 +94,11 @@ Result<StoredFiles> store_data_url_fields(Json& body, const std::filesystem::pat
   std::ranges::sort(keys);
   for (const auto& key : keys) {
     Json& value = body[key];
-    if (!value.is_string() || !value.get_ref<const std::string&>().starts_with("data:")) continue;
-    auto path = store_one(value.get_ref<const std::string&>(), key, directory);
+    if (!value.is_string()) continue;
+    // Only a whole data URL is a photo; other text, "data: 12/05" say, is sent as it is.
+    const auto data_url = read_page_data_url(value.get_ref<const std::string&>());
+    if (!data_url) continue;
+    auto path = store_one(*data_url, key, directory);
     if (!path) return fail(path.error());
     value = path->string();
     stored.emplace(key, *path);

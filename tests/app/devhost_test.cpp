@@ -18,6 +18,7 @@
 #include "app/assets/asset_table.hpp"
 #include "app/assets/brotli_codec.hpp"
 #include "common/result.hpp"
+#include "devhost_backend.hpp"
 #include "devhost_process.hpp"
 #include "loopback_listener.hpp"
 
@@ -25,6 +26,7 @@ namespace kiosk {
 namespace {
 
 using testing::DevhostProcess;
+using testing::FakeBackend;
 
 httplib::Client client_for(int port) {
   httplib::Client client("127.0.0.1", port);
@@ -206,27 +208,6 @@ TEST(Devhost, RefusesForeignHostsAndOrigins) {
   EXPECT_EQ(page->status, 403);
   EXPECT_EQ(page->body.find("<html"), std::string::npos);
 }
-
-// A stand-in for the backend content service on a free loopback port.
-class FakeBackend {
- public:
-  explicit FakeBackend(httplib::Server::Handler handler) {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(80); };
-    server_.Get(".*", std::move(handler));
-    port_ = devhost::bind_loopback(server_, 0).value_or(0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~FakeBackend() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
 
 std::filesystem::path write_key_file(const std::string& key) {
   auto path = std::filesystem::temp_directory_path() /

@@ -89,5 +89,25 @@ TEST(DecodeBase64, RefusesEverythingElse) {
   }
 }
 
+TEST(ReadPageDataUrl, TakesTheTypeAndBytesOfTheDataUrlsThePageWrites) {
+  struct Case {
+    const char* text;
+    const char* mime;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"data:image/png;base64,UE5HIQ==", "image/png", "PNG!"},
+      {"data:image/webp;base64,V0VCUA==", "image/webp", "WEBP"},
+      {"data:image/jpeg;base64,SlBH", "image/jpeg", "JPG"},
+      {"data:application/vnd.x+odd;base64,AAE=", "application/vnd.x+odd", std::string("\x00\x01", 2)},
+  };
+  for (const auto& c : cases) {
+    auto read = read_page_data_url(c.text);
+    ASSERT_TRUE(read) << c.text;
+    EXPECT_EQ(read->mime, c.mime);
+    EXPECT_EQ(read->bytes, c.bytes) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace kiosk

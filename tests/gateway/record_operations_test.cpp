@@ -198,6 +198,23 @@ TEST_F(RecordOperations, SaveSendsATextNamingALocalFileAsText) {
   EXPECT_EQ(parts[0].content, Json({{"hosts", "/etc/hosts"}, {"photo", secret.string()}}).dump());
 }
 
+// Texts that begin with "data:" but are no whole data URL were refused once ("Invalid base64
+// data"), so such a record could never be saved; they go into "data" as the texts they are.
+TEST_F(RecordOperations, SaveSendsTextThatOnlyBeginsWithDataAsText) {
+  server.on("PUT", "/api/kit-items/4", 200, R"({"data":{"id":4}})");
+  const Json body = {{"description", "data: 12/05 revisar pin\u00e7a"},
+                     {"note", "data:12/05, revisar"},
+                     {"photo", "data:image/png;base64,QQ"},
+                     {"scan", "data:image/png;base64,QQ==,QQ=="}};
+  auto saved = save(fetch_input("kit-items", "4", std::nullopt, body));
+  ASSERT_TRUE(saved) << saved.error();
+  const auto parts = server.requests().at(0).parts;
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].name, "data");
+  EXPECT_EQ(Json::parse(parts[0].content), body);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_dir()));
+}
+
 TEST_F(RecordOperations, SaveFailuresBeforeSendingSendNothing) {
   struct Case {
     Json body;
@@ -205,9 +222,6 @@ TEST_F(RecordOperations, SaveFailuresBeforeSendingSendNothing) {
     const char* error;  // a prefix when it ends in ": "
   };
   const Case cases[] = {
-      {Json{{"photo", "data:image/png;base64,QQ==,QQ=="}}, kToken, "Invalid base64 data"},
-      {Json{{"photo", "data:image/png;base64,QQ"}}, kToken, "Failed to decode base64 string: "},
-      {Json{{"a", "data:image/png;base64,QQ=="}, {"b", "data:image/png;base64,QQ==,"}}, kToken, "Invalid base64 data"},
       {Json{{"name", "A"}}, "abc\ndef", "Invalid session token: it cannot form an Authorization header value"},
       {Json{{"name", "A"}}, "abc\r", "Invalid session token: it cannot form an Authorization header value"},
       {Json{{"name", "A"}}, std::string("a\0b", 3), "Invalid session token: it cannot form an Authorization header value"},

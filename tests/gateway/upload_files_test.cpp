@@ -61,32 +61,33 @@ TEST(StoreDataUrlFields, AKeyCannotLeadTheFileOutOfTheDirectory) {
   }
 }
 
-TEST(StoreDataUrlFields, StopsAtTheFirstBadFieldKeepingEarlierFiles) {
-  struct Case {
-    const char* second;
-    const char* error_start;
-    bool exact;
+// Only a whole data URL as the page writes one becomes a file; every other text stays the
+// text it is, even one that begins with "data:" (Portuguese for "date").
+TEST(StoreDataUrlFields, TextThatIsNotAWholeDataUrlStaysText) {
+  const char* texts[] = {
+      "data: 12/05 revisar pin\u00e7a",
+      "data:12/05, revisar",
+      "data:",
+      "data:image/png;base64,QQ==,QQ==",   // a second comma
+      "data:image/png;base64,QQ",          // padding missing
+      "data:image/png;base64,QR==",        // not canonical
+      "data:image/png;base64,Q Q==",       // white space
+      "data:image/png;base64,QQ==\n",      // a line break after it
+      "data:image/png;base64,",            // nothing encoded
+      "data:image/png,QQ==",               // not Base64
+      "data:;base64,QQ==",                 // no MIME type
+      "data:image;base64,QQ==",            // no subtype
+      "data:image/p ng;base64,QQ==",       // a blank in the type
+      "data:image/png;charset=x;base64,QQ==",  // a parameter the page never writes
   };
-  const Case cases[] = {
-      {"data:image/png;base64,QQ==,QQ==", "Invalid base64 data", true},
-      {"data:image/png;base64,QQ", "Failed to decode base64 string: ", false},
-      {"data:image/png;base64,Q Q==", "Failed to decode base64 string: ", false},
-  };
-  for (const auto& c : cases) {
+  for (const char* text : texts) {
     TempDir dir;
-    Json body = {{"a_photo", "data:image/png;base64,QQ=="}, {"b_photo", c.second}};
+    Json body = {{"a_photo", "data:image/png;base64,QQ=="}, {"b_note", text}};
     auto stored = store_data_url_fields(body, dir.path());
-    ASSERT_FALSE(stored) << c.second;
-    if (c.exact) {
-      EXPECT_EQ(stored.error(), c.error_start);
-    } else {
-      EXPECT_TRUE(stored.error().starts_with(c.error_start)) << stored.error();
-      EXPECT_GT(stored.error().size(), std::string(c.error_start).size()) << "the decoder's message is missing";
-    }
-    // The first field was written and its path kept.
-    ASSERT_TRUE(body["a_photo"].get<std::string>().starts_with(dir.path().string()));
-    EXPECT_EQ(file_bytes(body["a_photo"].get<std::string>()), "A");
-    EXPECT_EQ(body["b_photo"], c.second);
+    ASSERT_TRUE(stored) << text << ": " << stored.error();
+    EXPECT_EQ(stored->size(), 1u) << text;
+    EXPECT_EQ(body["b_note"], text);
+    EXPECT_EQ(file_bytes(body["a_photo"].get<std::string>()), "A") << text;
   }
 }
 

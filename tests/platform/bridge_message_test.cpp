@@ -55,6 +55,38 @@ TEST(BridgeMessage, DropsWhatIsNotACall) {
   }
 }
 
+// A call nested too deep is not built: it keeps its id and command, to be answered at once.
+TEST(BridgeMessage, ACallNestedTooDeepCarriesItsRefusal) {
+  const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+  struct Case {
+    std::string text;
+    const char* command;
+  };
+  const Case cases[] = {
+      {R"({"id":9,"command":"save","args":{"input":{"entity":"kits","body":{"layout":)" + deep + "}}}}", "save"},
+      {R"({"args":{"x":)" + deep + R"(},"extra":[{}],"command":"get","id":9})", "get"},
+  };
+  for (const auto& c : cases) {
+    auto message = parse_bridge_message(c.text);
+    ASSERT_TRUE(message) << c.command;
+    EXPECT_EQ(message->id, Json(9));
+    EXPECT_EQ(message->command, c.command);
+    EXPECT_EQ(message->args, Json::object());
+    EXPECT_EQ(message->refusal,
+              "invalid args for command `" + std::string(c.command) + "`: JSON nested deeper than 64 levels");
+  }
+  // 64 levels in all is still read as sent.
+  const std::string at_limit =
+      R"({"id":1,"command":"get","args":{"input":)" + std::string(62, '[') + std::string(62, ']') + "}}";
+  auto message = parse_bridge_message(at_limit);
+  ASSERT_TRUE(message);
+  EXPECT_FALSE(message->refusal);
+  EXPECT_EQ(message->args["input"].dump(), std::string(62, '[') + std::string(62, ']'));
+  // Too deep and no call: dropped as before.
+  EXPECT_FALSE(parse_bridge_message(R"({"id":1,"args":)" + deep + "}"));
+  EXPECT_FALSE(parse_bridge_message(deep));
+}
+
 TEST(AnswerScript, CallsThePageResolverWithIdOutcomeAndValue) {
   EXPECT_EQ(answer_script(Json(3), true, Json("2.1.1")),
             R"(window.__kioskResolve && window.__kioskResolve(3, true, "2.1.1");)");

@@ -19,6 +19,15 @@ Result<int> read_port(const std::string& text) {
   return port;
 }
 
+Result<long> read_seconds(const std::string& text) {
+  long seconds = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (ec != std::errc{} || end != text.data() + text.size() || seconds < 1 || seconds > 3600) {
+    return fail("invalid number of seconds: " + text);
+  }
+  return seconds;
+}
+
 Result<std::string> read_key_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return fail("cannot read the service key file " + path);
@@ -57,6 +66,10 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
       auto key = read_key_file(value);
       if (!key) return fail(key.error());
       options.settings.strapi_api_key = std::move(*key);
+    } else if (flag == "--backend-stall-seconds") {
+      auto seconds = read_seconds(value);
+      if (!seconds) return fail(seconds.error());
+      options.settings.backend_stall_seconds = *seconds;
     } else if (flag == "--scale-port") {
       options.settings.scale_port = value;
     } else if (flag == "--env") {

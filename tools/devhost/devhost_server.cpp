@@ -9,6 +9,7 @@
 #include "app/assets/asset_server.hpp"
 #include "app/startup_page_calls.hpp"
 #include "app/thread_pool_runtime.hpp"
+#include "common/json_nesting.hpp"
 #include "accept_encoding.hpp"
 #include "loopback_listener.hpp"
 #include "request_guard.hpp"
@@ -39,10 +40,16 @@ std::string raw_path(const httplib::Request& request) {
 }  // namespace
 
 IpcReply answer_ipc(std::string_view request_body, const CommandBodies& bodies, TaskRuntime& runtime) {
-  Json request = Json::parse(request_body, nullptr, /*allow_exceptions=*/false);
+  const bool too_deep = json_nests_too_deep(request_body);
+  Json request = too_deep ? parse_call_head(request_body)
+                          : Json::parse(request_body, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded() || !request.is_object() || !request.contains("command") ||
       !request["command"].is_string()) {
     return {400, reply_text(false, Json("the request body must be a JSON object with a text `command`"))};
+  }
+  // Answered as the window's shell answers it.
+  if (too_deep) {
+    return {200, reply_text(false, Json(call_too_deep_text(request["command"].get<std::string>())))};
   }
   std::optional<Json> args = Json::object();
   if (auto found = request.find("args"); found != request.end()) args = std::move(*found);

@@ -1,3 +1,4 @@
+import net from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { STRAPI_URL, startStack, type Stack } from './harness';
 
@@ -48,6 +49,39 @@ describe('a kiosk started before its content service', () => {
     await page.getByRole('alert').getByText(REFUSED).waitFor();
     await stack.screenshot(page, 'backend-key-refused');
     await page.getByText('Câmera login').waitFor({ timeout: 20_000 });
+    await page.close();
+  });
+});
+
+describe('a kiosk whose content service accepts the connection and never answers', () => {
+  let stalled: Stack;
+  let listener: net.Server;
+  const held: net.Socket[] = [];
+
+  beforeAll(async () => {
+    stalled = await startStack({ serviceLate: true, backendStallSeconds: 3 });
+    listener = net.createServer((socket) => void held.push(socket));
+    await new Promise<void>((resolve) => listener.listen(Number(new URL(stalled.serviceUrl).port), '127.0.0.1', resolve));
+  });
+  afterAll(async () => {
+    for (const socket of held) socket.destroy();
+    await new Promise((resolve) => listener?.close(resolve));
+    await stalled?.stop();
+  });
+
+  it('fails the read after the stall time, and the start-up gate says the server is out of reach', async () => {
+    const read = await stalled.invoke('get', { input: { entity: 'config' } });
+    expect(read.ok).toBe(false);
+    expect(String(read.error)).toMatch(/^error sending request: /);
+
+    const page = await stalled.newPage();
+    await stalled.seedStorage(page, {});
+    await page.goto(stalled.pageUrl + '/');
+    const message = page.getByRole('alert');
+    await message.getByText(UNREACHABLE).waitFor();
+    expect(await message.textContent()).toContain(STRAPI_URL);
+    await page.getByRole('button', { name: 'Tentar novamente' }).waitFor();
+    expect(held.length).toBeGreaterThan(0);
     await page.close();
   });
 });

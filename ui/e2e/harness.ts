@@ -82,6 +82,9 @@ export type StackOptions = {
   // The content service is left for the test to start (`startService`), as on a kiosk
   // powered on before its network.
   serviceLate?: boolean;
+  // How long devhost's backend requests may go without a byte before they fail (the product's
+  // own limit when absent).
+  backendStallSeconds?: number;
   // A scale simulator on a pseudo-terminal behind the real serial layer; `weight` is the gross weight at start.
   scale?: { weight?: number };
   // The browser's time zone (an IANA name) in every context; the machine's own when absent.
@@ -275,6 +278,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       [
         '--port', '0', '--backend', serviceUrl, '--service-key-file', keyFile, '--env', 'development',
         ...(options.scale ? ['--scale-port', scaleLink] : []),
+        ...(options.backendStallSeconds ? ['--backend-stall-seconds', String(options.backendStallSeconds)] : []),
       ],
       /devhost listening on (http:\/\/\S+)/,
     );

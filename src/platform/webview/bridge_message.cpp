@@ -1,9 +1,12 @@
 #include "platform/webview/bridge_message.hpp"
 
+#include "common/json_nesting.hpp"
+
 namespace kiosk::webview {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view json_text) {
-  Json message = Json::parse(json_text, nullptr, false);
+  const bool too_deep = json_nests_too_deep(json_text);
+  Json message = too_deep ? parse_call_head(json_text) : Json::parse(json_text, nullptr, false);
   if (message.is_discarded()) return fail("page message is not JSON");
   if (!message.is_object()) return fail("page message is not an object");
   const auto id = message.find("id");
@@ -11,7 +14,11 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text) {
   const auto command = message.find("command");
   if (command == message.end() || !command->is_string()) return fail("page message has no command name");
 
-  BridgeMessage parsed{*id, command->get<std::string>(), Json::object()};
+  BridgeMessage parsed{*id, command->get<std::string>(), Json::object(), std::nullopt};
+  if (too_deep) {
+    parsed.refusal = call_too_deep_text(parsed.command);
+    return parsed;
+  }
   if (const auto args = message.find("args"); args != message.end() && !args->is_null()) {
     parsed.args = std::move(*args);
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,10 +12,14 @@ struct BridgeMessage {
   Json id;  // a JSON number, echoed back unchanged
   std::string command;
   Json args;  // the argument object; {} when the page sent none
+  // Set when the call is answered at once with this error instead of being run (its
+  // arguments nest too deep to be read).
+  std::optional<std::string> refusal;
 };
 
 // Fails (with the reason, for a diagnostic line) unless the text is a JSON
-// object with a numeric id and a string command.
+// object with a numeric id and a string command. A message nested too deep
+// keeps only its id and command and carries its refusal.
 Result<BridgeMessage> parse_bridge_message(std::string_view json_text);
 
 // The script that hands one answer to the page.

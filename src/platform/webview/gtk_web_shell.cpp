@@ -97,8 +97,9 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     std::fprintf(stderr, "%s; dropped\n", message.error().c_str());
     return;
   }
-  PageCall call{message->command, std::move(message->args), page_responder(state->page, std::move(message->id))};
-  state->hooks.on_call(std::move(call));
+  Responder respond = page_responder(state->page, std::move(message->id));
+  if (message->refusal) return respond(false, Json(*message->refusal));
+  state->hooks.on_call(PageCall{message->command, std::move(message->args), std::move(respond)});
 }
 
 // A page file of this size or more (the face networks' weights) gives its memory back to the
