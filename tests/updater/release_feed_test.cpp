@@ -57,6 +57,14 @@ TEST(ReleaseFeed, RejectsMalformedFeeds) {
   }
 }
 
+// The feed's platforms are copied, which recurses once per level.
+TEST(ReleaseFeed, RejectsAFeedNestedTooDeep) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  auto feed = parse_release_feed(R"({"version": "3.0.0", "platforms": {"linux-x86_64": )" + deep + "}}");
+  ASSERT_FALSE(feed);
+  EXPECT_EQ(feed.error(), "invalid update feed: JSON nested deeper than 64 levels");
+}
+
 TEST(ReleaseFeed, RejectsPlatformEntriesWithoutUrlOrSignature) {
   for (const char* entry : {R"("https://h.invalid/p")", R"({"signature": "c2ln"})", R"({"url": "https://h/p"})",
                             R"({"url": "", "signature": "c2ln"})", R"({"url": "https://h/p", "signature": 1})"}) {

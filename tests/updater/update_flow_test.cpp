@@ -2,7 +2,11 @@
 // server, with the release made by the release tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <regex>
 
@@ -355,6 +359,57 @@ TEST_F(UpdateFlow, ASignedPackageOfAnotherReleaseIsRefusedAndTheProgramKeepsRunn
     expect_one_error_line(run);
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     expect_untouched(run);
+  }
+}
+
+// The largest file in `dir`, in bytes; 0 when it holds none.
+std::uintmax_t largest_file(const std::filesystem::path& dir) {
+  std::uintmax_t largest = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    largest = std::max(largest, entry.file_size(error));
+  }
+  return largest;
+}
+
+TEST_F(UpdateFlow, AnEndlessOrOversizedPackageIsRefusedWhileItDownloadsAndLeavesNoFile) {
+  constexpr std::uint64_t kLimit = 8 << 20;
+  const std::string feed = make_release(RESTART_RECORDER, "3.0.0");
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> announced;
+  };
+  const Case cases[] = {{"no length announced", std::nullopt}, {"a length above the limit announced", 1ull << 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir probe_tmp;  // the probe's temporary directory
+    // Shared with the server's thread, which may still be sending when this case ends.
+    auto in_file = std::make_shared<std::atomic<bool>>(false);
+    https_->serve(prefix_ + "/latest.json", feed);
+    // Half the limit sent, the server waits until the probe has written it to a file of its
+    // temporary directory: the package goes to disk as it arrives.
+    https_->serve_endless(package_path("3.0.0"), c.announced,
+                          [in_file, dir = probe_tmp.path()](std::uint64_t sent) {
+                            if (sent < kLimit / 2 || *in_file) return;
+                            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                            while (!*in_file && std::chrono::steady_clock::now() < deadline) {
+                              *in_file = largest_file(dir) >= sent - (1 << 20);
+                              if (!*in_file) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            }
+                          });
+    auto argv = probe_argv({https_->url(prefix_ + "/latest.json")});
+    argv.insert(argv.end(), {"--max-package-bytes", std::to_string(kLimit)});
+
+    auto run = test::run_child(argv, {"TMPDIR=" + probe_tmp.path().string()});
+
+    expect_one_error_line(run);
+    EXPECT_NE(run.err.find("more than the 8388608 bytes an update may have"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("download finished"), std::string::npos) << run.out;
+    expect_untouched(run);
+    if (!c.announced) {
+      EXPECT_TRUE(*in_file) << "the package was not written to the temporary directory as it came";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(probe_tmp.path())) << "the package file was left behind";
   }
 }
 

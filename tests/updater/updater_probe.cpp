@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     else if (flag == "--version") config.current_version = value;
     else if (flag == "--ca") options.ca_bundle = value;
     else if (flag == "--program") options.program = value;
+    else if (flag == "--max-package-bytes") options.max_package_bytes = std::stoull(value);
     else if (flag != "--marker") {
       std::fprintf(stderr, "updater_probe: unknown flag %s\n", argv[i]);
       return 2;

@@ -10,28 +10,49 @@
 namespace kiosk::updater {
 namespace {
 
+// Takes one piece of the body; false ends the transfer.
+using Sink = std::function<bool(const char* data, std::size_t length)>;
+
 struct Transfer {
   CURL* curl = nullptr;
   const ChunkCallback* on_chunk = nullptr;
-  std::vector<std::uint8_t> body;
+  const Sink* sink = nullptr;
+  std::uint64_t max_bytes = 0;
+  std::uint64_t received = 0;
+  std::optional<std::string> refusal;  // why the transfer was ended from here
 };
+
+std::string too_large(std::uint64_t max_bytes) {
+  return "the server sends more than the " + std::to_string(max_bytes) + " bytes an update may have";
+}
+
+std::optional<std::uint64_t> announced_length(CURL* curl) {
+  curl_off_t announced = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (announced < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(announced);
+}
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
-  std::size_t length = size * count;
+  const std::size_t length = size * count;
+  const auto content_length = announced_length(transfer.curl);
+  if ((content_length && *content_length > transfer.max_bytes) || length > transfer.max_bytes - transfer.received) {
+    transfer.refusal = too_large(transfer.max_bytes);
+    return 0;  // a short count aborts the transfer
+  }
+  // No exception may cross curl's C frames.
   try {
-    transfer.body.insert(transfer.body.end(), data, data + length);
+    if (!(*transfer.sink)(data, length)) {
+      transfer.refusal = "could not store the download";
+      return 0;
+    }
   } catch (const std::bad_alloc&) {
-    // No exception may cross curl's C frames; a short count aborts the transfer.
+    transfer.refusal = "out of memory while downloading";
     return 0;
   }
-  if (transfer.on_chunk && *transfer.on_chunk) {
-    curl_off_t announced = -1;
-    curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    std::optional<std::uint64_t> content_length;
-    if (announced >= 0) content_length = static_cast<std::uint64_t>(announced);
-    (*transfer.on_chunk)(length, content_length);
-  }
+  transfer.received += length;
+  if (transfer.on_chunk && *transfer.on_chunk) (*transfer.on_chunk)(length, content_length);
   return length;
 }
 
@@ -40,25 +61,14 @@ void global_init_once() {
   (void)done;
 }
 
-}  // namespace
-
-Result<void> require_https(std::string_view url) {
-  constexpr std::string_view scheme = "https://";
-  bool secure = url.size() > scheme.size() &&
-                std::equal(scheme.begin(), scheme.end(), url.begin(),
-                           [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-  if (!secure) return fail("refusing an update address that is not https: " + std::string(url));
-  return {};
-}
-
-Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options,
-                                            const ChunkCallback& on_chunk) {
+Result<std::uint64_t> perform_get(std::string_view url, const FetchOptions& options, std::uint64_t max_bytes,
+                                  const Sink& sink, const ChunkCallback& on_chunk) {
   if (auto ok = require_https(url); !ok) return std::unexpected(ok.error());
   global_init_once();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return fail("could not start an HTTP transfer");
 
-  Transfer transfer{curl.get(), &on_chunk, {}};
+  Transfer transfer{curl.get(), &on_chunk, &sink, max_bytes, 0, std::nullopt};
   std::string address(url);
   char error[CURL_ERROR_SIZE] = "";
   CURL* h = curl.get();
@@ -81,8 +91,41 @@ Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOpt
   if (!ca_bundle.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_bundle.c_str());
 
   CURLcode code = curl_easy_perform(h);
+  if (transfer.refusal) return fail(*transfer.refusal);
   if (code != CURLE_OK) return fail(error[0] ? std::string(error) : std::string(curl_easy_strerror(code)));
-  return std::move(transfer.body);
+  return transfer.received;
+}
+
+}  // namespace
+
+Result<void> require_https(std::string_view url) {
+  constexpr std::string_view scheme = "https://";
+  bool secure = url.size() > scheme.size() &&
+                std::equal(scheme.begin(), scheme.end(), url.begin(),
+                           [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  if (!secure) return fail("refusing an update address that is not https: " + std::string(url));
+  return {};
+}
+
+Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options,
+                                            std::uint64_t max_bytes, const ChunkCallback& on_chunk) {
+  std::vector<std::uint8_t> body;
+  const Sink append = [&body](const char* data, std::size_t length) {
+    body.insert(body.end(), data, data + length);
+    return true;
+  };
+  auto got = perform_get(url, options, max_bytes, append, on_chunk);
+  if (!got) return std::unexpected(got.error());
+  return body;
+}
+
+Result<std::uint64_t> https_download(std::string_view url, const FetchOptions& options, std::ostream& out,
+                                     std::uint64_t max_bytes, const ChunkCallback& on_chunk) {
+  const Sink write = [&out](const char* data, std::size_t length) {
+    out.write(data, static_cast<std::streamsize>(length));
+    return static_cast<bool>(out);
+  };
+  return perform_get(url, options, max_bytes, write, on_chunk);
 }
 
 }  // namespace kiosk::updater

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,14 @@ using ChunkCallback = std::function<void(std::size_t chunk_length, std::optional
 Result<void> require_https(std::string_view url);
 
 // GET over TLS (redirects are followed, to https only). An HTTP error status
-// is a failure and delivers no body.
+// is a failure and delivers no body. A body longer than `max_bytes`, announced
+// or received, ends the transfer with an error.
 Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options,
-                                            const ChunkCallback& on_chunk = {});
+                                            std::uint64_t max_bytes, const ChunkCallback& on_chunk = {});
+
+// The same GET, writing the body to `out` as it arrives instead of holding it;
+// answers the number of bytes written.
+Result<std::uint64_t> https_download(std::string_view url, const FetchOptions& options, std::ostream& out,
+                                     std::uint64_t max_bytes, const ChunkCallback& on_chunk = {});
 
 }  // namespace kiosk::updater

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <sodium.h>
@@ -108,23 +110,23 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file_text) {
   return sig;
 }
 
-Result<void> verify_minisign(std::span<const std::uint8_t> message, const MinisignSignature& sig,
-                             const MinisignPublicKey& key) {
+namespace {
+
+Result<void> check_key_id(const MinisignSignature& sig, const MinisignPublicKey& key) {
   if (!sodium_ready()) return fail("libsodium could not be initialised");
   if (sig.key_id != key.key_id) {
     return fail("the update was signed with key " + key_id_text(sig.key_id) + ", not with the trusted key " +
                 key_id_text(key.key_id));
   }
-  int verified;
-  if (sig.prehashed) {
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash(digest.data(), digest.size(), message.data(), message.size(), nullptr, 0);
-    verified = crypto_sign_verify_detached(sig.signature.data(), digest.data(), digest.size(), key.key.data());
-  } else {
-    verified = crypto_sign_verify_detached(sig.signature.data(), message.data(), message.size(), key.key.data());
-  }
-  if (verified != 0) return fail("the update signature does not match the downloaded package");
+  return {};
+}
 
+Result<void> check_signed(std::span<const std::uint8_t> signed_bytes, const MinisignSignature& sig,
+                          const MinisignPublicKey& key) {
+  if (crypto_sign_verify_detached(sig.signature.data(), signed_bytes.data(), signed_bytes.size(),
+                                  key.key.data()) != 0) {
+    return fail("the update signature does not match the downloaded package");
+  }
   std::vector<std::uint8_t> signed_comment(sig.signature.begin(), sig.signature.end());
   signed_comment.insert(signed_comment.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
   if (crypto_sign_verify_detached(sig.global_signature.data(), signed_comment.data(), signed_comment.size(),
@@ -132,6 +134,41 @@ Result<void> verify_minisign(std::span<const std::uint8_t> message, const Minisi
     return fail("the update signature's trusted comment does not verify");
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> verify_minisign(std::span<const std::uint8_t> message, const MinisignSignature& sig,
+                             const MinisignPublicKey& key) {
+  if (auto ok = check_key_id(sig, key); !ok) return ok;
+  if (!sig.prehashed) return check_signed(message, sig, key);
+  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+  crypto_generichash(digest.data(), digest.size(), message.data(), message.size(), nullptr, 0);
+  return check_signed(digest, sig, key);
+}
+
+Result<void> verify_minisign_file(const std::filesystem::path& path, const MinisignSignature& sig,
+                                  const MinisignPublicKey& key) {
+  if (auto ok = check_key_id(sig, key); !ok) return ok;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("could not read the update file " + path.string());
+  if (!sig.prehashed) {
+    // The whole message is signed: it is read whole (the download's size limit bounds it).
+    std::vector<std::uint8_t> message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail("could not read the update file " + path.string());
+    return check_signed(message, sig, key);
+  }
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
+                              static_cast<unsigned long long>(in.gcount()));
+  }
+  if (in.bad()) return fail("could not read the update file " + path.string());
+  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+  crypto_generichash_final(&state, digest.data(), digest.size());
+  return check_signed(digest, sig, key);
 }
 
 }  // namespace kiosk::updater

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file_text);
 // Checks the key id, the signature of the message and the trusted comment's signature.
 Result<void> verify_minisign(std::span<const std::uint8_t> message, const MinisignSignature& signature,
                              const MinisignPublicKey& key);
+
+// The same check on a file's contents, read in blocks for a prehashed signature.
+Result<void> verify_minisign_file(const std::filesystem::path& path, const MinisignSignature& signature,
+                                  const MinisignPublicKey& key);
 
 // Key id as minisign prints it: the 8 bytes as a little-endian number, in
 // hex without leading zeros.

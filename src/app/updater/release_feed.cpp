@@ -1,5 +1,7 @@
 #include "app/updater/release_feed.hpp"
 
+#include "common/json_nesting.hpp"
+
 namespace kiosk::updater {
 namespace {
 
@@ -21,6 +23,7 @@ Result<std::string> required_text(const Json& object, const char* key, std::stri
 }  // namespace
 
 Result<ReleaseFeed> parse_release_feed(std::string_view json_text) {
+  if (json_nests_too_deep(json_text)) return fail("invalid update feed: " + json_too_deep_text());
   Json json = Json::parse(json_text.begin(), json_text.end(), nullptr, false);
   if (json.is_discarded() || !json.is_object()) return fail("invalid update feed: not a JSON object");
 

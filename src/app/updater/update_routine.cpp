@@ -8,6 +8,7 @@
 #include "app/product.hpp"
 #include "app/updater/https_fetch.hpp"
 #include "app/updater/minisign.hpp"
+#include "app/updater/package_file.hpp"
 #include "app/updater/release_comment.hpp"
 #include "app/updater/release_feed.hpp"
 #include "app/updater/semantic_version.hpp"
@@ -41,11 +42,14 @@ Result<UpdateFacility> update_facility(const UpdaterConfig& config, const Update
   return UpdateFacility{*key, std::move(*current), config.endpoints, FetchOptions{options.ca_bundle}};
 }
 
+// A feed is a few hundred bytes of JSON.
+constexpr std::uint64_t kFeedLimit = 1 << 20;
+
 // The first endpoint that answers with a valid feed wins.
 Result<ReleaseFeed> fetch_feed(const UpdateFacility& facility) {
   std::string errors;
   for (const auto& endpoint : facility.endpoints) {
-    auto body = https_get(endpoint, facility.fetch);
+    auto body = https_get(endpoint, facility.fetch, kFeedLimit);
     Result<ReleaseFeed> feed = body ? parse_release_feed(std::string_view(
                                           reinterpret_cast<const char*>(body->data()), body->size()))
                                     : std::unexpected(body.error());
@@ -56,28 +60,33 @@ Result<ReleaseFeed> fetch_feed(const UpdateFacility& facility) {
   return fail("could not check for updates: " + errors);
 }
 
-Result<std::vector<std::uint8_t>> download(const ReleasePackage& package, const FetchOptions& fetch) {
+// Into a file as it arrives: nothing of the package is held in memory before its signature
+// has been checked.
+Result<PackageFile> download(const ReleasePackage& package, const FetchOptions& fetch, std::uint64_t max_bytes) {
+  auto file = PackageFile::create();
+  if (!file) return fail("could not download the update: " + file.error());
   std::uint64_t total = 0;
   auto on_download_chunk = [&total](std::size_t chunk_length, std::optional<std::uint64_t> content_length) {
     total += chunk_length;
     std::string announced = content_length ? "Some(" + std::to_string(*content_length) + ")" : "None";
     print_line("downloaded " + std::to_string(total) + " from " + announced + "\n");
   };
-  auto bytes = https_get(package.url, fetch, on_download_chunk);
-  if (!bytes) return fail("could not download the update: " + bytes.error());
+  auto got = https_download(package.url, fetch, file->out(), max_bytes, on_download_chunk);
+  if (!got) return fail("could not download the update: " + got.error());
+  if (auto written = file->finish_writing(); !written) return fail("could not download the update: " + written.error());
   print_line("download finished\n");
-  return bytes;
+  return file;
 }
 
 // A valid signature alone is not enough: an old or another platform's
 // package is signed too, so its signed comment must name this very release.
-Result<void> verify_package(std::span<const std::uint8_t> bytes, const ReleasePackage& package,
-                            const MinisignPublicKey& key, const ExpectedRelease& release) {
+Result<void> verify_package(const PackageFile& file, const ReleasePackage& package, const MinisignPublicKey& key,
+                            const ExpectedRelease& release) {
   auto text = decode_base64(package.signature);
   if (!text) return fail("invalid update signature: not Base64");
   auto signature = parse_minisign_signature(*text);
   if (!signature) return std::unexpected(signature.error());
-  if (auto ok = verify_minisign(bytes, *signature, key); !ok) return ok;
+  if (auto ok = verify_minisign_file(file.path(), *signature, key); !ok) return ok;
   return check_release_comment(signature->trusted_comment, release);
 }
 
@@ -107,11 +116,13 @@ Result<void> check_and_install_update(const UpdaterConfig& config, const Updater
   auto target = install_target(config, options);
   if (!target) return std::unexpected(target.error());
 
-  auto bytes = download(*package, facility->fetch);
-  if (!bytes) return std::unexpected(bytes.error());
-  // Only the bytes that verified are written; nothing downloaded runs before this.
+  auto file = download(*package, facility->fetch, options.max_package_bytes);
+  if (!file) return std::unexpected(file.error());
+  // Nothing downloaded runs before this.
   const ExpectedRelease release{kProductName, feed->version_text, this_platform()};
-  if (auto ok = verify_package(*bytes, *package, facility->key, release); !ok) return ok;
+  if (auto ok = verify_package(*file, *package, facility->key, release); !ok) return ok;
+  auto bytes = file->read_all();
+  if (!bytes) return fail("could not install the update: " + bytes.error());
   if (auto ok = platform::install_update_package(*bytes, *target); !ok) {
     return fail("could not install the update: " + ok.error());
   }

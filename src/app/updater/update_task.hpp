@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +24,9 @@ struct UpdaterOptions {
   std::filesystem::path program;       // file to replace and restart; empty: this executable
   std::vector<std::string> arguments;  // argv for the restart; empty: this process's own
   std::function<void()> on_finished;   // called when the task ends without a restart
+  // A package longer than this is refused while it downloads. A release is some 15 MB; the
+  // limit leaves it room to grow many times over and still stops a server that never ends.
+  std::uint64_t max_package_bytes = std::uint64_t{256} << 20;
 };
 
 // The setup hook's work: spawn the one update check of this process on the

@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace kiosk::test {
 
-ChildResult run_child(const std::vector<std::string>& argv) {
+ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
   TempDir capture;
   auto out_path = (capture / "out").string();
   auto err_path = (capture / "err").string();
@@ -31,9 +31,15 @@ ChildResult run_child(const std::vector<std::string>& argv) {
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
+  // The first of two entries for one name is the one read.
+  std::vector<char*> env;
+  for (const auto& entry : extra_env) env.push_back(const_cast<char*>(entry.c_str()));
+  for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
+  env.push_back(nullptr);
+
   ChildResult result;
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     result.err = "could not start " + argv[0];

@@ -12,8 +12,9 @@ struct ChildResult {
 
 // Runs argv[0] (looked up on PATH) with the given arguments and no standard input, and collects
 // both output streams. A child that hangs is killed after two minutes, so a
-// broken build fails instead of stalling the suite.
-ChildResult run_child(const std::vector<std::string>& argv);
+// broken build fails instead of stalling the suite. `extra_env` entries ("NAME=value") are
+// added to this process's environment and win over its own.
+ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env = {});
 
 // Splits captured output into lines without their "\n".
 std::vector<std::string> lines_of(const std::string& text);

@@ -34,6 +34,24 @@ TestServer::TestServer(const Tls* tls) {
       }
       route = it->second;
     }
+    if (route.endless) {
+      auto after_piece = route.after_piece;
+      auto piece = std::make_shared<std::string>(64 * 1024, 'u');
+      auto provide = [piece, after_piece](std::size_t offset, httplib::DataSink& sink) {
+        if (!sink.write(piece->data(), piece->size())) return false;  // the client went away
+        if (after_piece) after_piece(offset + piece->size());
+        return true;
+      };
+      if (route.announced) {
+        res.set_content_provider(*route.announced, "application/octet-stream",
+                                 [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                   return provide(offset, sink);
+                                 });
+      } else {
+        res.set_chunked_content_provider("application/octet-stream", provide);
+      }
+      return;
+    }
     if (!route.chunked) {
       res.set_content(route.body, "application/octet-stream");
       return;
@@ -63,6 +81,12 @@ TestServer::~TestServer() {
 void TestServer::serve(const std::string& path, std::string body, bool chunked) {
   std::lock_guard lock(mutex_);
   routes_[path] = Route{std::move(body), chunked};
+}
+
+void TestServer::serve_endless(const std::string& path, std::optional<std::uint64_t> announced,
+                               std::function<void(std::uint64_t)> after_piece) {
+  std::lock_guard lock(mutex_);
+  routes_[path] = Route{{}, false, true, announced, std::move(after_piece)};
 }
 
 std::string TestServer::url(const std::string& path) const {

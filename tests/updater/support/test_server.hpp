@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +31,10 @@ class TestServer {
   TestServer& operator=(const TestServer&) = delete;
 
   void serve(const std::string& path, std::string body, bool chunked = false);
+  // A body that never ends, sent in 64 KiB pieces until the client goes away, with a
+  // Content-Length when `announced` is given. `after_piece` runs with the bytes sent so far.
+  void serve_endless(const std::string& path, std::optional<std::uint64_t> announced,
+                     std::function<void(std::uint64_t sent)> after_piece = {});
   std::string url(const std::string& path) const;
   std::vector<std::string> requested_paths() const;
 
@@ -35,6 +42,9 @@ class TestServer {
   struct Route {
     std::string body;
     bool chunked = false;
+    bool endless = false;
+    std::optional<std::uint64_t> announced;
+    std::function<void(std::uint64_t)> after_piece;
   };
   std::unique_ptr<httplib::Server> server_;
   std::string scheme_;
