@@ -10,8 +10,8 @@ const exportLine = /export\s*\{([^}]*)\}\s*from\s*'([^']+)'/g;
 function exportsByFile(source: string): Map<string, string[]> {
   const byFile = new Map<string, string[]>();
   for (const [, names, file] of source.matchAll(exportLine)) {
-    const exported = names!.split(',').map((part) => part.trim().replace(/^default\s+as\s+/, '')).filter(Boolean);
-    byFile.set(path.posix.basename(file!), exported);
+    const exported = names.split(',').map((part) => part.trim().replace(/^default\s+as\s+/, '')).filter(Boolean);
+    byFile.set(path.posix.basename(file), exported);
   }
   return byFile;
 }
@@ -44,9 +44,9 @@ async function iconDrawings(iconDir: string, iconIndex: string): Promise<Record<
   );
   const drawings: Record<string, IconData> = {};
   files.forEach(([file, names], index) => {
-    const data = modules[index]!.__iconData;
+    const data = modules[index].__iconData;
     if (!data?.name || !Array.isArray(data.node)) throw new Error(`icon set: ${file} holds no drawing`);
-    drawings[names[0]!] = data;
+    drawings[names[0]] = data;
   });
   return drawings;
 }

@@ -64,7 +64,7 @@ async function item(id: number): Promise<Item> {
 
 async function firstItem(): Promise<Item> {
   const answer = await stack.invoke('get', { input: { entity: 'items', params: 'sort=id:asc' } });
-  return (answer.value as { data: Item[] }).data[0]!;
+  return (answer.value as { data: Item[] }).data[0];
 }
 
 const LIST_FAILED = 'Não foi possível carregar a lista. Verifique a conexão com o servidor e tente novamente.';

@@ -222,7 +222,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       running.push(content);
       started.push({ name: 'kiosk-content-service', program: content });
       serviceProgram = content;
-      const address = content.match[1]!.replace(/\/+$/, '');
+      const address = content.match[1].replace(/\/+$/, '');
       servicePort = Number(new URL(address).port);
       return address;
     };
@@ -284,7 +284,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     );
     running.push(devhost);
     started.push({ name: 'devhost', program: devhost });
-    const pageUrl = devhost.match[1]!.replace(/\/+$/, '');
+    const pageUrl = devhost.match[1].replace(/\/+$/, '');
 
     const launched = await launching;
     browser = launched;

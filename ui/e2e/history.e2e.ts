@@ -164,7 +164,7 @@ describe('kit history', () => {
     expect(await todayGroup.getByRole('group', { name: 'Para' }).first().innerText()).toContain('Status: Esterilização');
     await stack.screenshot(page, 'history-month');
 
-    const start = format(new Date(Date.now() + (OLD_ENTRY_DAYS[0]! - 5) * DAY), 'yyyy-MM-dd');
+    const start = format(new Date(Date.now() + (OLD_ENTRY_DAYS[0] - 5) * DAY), 'yyyy-MM-dd');
     const end = format(new Date(), 'yyyy-MM-dd');
     await page.goto(`${stack.pageUrl}/kit-history/step-2?kit=1&initDate=${start}&endDate=${end}`);
     await page.getByTestId('history-count').waitFor();

@@ -37,7 +37,6 @@ async function read<T>(entity: string, params: string, id?: number): Promise<T> 
 const kitLogs = (kitId: number) =>
   read<KitLog[]>('kit-logs', `filters[kit][id][$eq]=${kitId}&populate=kitLogType,notifyLocations&sort=id:asc&pagination[pageSize]=100`);
 const kitRecord = (kitId: number) => read<Kit>('kits', 'populate=location,status', kitId);
-const codes = async (kitId: number) => (await kitLogs(kitId)).map((entry) => entry.kitLogType.code);
 const checkings = async (kitId: number) =>
   (await kitLogs(kitId)).filter((entry) => entry.kitLogType.code === 'checking').map((entry) => entry.newData);
 

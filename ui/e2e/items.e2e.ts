@@ -96,8 +96,8 @@ describe('loose item registration', () => {
     const saved = await itemsWithCode(code);
     expect(saved).toHaveLength(1);
     expect(saved[0]).toMatchObject({ name: 'Pinça Adson', doctor: 'Dra. Lima', barcode: code, weight: 0.35, itemType: { id: 2 } });
-    expect(saved[0]!.weightMeasures).toEqual([0.35]);
-    expect(saved[0]!.photo?.mime).toBe('image/png');
+    expect(saved[0].weightMeasures).toEqual([0.35]);
+    expect(saved[0].photo?.mime).toBe('image/png');
     expect(await page.evaluate(() => localStorage.getItem('item-barcode'))).toBeNull();
     await page.close();
   });
@@ -145,7 +145,7 @@ describe('loose item registration', () => {
           const open = indexedDB.open('ItemsDatabase');
           open.onsuccess = () => {
             const read = open.result.transaction('items').objectStore('items').getAllKeys();
-            read.onsuccess = () => resolve(read.result as unknown[]);
+            read.onsuccess = () => resolve(read.result);
           };
         }),
     );
@@ -157,7 +157,7 @@ describe('loose item registration', () => {
 describe('loose item editing', () => {
   async function firstItem(): Promise<ItemRecord> {
     const answer = await stack.invoke('get', { input: { entity: 'items', params: 'populate=itemType,photo' } });
-    return (answer.value as { data: ItemRecord[] }).data[0]!;
+    return (answer.value as { data: ItemRecord[] }).data[0];
   }
 
   it('saves only once a value changed, and keeps the code', async () => {

@@ -151,8 +151,8 @@ async function finalizeWithFailedItems(code: string, kit: { name: string; descri
   await page.getByRole('button', { name: 'Finalizar' }).click();
   await expect.poll(() => toasts(page), { timeout: 30_000 }).toContain('Aconteceu uma falha ao criar o kit. Tente novamente.');
   const [saved] = await kitsWithBarcode(code);
-  expect(saved!.kitItems).toHaveLength(0);
-  return { page, saved: saved! };
+  expect(saved.kitItems).toHaveLength(0);
+  return { page, saved: saved };
 }
 
 describe('kit registration', () => {
@@ -223,12 +223,12 @@ describe('kit registration', () => {
       finalWeight: 5.2,
       finalWeightMeasures: [5.2],
     });
-    const photo = kit!.photo as { mime: string; width: number; height: number; formats: Record<string, unknown> };
+    const photo = kit.photo as { mime: string; width: number; height: number; formats: Record<string, unknown> };
     expect(photo.mime).toBe('image/png');
     expect(photo.width / photo.height).toBeCloseTo(16 / 9, 1);
     expect(Object.keys(photo.formats ?? {}).sort()).toEqual(['small', 'thumbnail']);
 
-    const items = [...kit!.kitItems!].sort((a, b) => Number(a.id) - Number(b.id));
+    const items = [...kit.kitItems!].sort((a, b) => Number(a.id) - Number(b.id));
     expect(items.map((item) => [item.name, item.isPackage, item.barcode ?? null, item.weight, item.weightMeasures])).toEqual([
       ['Caixa metálica', true, null, 1.5, [1.5]],
       ['Pinça Kelly', false, 'pinca-0101', 0.4, [0.4]],
@@ -238,7 +238,7 @@ describe('kit registration', () => {
     expect(items[1]).toMatchObject({ itemType: { label: 'Pinça' }, packageType: null });
     for (const item of items) expect((item.photo as { mime: string }).mime).toBe('image/png');
 
-    const created = await createdEntries(kit!.id);
+    const created = await createdEntries(kit.id);
     expect(created).toHaveLength(1);
     expect((await readKitsDatabase(page)).kits).toHaveLength(0);
     expect(await page.evaluate(() => localStorage.getItem('kit-barcode'))).toBeNull();
@@ -256,8 +256,8 @@ describe('kit registration', () => {
     await page.waitForURL(/\/stock\/kits$/, { timeout: 60_000 });
     const kits = await kitsWithBarcode(code);
     expect(kits).toHaveLength(1);
-    expect(kits[0]!.id).toBe(saved.id);
-    expect(kits[0]!.kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
+    expect(kits[0].id).toBe(saved.id);
+    expect(kits[0].kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
     expect(await createdEntries(saved.id)).toHaveLength(1);
     await page.close();
   });
@@ -295,7 +295,7 @@ describe('kit registration', () => {
     const kits = await kitsWithBarcode(code);
     expect(kits.map((kit) => kit.id)).toEqual([saved.id]);
     expect(kits[0]).toMatchObject({ name: 'Kit Vascular II', initialWeight: 3.2, finalWeight: 3.3 });
-    expect(kits[0]!.kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
+    expect(kits[0].kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
     expect(await createdEntries(saved.id)).toHaveLength(1);
     expect((await readKitsDatabase(page)).kits).toHaveLength(0);
     await page.close();
@@ -343,7 +343,7 @@ describe('kit registration', () => {
     await page.waitForURL(/\/stock\/kits$/, { timeout: 60_000 });
     const kits = await kitsWithBarcode(code);
     expect(kits.map((kit) => kit.id)).toEqual([earlierId]);
-    expect(kits[0]!.kitItems).toHaveLength(1);
+    expect(kits[0].kitItems).toHaveLength(1);
     await page.close();
   });
 });
@@ -442,6 +442,7 @@ describe('item changes and the photo', () => {
     await page.addInitScript(() => {
       const counts = { png: 0 };
       (window as unknown as { __encodes: typeof counts }).__encodes = counts;
+      // eslint-disable-next-line @typescript-eslint/unbound-method -- called below with the canvas as this
       const original = HTMLCanvasElement.prototype.toDataURL;
       HTMLCanvasElement.prototype.toDataURL = function (this: HTMLCanvasElement, ...args: Parameters<typeof original>) {
         if (args[0] === 'image/png') counts.png++;

@@ -65,7 +65,7 @@ describe('a weighing on a faulty scale', () => {
     expect(shown).toContain(READ_FAILED);
     expect(shown).not.toMatch(/Failed|No valid|serial|port/i);
     expect(await page.getByTestId('scale-busy').count()).toBe(0);
-    await stack.screenshot(page, `scale-fault-${simulatorArgs[0]!.replace(/^-+/, '')}`);
+    await stack.screenshot(page, `scale-fault-${simulatorArgs[0].replace(/^-+/, '')}`);
 
     await stack.stopScale();
     await stack.startScale();

@@ -215,7 +215,7 @@ describe('reservation wizard', () => {
     // The flags travel with the create, so a service without field defaults stores false too.
     const creates = (await stack.backendRequests()).filter((r) => r.method === 'POST' && /^\/api\/surgeries\/?$/.test(r.path));
     expect(creates).toHaveLength(1);
-    expect(creates[0]!.data).toMatchObject({ isCancelled: false, isChecked: false, kitsReleased: false, kits: expect.any(Array) });
+    expect(creates[0].data).toMatchObject({ isCancelled: false, isChecked: false, kitsReleased: false, kits: expect.any(Array) });
 
     const saved = (await surgeryNamed('Artroplastia'))!;
     ids.created = saved.id;
@@ -290,7 +290,7 @@ describe('reservation wizard', () => {
     await page.getByRole('button', { name: 'Finalizar' }).click();
     await page.waitForURL(/\/schedule\/success$/);
 
-    const saved = await readSurgery(ids.created!);
+    const saved = await readSurgery(ids.created);
     expect(saved).toMatchObject({ name: 'Artroplastia total', kitsReleased: true, isChecked: true, startDate: local('2024-05-22T09:00') });
     expect(saved.kits!.map((kit) => kit.id).sort()).toEqual([1, ids.cardio].sort());
     await page.close();

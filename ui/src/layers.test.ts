@@ -34,7 +34,7 @@ const sources = import.meta.glob<string>(['./**/*.ts', './**/*.tsx', '!./**/*.d.
 const SPECIFIER = /(?:\bfrom\s*|\bimport\s*\(\s*|\bimport\s+|\bvi\.(?:mock|doMock|importActual)\s*(?:<[^>]*>)?\s*\(\s*)(['"])([^'"\n]+)\1/g;
 
 function folderOf(file: string): string {
-  return path.posix.normalize(file).replace(/^\.\//, '').split('/')[0]!;
+  return path.posix.normalize(file).replace(/^\.\//, '').split('/')[0];
 }
 
 const isTop = (folder: string) => TOP.includes(folder) || /\.tsx?$/.test(folder);
@@ -69,7 +69,7 @@ describe('folder layers', () => {
       const from = folderOf(file);
       const isTest = /\.test\.tsx?$/.test(file);
       for (const match of text.matchAll(SPECIFIER)) {
-        const to = targetFolder(file, match[2]!);
+        const to = targetFolder(file, match[2]);
         if (to === undefined || to === from) continue;
         if (!allowed(from, to, isTest)) wrong.push(`${file.slice(2)} imports ${match[2]}`);
       }

@@ -1,3 +1,4 @@
+/* eslint-disable @typescript-eslint/no-unsafe-assignment -- these wrappers serve every form, whose field values are untyped here */
 import type { ReactNode } from 'react';
 import type { ControllerFieldState, ControllerRenderProps, UseFormReturn } from 'react-hook-form';
 import { cn } from '@/lib/cn';
@@ -29,7 +30,7 @@ export function FieldFrame({ form, fieldName, fieldLabel, initial, className, it
     <FormField
       control={form.control}
       name={fieldName}
-      defaultValue={initial as never}
+      defaultValue={initial}
       render={({ field, fieldState }) => (
         <FormItem className={cn(itemClassName, className)}>
           {fieldLabel ? <FormLabel>{fieldLabel}</FormLabel> : null}

@@ -1,3 +1,4 @@
+/* eslint-disable @typescript-eslint/no-unsafe-assignment -- these wrappers serve every form, whose field values are untyped here */
 import { useRef, type ComponentProps } from 'react';
 import { SelectButton } from 'primereact/selectbutton';
 import { InputTextarea } from 'primereact/inputtextarea';
@@ -67,7 +68,7 @@ export function OptionButtonsField({
                 button: ({ context }: { context: { selected: boolean } }) => ({
                   className: context.selected ? '!bg-blue-500 !text-white !shadow-none' : undefined,
                 }),
-              } as never
+              }
             }
           />
         </FormControl>
@@ -169,7 +170,7 @@ export function DateTimeField({
           >
             <DatePicker
               ref={picker}
-              {...(rest as PickerProps)}
+              {...(rest)}
               name={fieldName}
               value={field.value || null}
               onChange={(event) => field.onChange(event.value)}
@@ -203,7 +204,7 @@ export function DateInput({ className, ...props }: PickerProps) {
       selectOtherMonths
       className={cn('bg-transparent', className)}
       inputClassName="h-10 border-0 bg-white"
-      {...(props as PickerProps)}
+      {...(props)}
     />
   );
 }

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { QrCode } from 'lucide-react';
 import { Carousel } from 'primereact/carousel';
 import { Badge } from '@/components/Badge';
-import { ItemCard, type CardItem } from '@/components/ItemCard';
+import { ItemCard } from '@/components/ItemCard';
 import { ZoomableImage } from '@/components/ZoomableImage';
 import { cn } from '@/lib/cn';
 import { mediaUrl } from '@/lib/mediaUrl';
@@ -97,7 +97,7 @@ export function ConsultationDetails({ data }: { data?: FoundRecord }) {
                 numVisible={3}
                 numScroll={1}
                 itemTemplate={(item: ConsultedRecord) => (
-                  <ItemCard item={item as CardItem} highlight={highlightId !== undefined && item.id === highlightId} />
+                  <ItemCard item={item} highlight={highlightId !== undefined && item.id === highlightId} />
                 )}
               />
             </div>

@@ -126,7 +126,7 @@ describe('useBarcodeLookup', () => {
     });
 
   const answer = async (index: number, data: unknown[]) => {
-    await act(async () => calls[index]!.resolve({ data }));
+    await act(async () => calls[index].resolve({ data }));
   };
 
   it('reads kits, then kit items, then items, one after the other', async () => {

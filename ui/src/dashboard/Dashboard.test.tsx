@@ -57,10 +57,10 @@ describe('Dashboard', () => {
     const order = ['kits', 'kits', 'kits', 'kits', 'kits', 'surgeries', 'surgeries', 'locations', 'surgeries', 'surgeries'];
     for (let step = 0; step < order.length; step++) {
       await vi.waitFor(() => expect(invoke).toHaveBeenCalledTimes(step + 1));
-      expect(reads()[step]!.entity).toBe(order[step]);
+      expect(reads()[step].entity).toBe(order[step]);
       expect(screen.getByRole('status', { name: 'Carregando' })).toBeInTheDocument();
       expect(screen.queryByRole('region', { name: 'Estoque / Arsenal' })).toBeNull();
-      await act(async () => waiting[step]!());
+      await act(async () => waiting[step]());
     }
     expect(await screen.findByRole('region', { name: 'Estoque / Arsenal' })).toBeInTheDocument();
     expect(invoke).toHaveBeenCalledTimes(10);
@@ -82,13 +82,13 @@ describe('Dashboard', () => {
     invoke.mockImplementation(async (_command: string, { input }: { input: Input }) => answer(input));
     render(<Dashboard />);
     await screen.findByRole('region', { name: 'Estoque / Arsenal' });
-    const query = new URLSearchParams(reads()[9]!.params);
+    const query = new URLSearchParams(reads()[9].params);
     expect(query.get('filters[startedAt][$notNull]')).toBe('true');
     expect(query.get('filters[endedAt][$null]')).toBe('true');
     expect(query.get('filters[$or][0][isCancelled][$eq]')).toBe('false');
     expect(query.get('filters[$or][1][isCancelled][$null]')).toBe('true');
     expect(query.has('filters[startDate][$lte]')).toBe(false);
-    const average = new URLSearchParams(reads()[8]!.params);
+    const average = new URLSearchParams(reads()[8].params);
     expect([average.get('sort[0]'), average.get('filters[startedAt][$notNull]')]).toEqual(['endedAt:desc', 'true']);
   });
 
@@ -131,7 +131,7 @@ describe('Dashboard', () => {
       });
       render(<Dashboard />);
       await screen.findByRole('alert');
-      const finishedBy = () => new URLSearchParams(reads().filter((r) => r.params.includes('endedAt%5D%5B%24lte'))[0]!.params);
+      const finishedBy = () => new URLSearchParams(reads().filter((r) => r.params.includes('endedAt%5D%5B%24lte'))[0].params);
       expect(new Date(finishedBy().get('filters[startDate][$gte]')!).getTime()).toBe(new Date(2024, 2, 5).getTime());
 
       vi.setSystemTime(new Date(2024, 2, 6, 0, 10));

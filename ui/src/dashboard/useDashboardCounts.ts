@@ -32,7 +32,7 @@ export function useDashboardCounts(): CountOperations & { takeTimePoints: () => 
       countReads(time.current).map(({ key }, index) => [
         `fetch${capitalised(key)}`,
         async () => {
-          const { entity, filters } = countReads(time.current)[index]!;
+          const { entity, filters } = countReads(time.current)[index];
           store({ [key]: await countRecords(filters, entity) });
         },
       ]),

@@ -54,6 +54,8 @@ export function useDashboardData() {
     void readAll();
     // Leaving the screen drops the rest of the sequence.
     return () => {
+      // run counts read sequences, it points to no element: the cleanup must see its latest value.
+      // eslint-disable-next-line react-hooks/exhaustive-deps
       run.current++;
     };
   }, [readAll]);

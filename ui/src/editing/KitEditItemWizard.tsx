@@ -33,7 +33,7 @@ function duplicateFinder(item: PendingKitItem | undefined) {
 export function KitEditItemWizard({ kitId, item, mode = 'create', handleAdd, handleUpdate }: KitEditItemWizardProps) {
   const isEdit = mode === 'edit';
   const [step, setStep] = useState(isEdit && item?.barcode ? 2 : 1);
-  const [values, setValues] = useState<KitItemValues>(() => startValues(item as Partial<KitItemValues> | undefined));
+  const [values, setValues] = useState<KitItemValues>(() => startValues(item));
   const latest = useRef(values);
   const [finishing, setFinishing] = useState(false);
 

@@ -61,10 +61,11 @@ export function KitEditItemsStep({ kitId, items }: { kitId: number; items: Shown
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  const edits = useLiveQuery(() => editKitsDatabase.kitItems.where('kitId').equals(kitId).toArray(), [kitId]) ?? [];
-  const added = useLiveQuery(() => editKitsDatabase.newKitItems.where('kitId').equals(kitId).toArray(), [kitId]) ?? [];
-  const shownEdits = ready ? edits : [];
-  const shownAdded = ready ? added : [];
+  const edits = useLiveQuery(() => editKitsDatabase.kitItems.where('kitId').equals(kitId).toArray(), [kitId]);
+  const added = useLiveQuery(() => editKitsDatabase.newKitItems.where('kitId').equals(kitId).toArray(), [kitId]);
+  // Until the stored edits are read (and an earlier edit dropped) the kit shows as it is.
+  const shownEdits = useMemo(() => (ready && edits ? edits : []), [ready, edits]);
+  const shownAdded = ready && added ? added : [];
 
   const kept = useMemo(
     () => shownEdits.reduce(applyItemEdit, items.filter((item) => !removed.includes(Number(item.id)))),

@@ -71,7 +71,7 @@ describe('shown items and the continue rule', () => {
     ['the only box removed and a new one added', [scissors], [added({ isPackage: true })], [1], [], true, true],
     ['an edit turning the last item into a box', [box, { ...scissors, isPackage: true }], [], [], [edit(2)], false, false],
   ])('%s', (_name, kept, news, removed, edits, canContinue, hasBoxAndItem) => {
-    const state = editState(kept as ShownKitItem[], news as NewKitItem[], removed as number[], edits as KitItemEdit[]);
+    const state = editState(kept, news as NewKitItem[], removed as number[], edits as KitItemEdit[]);
     expect(state.canContinue).toBe(canContinue);
     expect(state.hasBoxAndItem).toBe(hasBoxAndItem);
   });
@@ -131,7 +131,7 @@ describe('confirmKitEdit', () => {
     expect(creates.map((call) => call.body?.name)).toEqual(['Caixa nova']);
     // Weight, the one create left, the read of the kit's items, then their "modified" entry.
     expect(calls.map((call) => `${call.command} ${call.entity}`)).toEqual(['save kits', 'save kit-items', 'get kits', 'save kits']);
-    expect(calls[3]!.body).toBeUndefined();
+    expect(calls[3].body).toBeUndefined();
     expect(await pendingOfKit(7)).toEqual({ edits: [], added: [] });
     expect(localStorage.getItem('edit-kit-final-weighting')).toBeNull();
   });

@@ -52,14 +52,14 @@ describe('KitHistory', () => {
   it('reads the kit again when the address names another kit', async () => {
     const router = renderHistory('?kit=1');
     await waitFor(() => expect(pending('kits')).toHaveLength(1));
-    await answerKit(pending('kits')[0]!, 'Kit Um');
-    await act(async () => pending('kit-logs')[0]!.resolve(page([entry(1)])));
+    await answerKit(pending('kits')[0], 'Kit Um');
+    await act(async () => pending('kit-logs')[0].resolve(page([entry(1)])));
     expect(screen.getByText('Kit Um')).toBeInTheDocument();
 
     await act(() => router.navigate('/kit-history/step-2?kit=2'));
     await waitFor(() => expect(pending('kits')).toHaveLength(2));
-    expect(pending('kits')[1]!.id).toBe('2');
-    await answerKit(pending('kits')[1]!, 'Kit Dois');
+    expect(pending('kits')[1].id).toBe('2');
+    await answerKit(pending('kits')[1], 'Kit Dois');
     expect(screen.getByText('Kit Dois')).toBeInTheDocument();
     expect(screen.queryByText('Kit Um')).toBeNull();
   });
@@ -73,39 +73,39 @@ describe('KitHistory', () => {
   it('shows only the answer to the latest read of the entries', async () => {
     const router = renderHistory('?kit=1');
     await waitFor(() => expect(pending('kits')).toHaveLength(1));
-    await answerKit(pending('kits')[0]!, 'Kit Um');
+    await answerKit(pending('kits')[0], 'Kit Um');
     await act(() => router.navigate('/kit-history/step-2?kit=1&kitLogType=5'));
     await waitFor(() => expect(pending('kit-logs')).toHaveLength(2));
-    await act(async () => pending('kit-logs')[1]!.resolve(page([entry(2, 'Localidade')])));
-    await act(async () => pending('kit-logs')[0]!.resolve(page([entry(1, 'Status'), entry(3, 'Status')])));
+    await act(async () => pending('kit-logs')[1].resolve(page([entry(2, 'Localidade')])));
+    await act(async () => pending('kit-logs')[0].resolve(page([entry(1, 'Status'), entry(3, 'Status')])));
     expect(screen.getByTestId('history-count')).toHaveTextContent('Exibindo 1 registro(s)');
   });
 
   it('says when the entries cannot be read, with no loader left, and reads again on request', async () => {
     renderHistory('?kit=1');
     await waitFor(() => expect(pending('kits')).toHaveLength(1));
-    await answerKit(pending('kits')[0]!, 'Kit Um');
-    await act(async () => pending('kit-logs')[0]!.reject('Failed to fetch data from Strapi: 500'));
+    await answerKit(pending('kits')[0], 'Kit Um');
+    await act(async () => pending('kit-logs')[0].reject('Failed to fetch data from Strapi: 500'));
     expect(screen.getByRole('alert')).toHaveTextContent('Não foi possível carregar o histórico do kit.');
     expect(screen.queryByRole('status')).toBeNull();
     await userEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
     await waitFor(() => expect(pending('kit-logs')).toHaveLength(2));
-    await act(async () => pending('kit-logs')[1]!.resolve(page([entry(1)])));
+    await act(async () => pending('kit-logs')[1].resolve(page([entry(1)])));
     expect(screen.getByTestId('history-count')).toHaveTextContent('Exibindo 1 registro(s)');
   });
 
   it('says when the kit cannot be read', async () => {
     renderHistory('?kit=1');
     await waitFor(() => expect(pending('kits')).toHaveLength(1));
-    await act(async () => pending('kits')[0]!.reject('Failed to fetch data from Strapi: 404'));
+    await act(async () => pending('kits')[0].reject('Failed to fetch data from Strapi: 404'));
     expect(screen.getByText('Não foi possível carregar o kit.')).toBeInTheDocument();
   });
 
   it('marks the order the list shows, and opens the indicators from their button', async () => {
     renderHistory('?kit=1');
     await waitFor(() => expect(pending('kits')).toHaveLength(1));
-    await answerKit(pending('kits')[0]!, 'Kit Um');
-    await act(async () => pending('kit-logs')[0]!.resolve(page([entry(1), entry(2, 'Localidade')])));
+    await answerKit(pending('kits')[0], 'Kit Um');
+    await act(async () => pending('kit-logs')[0].resolve(page([entry(1), entry(2, 'Localidade')])));
     const indicators = screen.getByRole('button', { name: 'Indicadores' });
     expect(indicators).not.toHaveClass('bg-blue-500');
     await userEvent.click(indicators);
@@ -114,7 +114,7 @@ describe('KitHistory', () => {
 
     await userEvent.click(screen.getByRole('button', { name: 'Ordenar por' }));
     expect(await screen.findByRole('menuitemradio', { name: 'Mais antigos' })).toHaveAttribute('aria-checked', 'true');
-    expect(new URLSearchParams(pending('kit-logs')[0]!.params).get('sort[0]')).toBe('createdAt:asc');
+    expect(new URLSearchParams(pending('kit-logs')[0].params).get('sort[0]')).toBe('createdAt:asc');
   });
 });
 
@@ -129,12 +129,12 @@ describe('KitHistoryQrStep', () => {
     const router = renderHistory('', 1);
     scan('K&filters[id]=2');
     await waitFor(() => expect(pending('kits')).toHaveLength(1));
-    const params = new URLSearchParams(pending('kits')[0]!.params);
+    const params = new URLSearchParams(pending('kits')[0].params);
     expect([...params]).toEqual([
       ['filters[barcode]', 'K&filters[id]=2'],
       ['populate', 'kitItems,kitItems.photo'],
     ]);
-    await act(async () => pending('kits')[0]!.resolve({ data: [{ id: 7, name: 'Kit Sete' }] }));
+    await act(async () => pending('kits')[0].resolve({ data: [{ id: 7, name: 'Kit Sete' }] }));
     await waitFor(() => expect(router.state.location.pathname + router.state.location.search).toBe('/kit-history/step-2?kit=7'));
   });
 
@@ -146,7 +146,7 @@ describe('KitHistoryQrStep', () => {
     const router = renderHistory('', 1);
     scan('K-1');
     await waitFor(() => expect(pending('kits')).toHaveLength(1));
-    await act(async () => answer(pending('kits')[0]!));
+    await act(async () => answer(pending('kits')[0]));
     expect(toastError).toHaveBeenCalledWith(message);
     expect(router.state.location.pathname).toBe('/kit-history/step-1');
   });

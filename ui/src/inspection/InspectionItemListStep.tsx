@@ -1,4 +1,4 @@
-import { PickListStep, type PickRecord } from '@/wizard/PickListStep';
+import { PickListStep } from '@/wizard/PickListStep';
 import { useInspectionRun, useRunKit } from './inspectionRun';
 
 // Every item of the kit must be moved across before the weighing.
@@ -8,7 +8,7 @@ export function InspectionItemListStep() {
   if (!kit) return null;
   return (
     <PickListStep
-      data={(kit.kitItems ?? []) as PickRecord[]}
+      data={(kit.kitItems ?? [])}
       nextstep={3}
       requiredAll
       onSubmit={() => run.markItemsChecked()}

@@ -54,7 +54,7 @@ beforeEach(() => {
   scale = { readings: [] };
   vi.mocked(invoke).mockImplementation(async (command, args) => {
     if (command === 'get_scale_weight') {
-      const next = scale.readings.length > 1 ? scale.readings.shift()! : scale.readings[0]!;
+      const next = scale.readings.length > 1 ? scale.readings.shift()! : scale.readings[0];
       if (typeof next === 'string') throw next;
       return next;
     }

@@ -4,7 +4,7 @@
 
 function fractionDigits(value: number): number {
   const [mantissa, exponent = '0'] = String(Math.abs(value)).split('e');
-  const digits = (mantissa!.split('.')[1] ?? '').length - Number(exponent);
+  const digits = (mantissa.split('.')[1] ?? '').length - Number(exponent);
   return Math.max(0, digits);
 }
 

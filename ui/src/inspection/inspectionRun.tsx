@@ -62,7 +62,9 @@ export function useStepNavigate() {
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const base = pathname.replace(/\/+$/, '').replace(/\/step-\d+$/, '');
-  return (step: number, options?: { replace?: boolean }) => navigate(`${base}/step-${step}`, options);
+  return (step: number, options?: { replace?: boolean }) => {
+    void navigate(`${base}/step-${step}`, options);
+  };
 }
 
 // The stored kit, once the run shows it was scanned here and went through the steps before;

@@ -28,6 +28,7 @@ export function pickItemInfo(source: Partial<Record<keyof ItemInfo, unknown>>): 
   const values = { ...EMPTY_ITEM_INFO };
   for (const field of ITEM_INFO_FIELDS) {
     const value = source[field];
+    // eslint-disable-next-line @typescript-eslint/no-base-to-string -- the field holds text or a number
     values[field] = value == null ? '' : String(value);
   }
   return values;

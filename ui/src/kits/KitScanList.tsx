@@ -58,7 +58,7 @@ export function KitScanList<K extends ScanKit>({ kits, onSelectKit, onTarget }: 
     if (outcome instanceof Promise) {
       const key = String(kit.id);
       setPending((keys) => new Set(keys).add(key));
-      outcome
+      void outcome
         .then((ok) => ok !== false, () => false)
         .then((ok) => {
           if (!mounted.current) return;

@@ -13,7 +13,6 @@ import {
 } from '@/components/DropdownMenu';
 import { cn } from '@/lib/cn';
 import { mediaUrl, PLACEHOLDER_IMAGE } from '@/lib/mediaUrl';
-import type { Media } from '@/lib/records';
 import { SurgeryCancelDialog } from '@/kits/SurgeryCancelDialog';
 import type { SurgeryCardRecord } from './surgeryCardRecord';
 import { surgeryDateText, surgeryTiming, TIMING_COLOURS } from './surgeryTiming';

@@ -13,8 +13,8 @@ export function ClockBar() {
     const tick = setInterval(() => setNow(new Date()), 1000);
     // A failed read keeps whatever is on screen.
     const read = () => readThermometer().then(setReading, () => undefined);
-    read();
-    const poll = setInterval(read, 60_000);
+    void read();
+    const poll = setInterval(() => void read(), 60_000);
     return () => {
       clearInterval(tick);
       clearInterval(poll);

@@ -94,7 +94,7 @@ describe('ModuleMenu', () => {
     expect(cells.map((cell) => cell.textContent)).toEqual(['Dashboard', 'Inspeção', 'Estoque']);
     expect(cells[2]).toHaveClass('bg-blue-900');
     expect(cells[0]).not.toHaveClass('bg-blue-900');
-    await user.click(cells[1]!);
+    await user.click(cells[1]);
     expect(router.state.location.pathname).toBe('/inspection');
   });
 
@@ -116,8 +116,8 @@ describe('ModuleMenu', () => {
       { name: 'Nada', url: '/none', icon: 'no-such-icon' },
     ]);
     const [boxes, none] = within(screen.getByRole('navigation')).getAllByRole('button');
-    await waitFor(() => expect(boxes!.querySelector('svg.lucide-box')).not.toBeNull());
-    expect(none!.querySelector('svg')).toBeNull();
+    await waitFor(() => expect(boxes.querySelector('svg.lucide-box')).not.toBeNull());
+    expect(none.querySelector('svg')).toBeNull();
   });
 
   it('puts a sixth module on a new row of the five-column grid', () => {

@@ -53,7 +53,7 @@ class DecodingWorker {
 }
 
 function fetchCount(path: string) {
-  return vi.mocked(fetch).mock.calls.filter(([url]) => new URL(String(url)).pathname === path).length;
+  return vi.mocked(fetch).mock.calls.filter(([url]) => new URL(url instanceof Request ? url.url : url).pathname === path).length;
 }
 
 const fromWorker: NetworkWeights = { decoded: [{ name: 'from-worker', shape: [1], dtype: 'float32', values: new Float32Array([7]) }] };

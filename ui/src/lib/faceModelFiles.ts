@@ -56,14 +56,14 @@ function fetchInWorker(): Promise<NetworkWeights>[] {
     const message = event.data;
     if (!pending.has(message.index)) return;
     done(message.index);
-    if ('error' in message) settle[message.index]!.reject(new Error(message.error));
-    else settle[message.index]!.resolve(message.weights);
+    if ('error' in message) settle[message.index].reject(new Error(message.error));
+    else settle[message.index].resolve(message.weights);
   };
   worker.onerror = (event) => {
     event.preventDefault();
     failed = true;
     worker.terminate();
-    for (const index of pending) readWeights(FACE_NETWORKS[index]!).then(settle[index]!.resolve, settle[index]!.reject);
+    for (const index of pending) readWeights(FACE_NETWORKS[index]).then(settle[index].resolve, settle[index].reject);
     pending.clear();
   };
   FACE_NETWORKS.forEach((network, index) => {
@@ -71,13 +71,13 @@ function fetchInWorker(): Promise<NetworkWeights>[] {
       (whole) => {
         if (whole && pending.has(index)) {
           done(index);
-          settle[index]!.resolve(whole);
+          settle[index].resolve(whole);
         }
       },
       (error: Error) => {
         if (failed || !pending.has(index)) return;
         done(index);
-        settle[index]!.reject(error);
+        settle[index].reject(error);
       },
     );
   });

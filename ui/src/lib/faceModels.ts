@@ -24,7 +24,7 @@ export async function loadFaceModels(): Promise<boolean> {
     const faceapi = await faceLibraryForLoading();
     performance.mark(LIBRARY_MARK);
     const nets = [faceapi.nets.ssdMobilenetv1, faceapi.nets.faceLandmark68Net, faceapi.nets.faceRecognitionNet];
-    await Promise.all(nets.map(async (net, index) => net.loadFromWeightMap(weightMap(faceapi, await weights[index]!))));
+    await Promise.all(nets.map(async (net, index) => net.loadFromWeightMap(weightMap(faceapi, await weights[index]))));
     return true;
   } catch (error) {
     console.error('Error on loading models:', error);

@@ -23,7 +23,7 @@ describe('formatDate', () => {
   });
 
   it.each([[undefined], [null], [''], ['not a date']])('gives empty text for %s', (input) => {
-    expect(formatDate(input as string | undefined)).toBe('');
+    expect(formatDate(input)).toBe('');
   });
 
   it('formats a Date object', () => {

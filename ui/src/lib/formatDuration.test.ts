@@ -29,6 +29,6 @@ describe('formatDuration', () => {
     ['undefined', undefined],
     ['null', null],
   ])('%s gives empty text', (_case, ms) => {
-    expect(formatDuration(ms as number)).toBe('');
+    expect(formatDuration(ms)).toBe('');
   });
 });

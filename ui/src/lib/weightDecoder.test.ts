@@ -35,7 +35,7 @@ describe('WeightDecoder', () => {
       const expected = faceapi.tf.io.decodeWeights(file.slice().buffer, specs as never);
       expect(decoded.map((weight) => weight.name)).toEqual(Object.keys(expected));
       for (const weight of decoded) {
-        const tensor = expected[weight.name]!;
+        const tensor = expected[weight.name];
         expect([weight.name, weight.dtype, weight.shape]).toEqual([weight.name, tensor.dtype, tensor.shape]);
         expect(firstDifference(weight.values, tensor.dataSync() as Float32Array | Int32Array), weight.name).toBe(-1);
       }
@@ -51,8 +51,8 @@ describe('WeightDecoder', () => {
   it('rounds quantized whole-number weights and copies plain ones', () => {
     const file = new Uint8Array([...new Uint8Array(new Float32Array([1.5, -2]).buffer), 0, 3, 10]);
     const [a, b] = decodeInChunks(specs, file, 3);
-    expect(Array.from(a!.values)).toEqual([1.5, -2]);
-    expect(Array.from(b!.values)).toEqual([-1, 1, 4]);
+    expect(Array.from(a.values)).toEqual([1.5, -2]);
+    expect(Array.from(b.values)).toEqual([-1, 1, 4]);
   });
 
   it.each([
@@ -67,7 +67,7 @@ describe('WeightDecoder', () => {
     ['half floats', { name: 'c', shape: [1], dtype: 'float32', quantization: { dtype: 'float16' } }],
     ['text weights', { name: 'c', shape: [1], dtype: 'string' }],
   ])('leaves %s to the runtime', (_, spec) => {
-    expect(canDecodeWhileArriving([...specs, spec as WeightSpec])).toBe(false);
-    expect(() => new WeightDecoder([spec as WeightSpec])).toThrow(/no decoding/);
+    expect(canDecodeWhileArriving([...specs, spec])).toBe(false);
+    expect(() => new WeightDecoder([spec])).toThrow(/no decoding/);
   });
 });

@@ -72,7 +72,7 @@ export class WeightDecoder {
         const values = slot.weight.values;
         const rounded = slot.weight.dtype === 'int32';
         for (let i = 0; i < take; i++) {
-          const value = chunk[at + i]! * scale + min;
+          const value = chunk[at + i] * scale + min;
           values[this.filled + i] = rounded ? Math.round(value) : value;
         }
       } else {
@@ -92,7 +92,7 @@ export class WeightDecoder {
     // Weights of no values take no bytes.
     while (this.slots[this.slot]?.length === 0) this.slot += 1;
     if (this.slot !== this.slots.length) {
-      throw new Error(`the weight file ended inside weight ${this.slots[this.slot]!.weight.name}`);
+      throw new Error(`the weight file ended inside weight ${this.slots[this.slot].weight.name}`);
     }
     return this.slots.map((slot) => slot.weight);
   }

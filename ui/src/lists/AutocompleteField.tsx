@@ -1,3 +1,4 @@
+/* eslint-disable @typescript-eslint/no-unsafe-assignment -- these wrappers serve every form, whose field values are untyped here */
 import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
 import { FieldFrame, type AnyForm } from '@/components/FieldFrame';
 import { toast } from 'sonner';
@@ -11,7 +12,7 @@ export const SEARCH_FAILED = 'Aconteceu uma falha ao buscar os dados. Tente nova
 export async function searchDescriptions(entity: string, text: string): Promise<string[]> {
   const found: string[] = [];
   let page = 1;
-  let pageCount = 1;
+  let pageCount: number;
   do {
     const params =
       `pagination[pageSize]=100&pagination[page]=${page}&sort=description:asc` +
@@ -86,7 +87,7 @@ export function AutocompleteField({ form, fieldName, fieldLabel, entity, default
                     setSuggestions([]);
                     setOpen(false);
                   } else {
-                    search(text);
+                    void search(text);
                   }
                 }}
               />

@@ -37,6 +37,7 @@ export function EntityFilter({ fieldName, entity, fieldLabel = 'label', params, 
       </SelectTrigger>
       <SelectContent>
         {options.map((option) => {
+          // eslint-disable-next-line @typescript-eslint/no-base-to-string -- the field holds text or a number
           const label = String(option[fieldLabel] ?? '');
           return (
             <SelectItem key={option.id} value={String(option.id)}>

@@ -63,6 +63,7 @@ export function EntitySelect({
                 <SelectItem key={option.id} value={String(option.id)}>
                   <span className="flex items-center gap-2">
                     {Prefix ? <Prefix option={option} /> : null}
+                    {/* eslint-disable-next-line @typescript-eslint/no-base-to-string -- a label field holds text or a number */}
                     {String(option[entityField] ?? '')}
                   </span>
                 </SelectItem>

@@ -50,7 +50,7 @@ describe('AutocompleteField', () => {
     });
     const options = await screen.findAllByRole('option');
     expect(options.map((option) => option.textContent)).toEqual(['Pinça Kelly', '']);
-    await user.click(options[0]!);
+    await user.click(options[0]);
     expect(screen.getByTestId('value')).toHaveTextContent('Pinça Kelly');
     expect(screen.queryByRole('listbox')).toBeNull();
   });

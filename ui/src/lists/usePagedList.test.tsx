@@ -68,13 +68,13 @@ describe('usePagedList', () => {
     const user = userEvent.setup();
     renderList();
     await waitFor(() => expect(calls).toHaveLength(1));
-    await act(async () => calls[0]!.resolve(reply(['Kit A', 'Kit B'])));
+    await act(async () => calls[0].resolve(reply(['Kit A', 'Kit B'])));
     await user.type(screen.getByPlaceholderText('Pesquisar'), 'ca');
     await waitFor(() => expect(calls).toHaveLength(3));
     const [, older, newer] = calls;
-    expect(newer!.params).toContain('filters[name][$containsi]=ca&');
-    await act(async () => newer!.resolve(reply(['Caixa 2'])));
-    await act(async () => older!.resolve(reply(['Cirurgia velha'])));
+    expect(newer.params).toContain('filters[name][$containsi]=ca&');
+    await act(async () => newer.resolve(reply(['Caixa 2'])));
+    await act(async () => older.resolve(reply(['Cirurgia velha'])));
     expect(screen.getByText('Caixa 2')).toBeInTheDocument();
     expect(screen.queryByText('Cirurgia velha')).toBeNull();
     expect(screen.getByTestId('loading')).toHaveTextContent('false');
@@ -84,10 +84,10 @@ describe('usePagedList', () => {
     const user = userEvent.setup();
     renderList();
     await waitFor(() => expect(calls).toHaveLength(1));
-    await act(async () => calls[0]!.resolve(reply(['Kit A'])));
+    await act(async () => calls[0].resolve(reply(['Kit A'])));
     await user.type(screen.getByPlaceholderText('Pesquisar'), 'x');
     await waitFor(() => expect(calls).toHaveLength(2));
-    await act(async () => calls[1]!.reject('backend down'));
+    await act(async () => calls[1].reject('backend down'));
     expect(screen.getByText('Kit A')).toBeInTheDocument();
     expect(screen.getByTestId('loading')).toHaveTextContent('true');
     expect(screen.getByTestId('failed')).toHaveTextContent('true');
@@ -103,9 +103,9 @@ describe('usePagedList', () => {
     await waitFor(() => expect(calls).toHaveLength(1));
     await user.type(screen.getByPlaceholderText('Pesquisar'), 'x');
     await waitFor(() => expect(calls).toHaveLength(2));
-    await act(async () => calls[0]!.reject('backend down'));
+    await act(async () => calls[0].reject('backend down'));
     expect(screen.getByTestId('failed')).toHaveTextContent('false');
-    await act(async () => calls[1]!.resolve(reply(['Kit X'])));
+    await act(async () => calls[1].resolve(reply(['Kit X'])));
     expect(screen.getByText('Kit X')).toBeInTheDocument();
     expect(screen.getByTestId('failed')).toHaveTextContent('false');
   });
@@ -126,7 +126,7 @@ describe('SearchBox', () => {
     render(<RouterProvider router={router} />);
     return router;
   }
-  const box = () => screen.getByPlaceholderText('Pesquisar') as HTMLInputElement;
+  const box = () => screen.getByPlaceholderText<HTMLInputElement>('Pesquisar');
 
   it('shows what the address holds when the address changes from elsewhere, back and forward', async () => {
     const user = userEvent.setup();

@@ -16,6 +16,8 @@ vi.mock('react-webcam', () => ({
   default: forwardRef(function FakeWebcam(props: { onUserMediaError?: (error: string | DOMException) => void }, ref) {
     useEffect(() => {
       if (camera.error !== undefined) props.onUserMediaError?.(camera.error);
+      // Once, as the camera starts.
+      // eslint-disable-next-line react-hooks/exhaustive-deps
     }, []);
     useImperativeHandle(ref, () => ({
       get video() {

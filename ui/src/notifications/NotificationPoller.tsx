@@ -43,7 +43,9 @@ function LocationPoller({ location }: { location: UserLocation }) {
   const navigate = useNavigate();
   const navigateRef = useRef(navigate);
   navigateRef.current = navigate;
-  const go = (path: string) => navigateRef.current(path);
+  const go = (path: string) => {
+    void navigateRef.current(path);
+  };
   // Looked up once per page: without both types the kit-change query stays empty.
   const types = useQuery({ queryKey: ['kit-log-types', 'location', 'status'], queryFn: fetchWatchedTypes, staleTime: Infinity });
   const watchedTypes = types.data ?? undefined;

@@ -57,6 +57,6 @@ describe('kit-change notification', () => {
     ['absent new data', undefined],
     ['new data without a location or a status', { location: null }],
   ])('announces nothing for %s', (_case, newData) => {
-    expect(kitChangeNotification(entry(newData as KitLogRecord['newData']))).toBeUndefined();
+    expect(kitChangeNotification(entry(newData))).toBeUndefined();
   });
 });

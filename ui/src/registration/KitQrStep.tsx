@@ -67,6 +67,7 @@ export function KitQrStep() {
     early.current = undefined;
     if (!inProgress) check(code);
     // Once, when the stored registration is known.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [loaded]);
 
   return (

@@ -30,7 +30,7 @@ describe('PhotoCapture', () => {
     render(<PhotoCapture onCrop={() => {}} />);
     await vi.waitFor(() => expect(getUserMedia).toHaveBeenCalled());
     // Sound is not asked for at all.
-    expect(getUserMedia.mock.calls[0]![0]).toEqual({ video: { width: { ideal: 1920 }, aspectRatio: 16 / 9, deviceId: 'camera-2' } });
+    expect(getUserMedia.mock.calls[0][0]).toEqual({ video: { width: { ideal: 1920 }, aspectRatio: 16 / 9, deviceId: 'camera-2' } });
   });
 
   it('counts down and, without a camera picture, stays on the live view', async () => {

@@ -57,7 +57,7 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
       const picture = webcam.current?.getScreenshot();
       if (picture) setStill(picture);
     }, STILL_DELAY_MS);
-    timers.current.push(tick as unknown as ReturnType<typeof setTimeout>, shot);
+    timers.current.push(tick, shot);
   }, [counting]);
 
   const discard = useCallback(() => {

@@ -19,7 +19,7 @@ beforeEach(() => {
   invokeMock.mockReset();
   vi.mocked(toast.error).mockReset();
   invokeMock.mockImplementation(
-    (command) => new Promise<unknown>((resolve, reject) => calls.push({ command, resolve, reject })) as Promise<never>,
+    (command) => new Promise<unknown>((resolve, reject) => calls.push({ command, resolve, reject })),
   );
 });
 afterEach(() => {
@@ -123,7 +123,7 @@ describe('WeighingStep', () => {
     expect(toast.error).toHaveBeenCalledWith(SCALE_TARE_FAILED);
     expect(button('Tarar')).toBeEnabled();
     fireEvent.click(button('Tarar'));
-    expect(calls[0]!.command).toBe('tare_scale');
+    expect(calls[0].command).toBe('tare_scale');
     await answer('OK');
     expect(screen.queryByText('Percebi que tem uma alteração no sensor.')).toBeNull();
     expect(button('Avançar')).toBeEnabled();

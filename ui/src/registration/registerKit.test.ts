@@ -31,7 +31,7 @@ function fakeService() {
       );
       const populated =
         input.entity === 'kits' && query.get('populate') === 'kitItems'
-          ? matches.map((kit) => ({ ...kit, kitItems: tables['kit-items']!.filter((item) => item.kit === kit.id).map((item) => ({ id: item.id })) }))
+          ? matches.map((kit) => ({ ...kit, kitItems: tables['kit-items'].filter((item) => item.kit === kit.id).map((item) => ({ id: item.id })) }))
           : matches;
       return { data: populated, meta: { pagination: { page: 1, pageSize: 25, pageCount: 1, total: matches.length } } };
     }
@@ -52,7 +52,7 @@ function fakeService() {
       const row = { ...input.body, id: rows.length + 1 } as Row;
       rows.push(row);
       if ((loseAnswers[input.entity] ?? 0) > 0) {
-        loseAnswers[input.entity]!--;
+        loseAnswers[input.entity]--;
         throw 'error sending request: operation timed out';
       }
       return { data: row };
@@ -111,7 +111,7 @@ describe('registerKit', () => {
     const service = fakeService();
     await registerKit(db);
     const [kitSave] = service.saves('kits');
-    expect(kitSave!.input).toEqual({
+    expect(kitSave.input).toEqual({
       entity: 'kits',
       params: 'populate=medicalSpecialty,sterilizationType,photo',
       body: {
@@ -151,9 +151,9 @@ describe('registerKit', () => {
     expect(items[1]).toMatchObject({ kit: 1, itemType: '2', barcode: 'pinca-1' });
     for (const body of items) expect(body).not.toHaveProperty('id');
     const [log] = service.logs();
-    expect(log!.input).toMatchObject({ entity: 'kits', id: '1', log: { code: 'created' } });
-    expect((log!.input.log!.data as { kitItems: unknown[] }).kitItems).toHaveLength(3);
-    expect(service.calls.indexOf(log!)).toBe(service.calls.length - 1);
+    expect(log.input).toMatchObject({ entity: 'kits', id: '1', log: { code: 'created' } });
+    expect((log.input.log!.data as { kitItems: unknown[] }).kitItems).toHaveLength(3);
+    expect(service.calls.indexOf(log)).toBe(service.calls.length - 1);
   });
 
   it('resumes after a failed item without creating the kit or an item twice', async () => {
@@ -197,7 +197,7 @@ describe('registerKit', () => {
     ]);
     expect(service.calls.filter((c) => c.command === 'delete').map((c) => c.input.id)).toEqual(['1']);
     const [log] = service.logs();
-    expect((log!.input.log!.data as { kitItems: { id: number }[] }).kitItems.map((item) => item.id)).toEqual([2, 3]);
+    expect((log.input.log!.data as { kitItems: { id: number }[] }).kitItems.map((item) => item.id)).toEqual([2, 3]);
   });
 
   it('reuses a kit whose create answer was lost instead of creating a second one', async () => {
@@ -207,7 +207,7 @@ describe('registerKit', () => {
     await registerKit(db);
     expect(service.tables.kits).toHaveLength(1);
     expect(service.saves('kits')).toHaveLength(1);
-    expect(service.logs()[0]!.input.id).toBe('1');
+    expect(service.logs()[0].input.id).toBe('1');
   });
 
   it('finds an item with a code whose create answer was lost', async () => {

@@ -7,5 +7,5 @@ const LOADING = Symbol('loading');
 export function useStoredKit(): { loaded: boolean; kit: StoredKit | undefined } {
   const kit = useLiveQuery(() => kitsDb.kits.get(KIT_KEY), [], LOADING as unknown as StoredKit | undefined | typeof LOADING);
   if (kit === LOADING) return { loaded: false, kit: undefined };
-  return { loaded: true, kit: kit as StoredKit | undefined };
+  return { loaded: true, kit: kit };
 }

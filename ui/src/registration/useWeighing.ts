@@ -128,14 +128,14 @@ export function useWeighing(onSuccess: (readings: number[]) => void) {
         // One message per run of failures; the wait goes on.
         if (!failedBefore) toast.error(SCALE_READ_FAILED);
         failedBefore = true;
-        timer = setTimeout(poll, REMOVAL_POLL_MS);
+        timer = setTimeout(() => void poll(), REMOVAL_POLL_MS);
         return;
       }
       if (stopped) return;
       failedBefore = false;
       const outcome = checkRemoval(first, weight);
       if (outcome === 'still-on') {
-        timer = setTimeout(poll, REMOVAL_POLL_MS);
+        timer = setTimeout(() => void poll(), REMOVAL_POLL_MS);
         return;
       }
       stopped = true;
@@ -151,7 +151,7 @@ export function useWeighing(onSuccess: (readings: number[]) => void) {
       }));
       if (accepted) success.current([...readings.current]);
     };
-    timer = setTimeout(poll, REMOVAL_POLL_MS);
+    timer = setTimeout(() => void poll(), REMOVAL_POLL_MS);
     return () => {
       stopped = true;
       clearTimeout(timer);

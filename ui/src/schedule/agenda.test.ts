@@ -89,7 +89,7 @@ describe('room tree', () => {
       ['departments.1', 'Norte', [5, 6]],
       ['departments.2', 'Sul', [8]],
     ]);
-    expect(tree[0]!.children!.map((node) => node.key)).toEqual(['locations.5', 'locations.6']);
+    expect(tree[0].children!.map((node) => node.key)).toEqual(['locations.5', 'locations.6']);
   });
 
   it.each([

@@ -7,7 +7,8 @@ export type TreeDepartment = NamedRecord & { locations?: TreeLocation[] | null }
 // Per node key, as the tree widget keeps its check boxes.
 export type CheckState = Record<string, { checked?: boolean; partialChecked?: boolean }>;
 
-export type RoomNode = TreeNode & { data: { ids: number[]; color?: string | null } };
+// The widget's node types its data as anything; these nodes carry the rooms' ids.
+export type RoomNode = Omit<TreeNode, 'data' | 'children'> & { data: { ids: number[]; color?: string | null }; children?: RoomNode[] };
 
 // The departments with their surgery rooms only; a department left without rooms is left out.
 export function buildLocationTree(departments: TreeDepartment[]): RoomNode[] {
@@ -44,8 +45,8 @@ export function initialCheckState(tree: RoomNode[], selected: number[]): CheckSt
   const chosen = new Set(selected);
   const state: CheckState = {};
   for (const department of tree) {
-    const rooms = (department.children ?? []) as RoomNode[];
-    const checkedRooms = rooms.filter((room) => selected.length === 0 || chosen.has(room.data.ids[0]!));
+    const rooms = (department.children ?? []);
+    const checkedRooms = rooms.filter((room) => selected.length === 0 || chosen.has(room.data.ids[0]));
     for (const room of checkedRooms) state[String(room.key)] = { checked: true, partialChecked: false };
     if (checkedRooms.length === 0) continue;
     const all = checkedRooms.length === rooms.length;
@@ -56,8 +57,8 @@ export function initialCheckState(tree: RoomNode[], selected: number[]): CheckSt
 
 // Rooms checked now are added, rooms of the tree no longer checked are removed; the "no room" id 0 goes too.
 export function selectionAfterCheck(tree: RoomNode[], state: CheckState, selected: number[]): number[] {
-  const rooms = tree.flatMap((department) => (department.children ?? []) as RoomNode[]);
-  const checked = new Set(rooms.filter((room) => state[String(room.key)]?.checked).map((room) => room.data.ids[0]!));
+  const rooms = tree.flatMap((department) => (department.children ?? []));
+  const checked = new Set(rooms.filter((room) => state[String(room.key)]?.checked).map((room) => room.data.ids[0]));
   const inTree = new Set(treeLocationIds(tree));
   const kept = selected.filter((id) => id !== 0 && (!inTree.has(id) || checked.has(id)));
   const added = [...checked].filter((id) => !kept.includes(id));

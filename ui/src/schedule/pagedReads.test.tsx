@@ -22,7 +22,7 @@ describe('reads past the first page', () => {
   it('takes every page of kits with their surgeries', async () => {
     pagedReplies();
     expect((await fetchKitsWithSurgeries()).map((kit) => kit.id)).toEqual([1, 2, 3]);
-    const first = vi.mocked(invoke).mock.calls[0]![1] as { input: { entity: string; params: string } };
+    const first = vi.mocked(invoke).mock.calls[0][1] as { input: { entity: string; params: string } };
     expect(first.input.entity).toBe('kits');
     expect(first.input.params).toBe('populate=photo,kitItems,kitItems.photo,surgeries&pagination[pageSize]=100&pagination[page]=1');
   });

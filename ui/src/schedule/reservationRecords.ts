@@ -20,7 +20,7 @@ export function pendingFromSurgery(record: SurgeryRecord): Omit<PendingReservati
     department: idText(location?.department),
     location: idText(location),
     kits: ((record.kits ?? []) as SurgeryKit[]).map((kit) => Number(kit.id)),
-  } as Omit<PendingReservation, 'id' | 'new'>;
+  };
   const notifyAt = asDate(record.notifyAt);
   if (notifyAt) pending.notifyAt = notifyAt;
   else delete pending.notifyAt;

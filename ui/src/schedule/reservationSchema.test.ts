@@ -28,7 +28,7 @@ describe('reservation form rules', () => {
     ['an end equal to the start with no minimum', 0, 0, {}],
     ['an end before the start with no minimum', -5, 0, { startDate: DATE_ORDER_MESSAGE, endDate: DATE_ORDER_MESSAGE }],
   ])('%s', (_name, minutes, minimum, expected) => {
-    expect(messages({ ...valid, endDate: new Date(start.getTime() + (minutes as number) * 60_000) }, minimum as number)).toEqual(expected);
+    expect(messages({ ...valid, endDate: new Date(start.getTime() + (minutes) * 60_000) }, minimum)).toEqual(expected);
   });
 
   it('names each missing field, and still checks the dates when only texts are empty', () => {

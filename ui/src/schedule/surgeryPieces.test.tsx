@@ -43,7 +43,7 @@ describe('toCalendarEvent', () => {
     expect(event.title).toBe('Artroscopia');
     expect(event.start).toEqual(new Date('2024-05-31T13:00:00.000Z'));
     expect(event.end).toEqual(new Date('2024-05-31T15:30:00.000Z'));
-    const { name, startDate, endDate, ...rest } = record;
+    const { name: _name, startDate: _start, endDate: _end, ...rest } = record;
     expect(event.resource).toEqual(rest);
     expect(event.resource.location).toBe(record.location);
   });

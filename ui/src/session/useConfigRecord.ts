@@ -42,7 +42,8 @@ function takeEarlyRead(): Promise<ConfigReply> | undefined {
 
 function takeArrivedEarlyReply(): ConfigReply | undefined {
   const reply = earlyReply;
-  if (reply) takeEarlyRead();
+  // Its promise has a failure handler of its own.
+  if (reply) void takeEarlyRead();
   return reply;
 }
 

@@ -81,6 +81,7 @@ const savedLite = {
 
 beforeAll(() => {
   stubResizeObserver();
+  // eslint-disable-next-line @typescript-eslint/unbound-method -- only tested for presence
   Element.prototype.scrollIntoView ??= () => {};
 });
 

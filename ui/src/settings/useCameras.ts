@@ -20,7 +20,7 @@ function lacksIds(list: MediaDeviceInfo[]): boolean {
 
 async function cameraPermission(): Promise<PermissionStatus | undefined> {
   try {
-    return await navigator.permissions.query({ name: 'camera' as PermissionName });
+    return await navigator.permissions.query({ name: 'camera' });
   } catch {
     return undefined;
   }

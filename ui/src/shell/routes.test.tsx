@@ -44,7 +44,7 @@ describe('stepRoutes', () => {
   it('numbers the steps from 1 and gives each the whole list', () => {
     const routes = stepRoutes(['Ler QR Code', 'Resumo']);
     expect(routes.map((route) => route.path)).toEqual(['step-1', 'step-2']);
-    expect(routes[1]!.handle).toEqual({ steps: { titles: ['Ler QR Code', 'Resumo'], selected: { id: 2, title: 'Resumo' } } });
+    expect(routes[1].handle).toEqual({ steps: { titles: ['Ler QR Code', 'Resumo'], selected: { id: 2, title: 'Resumo' } } });
   });
 });
 

@@ -35,7 +35,7 @@ function usePendingReleases(surgeries: SurgeryRecord[]): Set<number> | undefined
     let current = true;
     setPending(undefined);
     const cleanAreaOf = cachedCleanAreas();
-    Promise.all(surgeries.map((surgery) => releasePending(surgery, cleanAreaOf))).then((flags) => {
+    void Promise.all(surgeries.map((surgery) => releasePending(surgery, cleanAreaOf))).then((flags) => {
       if (current) setPending(new Set(surgeries.filter((_, index) => flags[index]).map((surgery) => surgery.id)));
     });
     return () => {

@@ -14,7 +14,7 @@ export type StockEntryCheck = { kit: MovementKit } | { refusal: string };
 export function checkStockEntry(found: MovementKit[]): StockEntryCheck {
   if (found.length === 0) return { refusal: NOT_FOUND_OR_STOCKED };
   if (found.length > 1) return { refusal: SEVERAL_KITS };
-  const kit = found[0]!;
+  const kit = found[0];
   const status = kit.status ? Number(kit.status.id) : undefined;
   if (status === KitStatus.Available && Number(kit.location?.id) === KitLocation.Stock) return { refusal: NOT_FOUND_OR_STOCKED };
   if (status === undefined || REFUSED.includes(status)) {

@@ -17,6 +17,7 @@ type PerSurgery = Record<string, unknown[]>;
 
 function storedSurgeryId(): string | undefined {
   const value = readStoredJson(SURGERY_ID_KEY) ?? localStorage.getItem(SURGERY_ID_KEY);
+  // eslint-disable-next-line @typescript-eslint/no-base-to-string -- the field holds text or a number
   return value === null || value === undefined || value === '' ? undefined : String(value);
 }
 

@@ -28,7 +28,7 @@ describe('surgery lists', () => {
 
   it('keep to the days from yesterday to a week ahead', () => {
     const window = dateWindow(new Date(2026, 2, 10, 15, 30));
-    expect(new Date(window['filters[startDate][$gte]']!)).toEqual(new Date(2026, 2, 9, 0, 0, 0, 0));
-    expect(new Date(window['filters[startDate][$lte]']!)).toEqual(new Date(2026, 2, 17, 23, 59, 59, 999));
+    expect(new Date(window['filters[startDate][$gte]'])).toEqual(new Date(2026, 2, 9, 0, 0, 0, 0));
+    expect(new Date(window['filters[startDate][$lte]'])).toEqual(new Date(2026, 2, 17, 23, 59, 59, 999));
   });
 });

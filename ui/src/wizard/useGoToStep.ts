@@ -6,5 +6,10 @@ import { siblingStep } from './PickListStep';
 export function useGoToStep() {
   const navigate = useNavigate();
   const { pathname } = useLocation();
-  return useCallback((step: number) => navigate(siblingStep(pathname, step)), [navigate, pathname]);
+  return useCallback(
+    (step: number) => {
+      void navigate(siblingStep(pathname, step));
+    },
+    [navigate, pathname],
+  );
 }

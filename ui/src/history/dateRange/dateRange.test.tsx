@@ -122,16 +122,16 @@ describe('useDateRange', () => {
     expect(text('selected')).toBe('undefined');
 
     act(() => screen.getByText('month').click());
-    expect(new URLSearchParams(text('address')!).toString()).toBe('kit=7&page=1&doctor=ana&dateRange=2');
+    expect(new URLSearchParams(text('address')).toString()).toBe('kit=7&page=1&doctor=ana&dateRange=2');
 
     act(() => screen.getByText('deselect').click());
-    expect(new URLSearchParams(text('address')!).toString()).toBe('kit=7&page=1&doctor=ana&dateRange=2');
+    expect(new URLSearchParams(text('address')).toString()).toBe('kit=7&page=1&doctor=ana&dateRange=2');
 
     act(() => screen.getByText('end').click());
-    expect(new URLSearchParams(text('address')!).toString()).toBe('kit=7&page=1&doctor=ana&endDate=2026-12-20');
+    expect(new URLSearchParams(text('address')).toString()).toBe('kit=7&page=1&doctor=ana&endDate=2026-12-20');
     expect(text('text')).toBe('até 20 dez 2026');
 
     act(() => screen.getByText('bad start').click());
-    expect(new URLSearchParams(text('address')!).toString()).toBe('kit=7&page=1&doctor=ana&endDate=2026-12-20');
+    expect(new URLSearchParams(text('address')).toString()).toBe('kit=7&page=1&doctor=ana&endDate=2026-12-20');
   });
 });

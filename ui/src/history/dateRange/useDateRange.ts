@@ -18,6 +18,7 @@ export function useDateRange() {
   const { selectedDateRange, selectedDateRangeView } = useMemo(() => {
     const applied = applyDateRangeParams({ dateRange, initDate, endDate });
     return { selectedDateRange: applied.selectedDateRange, selectedDateRangeView: new DateRangeView(applied.start, applied.end) };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- today is a key only, see above
   }, [dateRange, initDate, endDate, today]);
 
   const handleDateRangeSelect = useCallback(

@@ -66,8 +66,8 @@ describe('labelledFieldRows', () => {
     ['a url that is no text', { url: ['/uploads/kit.png'] }, undefined],
   ])('%s becomes an image only when stored on the backend', (_name, photo, image) => {
     const [row] = labelledFieldRows({ photo }, BASE);
-    expect(row!.image).toBe(image);
-    expect(row!.label).toBe('Foto');
+    expect(row.image).toBe(image);
+    expect(row.label).toBe('Foto');
   });
 
   it.each([[null], [undefined], ['text'], [[{ name: 'x' }]]])('gives no rows for %j', (value) => {

@@ -52,7 +52,7 @@ describe('KitLogEntryView', () => {
       'Kit {name} criado',
     ],
   ])('%s', (_name, overrides, boxes, paragraph) => {
-    const { container } = render(<KitLogEntryView log={log(overrides as Partial<KitLogEntry>)} user="Ana" />);
+    const { container } = render(<KitLogEntryView log={log(overrides)} user="Ana" />);
     expect([...container.querySelectorAll('legend')].map((legend) => legend.textContent)).toEqual(boxes);
     expect(screen.getByText(paragraph)).toBeInTheDocument();
   });
@@ -97,7 +97,7 @@ describe('KitLogEntryView', () => {
     ['logged data that is no object', { newData: 'text', oldData: [1, 2] }],
     ['a doctor that is no text', { newData: { doctor: { first: 'Ana' }, mainDoctor: 7 } }],
   ])('draws an entry with %s', (_name, overrides) => {
-    const entry = log(overrides as Partial<KitLogEntry>);
+    const entry = log(overrides);
     render(<KitLogEntryView log={entry} user={entry.user?.name} />);
     expect(screen.getByText(/Ação realizada pelo usuário/)).toBeInTheDocument();
   });
@@ -116,7 +116,7 @@ describe('KitLogTimelineItem', () => {
   ];
 
   it('opens an entry onto its body from its time and type header', async () => {
-    render(<KitLogTimelineItem log={entries[1]!} />);
+    render(<KitLogTimelineItem log={entries[1]} />);
     const header = screen.getByRole('button', { name: /11:20\s*Localidade/ });
     expect(header).toHaveAttribute('aria-expanded', 'false');
     expect(screen.queryByText('Segundo')).toBeNull();
@@ -126,7 +126,7 @@ describe('KitLogTimelineItem', () => {
 
   it('shows a day group as its count, then its entries with the first open', async () => {
     const [day] = groupLogsByDate(entries, 'PP');
-    const { container } = render(<KitLogTimelineItem log={day!} />);
+    const { container } = render(<KitLogTimelineItem log={day} />);
     await userEvent.click(screen.getByRole('button', { name: '3 registros' }));
     const tabs = screen.getAllByRole('button').slice(1);
     expect(tabs.map((tab) => [tab.textContent, tab.getAttribute('aria-expanded')])).toEqual([
@@ -141,7 +141,7 @@ describe('KitLogTimelineItem', () => {
   it('shows a month as its days with calendar icons, each day as its date and count', async () => {
     const days = groupLogsByDate([...entries, log({ id: 4, createdAt: '2026-03-09T13:00:00.000Z' })], 'PP');
     const [month] = groupLogsByDate(days, 'MMM yy', 'yyyy-MM');
-    const { container } = render(<KitLogTimelineItem log={month!} />);
+    const { container } = render(<KitLogTimelineItem log={month} />);
     await userEvent.click(screen.getByRole('button', { name: '4 registros' }));
     const dayTabs = screen.getAllByRole('button', { name: /registros?$/ }).slice(1);
     expect(dayTabs.map((tab) => tab.textContent)).toEqual(['5 mar 20263 registros', '9 mar 20261 registro']);
