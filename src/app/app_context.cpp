@@ -41,7 +41,7 @@ AssetSet asset_set() {
 WindowIcon window_icon() {
   constexpr int side = assets::window_icon_size;
   const auto rgba = assets::window_icon_rgba();
-  if (rgba.size() != static_cast<std::size_t>(side * side * 4)) {
+  if (rgba.size() != static_cast<std::size_t>(side) * side * 4) {
     throw std::runtime_error("the window icon is not 32x32 RGBA");
   }
   return {rgba, side, side};

@@ -23,9 +23,9 @@ void CallAnswer::deliver(bool ok, Json value) noexcept {
   try {
     respond_(ok, std::move(value));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "answering command %s failed: %s\n", command_.c_str(), e.what());
+    (void)std::fprintf(stderr, "answering command %s failed: %s\n", command_.c_str(), e.what());
   } catch (...) {
-    std::fprintf(stderr, "answering command %s failed\n", command_.c_str());
+    (void)std::fprintf(stderr, "answering command %s failed\n", command_.c_str());
   }
 }
 

@@ -79,7 +79,7 @@ using TaskMaker = std::function<void()> (*)(Args args, const CommandBodies& bodi
 template <class Input>
 std::function<void()> input_task(std::string_view command, Result<Input> (*read)(const Json&),
                                  std::function<void(Input, BodyReply)> body, Args args, AnswerPtr answer) {
-  return [command, read, body = std::move(body), args = std::move(args), answer] {
+  return [command, read, body = std::move(body), args = std::move(args), answer = std::move(answer)] {
     auto input = extract(args, command, "input", read);
     if (!input) return answer->refuse(std::move(input.error()));
     body(std::move(*input), reply_to(answer));
@@ -90,7 +90,7 @@ std::function<void()> input_task(std::string_view command, Result<Input> (*read)
 std::function<void()> input_token_task(
     std::string_view command, std::function<void(FetchDataAsyncInput, std::string, BodyReply)> body,
     Args args, AnswerPtr answer) {
-  return [command, body = std::move(body), args = std::move(args), answer] {
+  return [command, body = std::move(body), args = std::move(args), answer = std::move(answer)] {
     auto input = extract(args, command, "input", read_fetch_input);
     if (!input) return answer->refuse(std::move(input.error()));
     auto token = extract(args, command, "token", read_text_value);
@@ -121,12 +121,14 @@ std::function<void()> face_authenticate_task(Args args, const CommandBodies& bod
                                    std::move(args), std::move(answer));
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): every task maker has the table's one signature
 std::function<void()> scale_weight_task(Args, const CommandBodies& bodies, AnswerPtr answer) {
-  return [body = bodies.get_scale_weight, answer] { answer_weight(*answer, body()); };
+  return [body = bodies.get_scale_weight, answer = std::move(answer)] { answer_weight(*answer, body()); };
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): every task maker has the table's one signature
 std::function<void()> tare_scale_task(Args, const CommandBodies& bodies, AnswerPtr answer) {
-  return [body = bodies.tare_scale, answer] { answer_weight(*answer, body()); };
+  return [body = bodies.tare_scale, answer = std::move(answer)] { answer_weight(*answer, body()); };
 }
 
 struct TaskCommand {

@@ -28,15 +28,15 @@ webview::WindowOptions window_options(const AppContext& context, bool developmen
           .stand_in_cameras = development};
 }
 
-void report_panic(std::exception_ptr panic, std::FILE* errors) {
+void report_panic(const std::exception_ptr& panic, std::FILE* errors) {
   try {
     std::rethrow_exception(panic);
   } catch (const std::exception& e) {
-    std::fprintf(errors, "%s\n", e.what());
+    (void)std::fprintf(errors, "%s\n", e.what());
   } catch (...) {
-    std::fprintf(errors, "unknown failure\n");
+    (void)std::fprintf(errors, "unknown failure\n");
   }
-  std::fprintf(errors, "generated application context panicked during creation\n");
+  (void)std::fprintf(errors, "generated application context panicked during creation\n");
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ int run_program(const StartupParts& parts, TaskRuntime& runtime, const CommandBo
       },
       parts.context_stack);
   if (!started) {
-    std::fprintf(errors, "%s\n", started.error().c_str());
+    (void)std::fprintf(errors, "%s\n", started.error().c_str());
     return fatal_status;
   }
   if (panic) {
@@ -74,9 +74,10 @@ int run_program(const StartupParts& parts, TaskRuntime& runtime, const CommandBo
   }
 
   // The event loop owns the calling thread until the window closes.
-  auto ran = parts.make_shell()->run(window_options(*context, parts.development), std::move(hooks));
+  // Without a panic the context thread has built the context.
+  auto ran = parts.make_shell()->run(window_options(context.value(), parts.development), std::move(hooks));
   if (!ran) {
-    std::fprintf(errors, "error while building the application: %s\n", ran.error().c_str());
+    (void)std::fprintf(errors, "error while building the application: %s\n", ran.error().c_str());
     return fatal_status;
   }
   return 0;

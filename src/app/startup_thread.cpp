@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include <system_error>
 #include <memory>
 
 namespace kiosk {
@@ -16,7 +16,7 @@ void* thread_main(void* data) {
 }
 
 std::string creation_error(int code) {
-  return std::string("unable to create thread with 8MiB stack: ") + std::strerror(code);
+  return std::string("unable to create thread with 8MiB stack: ") + std::generic_category().message(code);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ void ThreadPoolRuntime::work() {
       task();
     } catch (const std::exception& e) {
       // A task must not take its worker down with it.
-      std::fprintf(stderr, "task failed: %s\n", e.what());
+      (void)std::fprintf(stderr, "task failed: %s\n", e.what());
     } catch (...) {
-      std::fprintf(stderr, "task failed\n");
+      (void)std::fprintf(stderr, "task failed\n");
     }
   }
 }
