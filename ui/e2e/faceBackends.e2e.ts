@@ -28,7 +28,7 @@ afterAll(async () => {
 });
 
 const dataUrl = (jpeg: Buffer) => `data:image/jpeg;base64,${jpeg.toString('base64')}`;
-const distance = (a: number[], b: number[]) => Math.hypot(...a.map((value, index) => value - b[index]!));
+const distance = (a: number[], b: number[]) => Math.hypot(...a.map((value, index) => value - b[index]));
 
 // The demo accounts' portraits with the descriptors registered for them, and the two people of
 // the sign-in tests' camera.
@@ -101,9 +101,9 @@ describe('face descriptors on each tensor backend', () => {
     }, cases.map(({ name, photo }) => ({ name, photo })));
 
     for (const { name, registered } of cases) {
-      const [webgl, wasm] = described[name]!;
-      expect([webgl!.backend, wasm!.backend], name).toEqual(['webgl', 'wasm']);
-      if ('missing' in webgl! || 'missing' in wasm!) throw new Error(`${name}: no face found on ${JSON.stringify(described[name])}`);
+      const [webgl, wasm] = described[name];
+      expect([webgl.backend, wasm.backend], name).toEqual(['webgl', 'wasm']);
+      if ('missing' in webgl || 'missing' in wasm) throw new Error(`${name}: no face found on ${JSON.stringify(described[name])}`);
       expect(wasm.descriptor, name).toHaveLength(128);
       expect(distance(webgl.descriptor, wasm.descriptor), name).toBeLessThan(SAME_FACE);
       expect(Math.abs(webgl.score - wasm.score), name).toBeLessThan(0.01);

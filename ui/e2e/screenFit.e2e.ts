@@ -55,13 +55,13 @@ async function outOfView(page: Page, target: Locator): Promise<string> {
       [box.right - inset, box.bottom - inset],
     ];
     for (const [x, y] of points) {
-      const hit = document.elementFromPoint(x!, y!);
-      if (hit === null) return `nothing drawn at ${Math.round(x!)},${Math.round(y!)}`;
+      const hit = document.elementFromPoint(x, y);
+      if (hit === null) return `nothing drawn at ${Math.round(x)},${Math.round(y)}`;
       if (hit === element || element.contains(hit) || hit.closest('[data-sonner-toaster]')) continue;
       // A disabled or read-only control lets the pointer through to what holds it.
       const through = (element as HTMLButtonElement).disabled || getComputedStyle(element).pointerEvents === 'none';
       if (through && hit.contains(element)) continue;
-      return `covered at ${Math.round(x!)},${Math.round(y!)} by <${hit.tagName.toLowerCase()} class="${hit.getAttribute('class') ?? ''}"> (${where})`;
+      return `covered at ${Math.round(x)},${Math.round(y)} by <${hit.tagName.toLowerCase()} class="${hit.getAttribute('class') ?? ''}"> (${where})`;
     }
     return '';
   });

@@ -37,7 +37,7 @@ let warming: Promise<void> | undefined;
 
 export async function faceLibraryForDetection(): Promise<FaceLibrary> {
   const faceapi = await faceLibrary();
-  detecting ??= useDetectionBackend(faceapi);
+  detecting ??= startDetectionBackend(faceapi);
   await detecting;
   return faceapi;
 }
@@ -79,7 +79,7 @@ function webglRenderer(): string | undefined {
   return renderer;
 }
 
-async function useDetectionBackend(faceapi: FaceLibrary): Promise<void> {
+async function startDetectionBackend(faceapi: FaceLibrary): Promise<void> {
   const tf = runtime(faceapi);
   try {
     tf.setWasmPaths(`${TENSOR_RUNTIME_URL}/`);

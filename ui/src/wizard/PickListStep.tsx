@@ -86,8 +86,9 @@ export function PickListStep<T extends PickRecord>({
         source={source}
         target={target}
         onChange={(event) => {
-          setSource(event.source);
-          setTarget(event.target);
+          // The widget types its lists as anything; they hold the records it was given.
+          setSource(event.source as T[]);
+          setTarget(event.target as T[]);
         }}
         itemTemplate={(record: T) => <RecordRow record={record} />}
         sourceHeader={`Kits disponíveis: ${source.length}`}
@@ -98,7 +99,7 @@ export function PickListStep<T extends PickRecord>({
         targetFilterPlaceholder="Pesquisar por nome"
         showSourceControls={false}
         showTargetControls={false}
-        pt={moveButtonLabels() as never}
+        pt={moveButtonLabels()}
         sourceStyle={{ height: LIST_HEIGHT }}
         targetStyle={{ height: LIST_HEIGHT }}
       />
