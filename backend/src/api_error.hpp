@@ -18,8 +18,13 @@ using ApiResult = std::expected<T, ApiError>;
 inline std::unexpected<ApiError> api_fail(int status, std::string name, std::string message) {
   return std::unexpected<ApiError>(ApiError{status, std::move(name), std::move(message)});
 }
-inline std::unexpected<ApiError> invalid_parameter(const std::string& name) {
-  return api_fail(400, "ValidationError", "Invalid parameter " + name);
+// A client's key is echoed, cut short: the message stays readable whatever was sent.
+inline std::string shortened(const std::string& name) {
+  constexpr std::size_t kShown = 100;
+  return name.size() <= kShown ? name : name.substr(0, kShown) + "...";
+}
+inline std::unexpected<ApiError> invalid_parameter(const std::string& name, const std::string& why = {}) {
+  return api_fail(400, "ValidationError", "Invalid parameter " + shortened(name) + (why.empty() ? "" : ": " + why));
 }
 
 }  // namespace content

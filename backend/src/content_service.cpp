@@ -5,9 +5,12 @@
 
 #include "datetime.hpp"
 #include "face_match.hpp"
+#include "image_formats.hpp"
+#include "json_input.hpp"
 #include "migrate.hpp"
 #include "query_plan.hpp"
 #include "record_owner.hpp"
+#include "request_limits.hpp"
 #include "seed_loader.hpp"
 #include "text_fold.hpp"
 #include "write_rules.hpp"
@@ -40,9 +43,10 @@ std::optional<std::int64_t> parse_id(const std::string& text) {
 // The populate part of a query; a single-record read ignores the list keys.
 ApiResult<PopulateTree> populate_of(const std::string& query) {
   auto params = parse_query(query);
-  if (!params) return invalid_parameter(params.error().substr(std::string("Invalid parameter ").size()));
+  if (!params) return api_fail(400, "ValidationError", params.error());
   const ParamNode* populate = params->child("populate");
-  return populate ? parse_populate(*populate) : PopulateTree{};
+  if (!populate) return PopulateTree{};
+  return parse_populate(*populate);
 }
 
 std::string seed_path(const ServiceOptions& o) {
@@ -285,6 +289,13 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     const Field* field = c->field(f.field);
     if (!field || field->kind != FieldKind::Media)
       return error_reply(ApiError{400, "ValidationError", "Invalid file field " + f.field});
+    // Decoding takes memory by the pixel: the header says how many before any is made.
+    if (auto size = picture_size(f.content);
+        size && static_cast<std::int64_t>(size->width) * size->height > kMaxPicturePixels)
+      return error_reply(ApiError{400, "ValidationError",
+                                  "The picture in files." + f.field + " is " + std::to_string(size->width) + "x" +
+                                      std::to_string(size->height) + " pixels; at most " +
+                                      std::to_string(kMaxPicturePixels) + " pixels are taken"});
   }
   std::vector<StoredUpload> uploads;
   for (const auto& f : files) {
@@ -427,7 +438,7 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
     auto id = std::get_if<std::int64_t>(&row[0]);
     auto text = std::get_if<std::string>(&row[1]);
     if (!id || !text) continue;
-    if (auto descriptor = read_descriptor(kiosk::Json::parse(*text, nullptr, false)))
+    if (auto descriptor = read_descriptor(parse_json_input(*text).value_or(nullptr)))
       candidates.push_back({*id, std::move(*descriptor)});
   }
   auto match = best_match(*probe, candidates, options_.face_threshold);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "json_input.hpp"
 #include "write_body.hpp"
 
 namespace content {
@@ -24,10 +25,15 @@ std::string status_name(int status) {
   }
 }
 
+// Text that is not UTF-8 (a query key echoed in a message) goes out with replacement characters.
+std::string json_text(const kiosk::Json& value) {
+  return value.dump(-1, ' ', false, kiosk::Json::error_handler_t::replace);
+}
+
 void send(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   if (reply.retry_after_seconds > 0) res.set_header("Retry-After", std::to_string(reply.retry_after_seconds));
-  res.set_content(reply.body.dump(), "application/json; charset=utf-8");
+  res.set_content(json_text(reply.body), "application/json; charset=utf-8");
 }
 
 void send_error(httplib::Response& res, int status, const std::string& message) {
@@ -70,13 +76,17 @@ void log_data(TestHooks* hooks, const WriteBody& body) {
 }
 
 std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Response& res) {
-  auto parsed = kiosk::Json::parse(req.body, nullptr, false);
-  if (parsed.is_discarded()) {
-    send_error(res, 400, "The body is not valid JSON");
+  auto parsed = parse_json_input(req.body);
+  if (!parsed) {
+    if (parsed.error() == JsonRefusal::TooDeep) send(res, error_reply(too_deep_json("The body").error()));
+    else send_error(res, 400, "The body is not valid JSON");
     return std::nullopt;
   }
-  return parsed;
+  return std::move(*parsed);
 }
+
+// A test hook's body; anything unreadable is null, which each hook refuses.
+kiosk::Json hook_body(const httplib::Request& req) { return parse_json_input(req.body).value_or(nullptr); }
 
 }  // namespace
 
@@ -194,14 +204,14 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     res.set_content(R"({"ok":true})", "application/json");
   });
   server.Get("/__test/requests", [hooks](const httplib::Request&, httplib::Response& res) {
-    res.set_content(kiosk::Json{{"data", hooks->requests()}}.dump(), "application/json");
+    res.set_content(json_text(kiosk::Json{{"data", hooks->requests()}}), "application/json");
   });
   server.Delete("/__test/requests", [hooks](const httplib::Request&, httplib::Response& res) {
     hooks->clear_requests();
     res.set_content(R"({"ok":true})", "application/json");
   });
   server.Post("/__test/fail", [hooks](const httplib::Request& req, httplib::Response& res) {
-    auto rule = kiosk::Json::parse(req.body, nullptr, false);
+    auto rule = hook_body(req);
     if (auto added = hooks->add_failure(rule); !added) return send_error(res, 400, added.error());
     res.set_content(R"({"ok":true})", "application/json");
   });
@@ -210,7 +220,7 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     res.set_content(R"({"ok":true})", "application/json");
   });
   server.Post("/__test/clock", [&](const httplib::Request& req, httplib::Response& res) {
-    auto body = kiosk::Json::parse(req.body, nullptr, false);
+    auto body = hook_body(req);
     if (!body.is_object()) return send_error(res, 400, "the body must be an object");
     const bool freeze = body.contains("freeze") && body["freeze"] == true;
     if (body.contains("advanceSeconds") && !body["advanceSeconds"].is_number_integer())

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "media_store.hpp"
+
 namespace content {
 namespace {
 
@@ -134,6 +136,14 @@ kiosk::Result<std::string> encode(const Image& image, const std::string& mime, c
 }
 
 }  // namespace
+
+std::optional<PictureSize> picture_size(const std::string& bytes) {
+  auto type = sniff_image_type(bytes);
+  if (!type || *type == "image/gif") return std::nullopt;
+  Image header = made(0, vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr));
+  if (!header) return std::nullopt;
+  return PictureSize{header.width(), header.height()};
+}
 
 kiosk::Result<std::optional<DecodedPicture>> reduce_picture(const std::string& bytes, const std::string& mime) {
   Image original = made(0, vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr));

@@ -23,6 +23,13 @@ struct DecodedPicture {
   std::vector<ReducedCopy> copies;
 };
 
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+// A PNG's, JPEG's or WebP's size from its header, without decoding it; nothing for anything else.
+std::optional<PictureSize> picture_size(const std::string& bytes);
+
 // Nothing when the bytes are no picture libvips can read; an error when a copy
 // cannot be encoded. `mime` is the sniffed type (PNG, JPEG or WebP).
 kiosk::Result<std::optional<DecodedPicture>> reduce_picture(const std::string& bytes, const std::string& mime);

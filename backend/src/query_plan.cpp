@@ -7,6 +7,7 @@
 
 #include "datetime.hpp"
 #include "relation_sql.hpp"
+#include "request_limits.hpp"
 
 namespace content {
 namespace {
@@ -19,6 +20,15 @@ const std::set<std::string> kTextOperators = {"$eqi", "$nei", "$contains", "$not
 
 bool is_index(const std::string& key) {
   return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number of a list key ([$in][3], sort[1]); nothing past what a long holds.
+std::optional<long> index_of(const std::string& key) {
+  long v = 0;
+  if (!is_index(key)) return std::nullopt;
+  auto [ptr, ec] = std::from_chars(key.data(), key.data() + key.size(), v);
+  if (ec != std::errc() || ptr != key.data() + key.size()) return std::nullopt;
+  return v;
 }
 
 std::optional<std::int64_t> parse_int(const std::string& text) {
@@ -63,8 +73,9 @@ ApiResult<std::vector<std::string>> operator_values(const std::string& op, const
   std::vector<std::string> values = node.values;
   std::vector<std::pair<long, const ParamNode*>> indexed;
   for (const auto& [key, child] : node.children) {
-    if (!is_index(key) || !child.children.empty()) return invalid_parameter(op);
-    indexed.emplace_back(std::stol(key), &child);
+    auto index = index_of(key);
+    if (!index || !child.children.empty()) return invalid_parameter(op);
+    indexed.emplace_back(*index, &child);
   }
   std::stable_sort(indexed.begin(), indexed.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (const auto& [_, child] : indexed) values.insert(values.end(), child->values.begin(), child->values.end());
@@ -166,8 +177,15 @@ class FilterCompiler {
     return join(std::move(parts), "AND");
   }
 
+  // Every condition is one more test of each candidate row.
+  ApiResult<void> count_condition() {
+    if (++conditions_ <= kMaxFilterConditions) return {};
+    return invalid_parameter("filters", "at most " + std::to_string(kMaxFilterConditions) + " conditions");
+  }
+
   ApiResult<SqlFragment> op(const std::string& expr, FieldKind kind, const std::string& name,
                             const std::string& o, const std::vector<std::string>& values) {
+    if (auto counted = count_condition(); !counted) return std::unexpected(counted.error());
     if (o == "$null" || o == "$notNull") {
       if (values.size() != 1) return invalid_parameter(o);
       auto flag = filter_value(FieldKind::Boolean, values[0]);
@@ -266,6 +284,7 @@ class FilterCompiler {
       auto values = operator_values(key, child);
       if (!values) return std::unexpected(values.error());
       if (!to_one && (key == "$null" || key == "$notNull")) {
+        if (auto counted = count_condition(); !counted) return std::unexpected(counted.error());
         if (values->size() != 1) return invalid_parameter(key);
         auto flag = filter_value(FieldKind::Boolean, (*values)[0]);
         if (!flag) return invalid_parameter(key);
@@ -295,6 +314,7 @@ class FilterCompiler {
 
   const Schema& schema_;
   int alias_counter_ = 0;
+  int conditions_ = 0;
 };
 
 ApiResult<std::string> sort_expression(const Schema& schema, const Collection& c, const std::string& path,
@@ -345,12 +365,16 @@ ApiResult<std::string> compile_sort(const Schema& schema, const Collection& c, c
   for (const auto& v : sort.values) add_text(v);
   std::vector<std::pair<long, const ParamNode*>> indexed;
   for (const auto& [key, child] : sort.children) {
-    if (!is_index(key) || !child.children.empty()) return invalid_parameter("sort[" + key + "]");
-    indexed.emplace_back(std::stol(key), &child);
+    auto index = index_of(key);
+    if (!index || !child.children.empty()) return invalid_parameter("sort[" + key + "]");
+    indexed.emplace_back(*index, &child);
   }
   std::stable_sort(indexed.begin(), indexed.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (const auto& [_, child] : indexed)
     for (const auto& v : child->values) add_text(v);
+  // Each term is evaluated and held per row while sorting.
+  if (items.size() > static_cast<std::size_t>(kMaxSortTerms))
+    return invalid_parameter("sort", "at most " + std::to_string(kMaxSortTerms) + " terms");
 
   std::string order;
   for (const auto& item : items) {
@@ -366,37 +390,48 @@ ApiResult<std::string> compile_sort(const Schema& schema, const Collection& c, c
   return order + "t0.id ASC";
 }
 
-PopulateTree parse_populate(const ParamNode& node) {
+// `depth`: the levels above this one (object form: populate[a][populate]=b).
+ApiResult<PopulateTree> parse_populate(const ParamNode& node, int depth) {
   PopulateTree tree;
-  auto add_paths = [&](const std::string& text) {
+  const auto too_deep = [] {
+    return invalid_parameter("populate", "nested deeper than " + std::to_string(kMaxPopulateDepth) + " levels");
+  };
+  auto add_paths = [&](const std::string& text) -> ApiResult<void> {
     for (std::string path : split_commas(text)) {
       while (!path.empty() && path.front() == ' ') path.erase(path.begin());
       while (!path.empty() && path.back() == ' ') path.pop_back();
       if (path.empty()) continue;
       PopulateTree* level = &tree;
+      int levels = depth;
       std::size_t from = 0;
       while (true) {
         auto dot = path.find('.', from);
         std::string part = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+        if (!part.empty() && ++levels > kMaxPopulateDepth) return too_deep();
         if (part == "*") level->all = true;
         else if (!part.empty()) level = &level->child_or_add(part);
         if (dot == std::string::npos || part == "*") break;
         from = dot + 1;
       }
     }
+    return {};
   };
-  for (const auto& v : node.values) add_paths(v);
+  for (const auto& v : node.values)
+    if (auto added = add_paths(v); !added) return std::unexpected(added.error());
   for (const auto& [key, child] : node.children) {
     if (is_index(key)) {
-      for (const auto& v : child.values) add_paths(v);
+      for (const auto& v : child.values)
+        if (auto added = add_paths(v); !added) return std::unexpected(added.error());
       continue;
     }
     // Object form: populate[kitItems][populate]=photo, populate[photo]=true
+    if (depth + 1 > kMaxPopulateDepth) return too_deep();
     PopulateTree& sub = tree.child_or_add(key);
     if (const ParamNode* deeper = child.child("populate")) {
-      PopulateTree parsed = parse_populate(*deeper);
-      sub.all = sub.all || parsed.all;
-      for (auto& [name, grand] : parsed.children) sub.child_or_add(name) = grand;
+      auto parsed = parse_populate(*deeper, depth + 1);
+      if (!parsed) return parsed;
+      sub.all = sub.all || parsed->all;
+      for (auto& [name, grand] : parsed->children) sub.child_or_add(name) = std::move(grand);
     }
   }
   return tree;
@@ -427,7 +462,11 @@ ApiResult<ListPlan> plan_list(const Schema& schema, const Collection& c, const P
       else plan.page_size = static_cast<int>(std::min<std::int64_t>(*v, kMaxPageSize));
     }
   }
-  if (const ParamNode* populate = query.child("populate")) plan.populate = parse_populate(*populate);
+  if (const ParamNode* populate = query.child("populate")) {
+    auto tree = parse_populate(*populate);
+    if (!tree) return std::unexpected(tree.error());
+    plan.populate = std::move(*tree);
+  }
   return plan;
 }
 

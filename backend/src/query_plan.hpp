@@ -38,7 +38,7 @@ inline constexpr int kMaxPageSize = 100;
 // Everything the filter compiler needs besides the query.
 ApiResult<SqlFragment> compile_filters(const Schema& schema, const Collection& c, const ParamNode& filters);
 ApiResult<std::string> compile_sort(const Schema& schema, const Collection& c, const ParamNode& sort);
-PopulateTree parse_populate(const ParamNode& populate);
+ApiResult<PopulateTree> parse_populate(const ParamNode& populate, int depth = 0);
 ApiResult<ListPlan> plan_list(const Schema& schema, const Collection& c, const ParamNode& query);
 
 }  // namespace content

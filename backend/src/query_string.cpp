@@ -1,26 +1,35 @@
 #include "query_string.hpp"
 
+#include "api_error.hpp"
 #include "common/hex_digit.hpp"
+#include "request_limits.hpp"
 
 namespace content {
 namespace {
 
 int hex_value(char c) { return kiosk::hex_digit_value(c); }
 
+std::unexpected<std::string> malformed(const std::string& key, const std::string& why = {}) {
+  return kiosk::fail("Invalid parameter " + shortened(key) + (why.empty() ? "" : ": " + why));
+}
+
 // name[a][b] -> {name, a, b}; anything else between or after brackets is malformed.
 kiosk::Result<std::vector<std::string>> split_key(const std::string& key) {
   std::vector<std::string> parts;
   auto open = key.find('[');
   std::string head = key.substr(0, open);
-  if (head.empty() || head.find(']') != std::string::npos) return kiosk::fail("Invalid parameter " + key);
+  if (head.empty() || head.find(']') != std::string::npos) return malformed(key);
   parts.push_back(head);
   std::size_t pos = open;
   while (pos != std::string::npos && pos < key.size()) {
-    if (key[pos] != '[') return kiosk::fail("Invalid parameter " + key);
+    if (key[pos] != '[') return malformed(key);
+    // Every level of a key is a level of recursion and SQL nesting further on.
+    if (static_cast<int>(parts.size()) > kMaxQueryKeyDepth)
+      return malformed(key, "nested deeper than " + std::to_string(kMaxQueryKeyDepth) + " brackets");
     auto close = key.find(']', pos);
-    if (close == std::string::npos) return kiosk::fail("Invalid parameter " + key);
+    if (close == std::string::npos) return malformed(key);
     std::string part = key.substr(pos + 1, close - pos - 1);
-    if (part.find('[') != std::string::npos) return kiosk::fail("Invalid parameter " + key);
+    if (part.find('[') != std::string::npos) return malformed(key);
     parts.push_back(part);
     pos = close + 1;
   }

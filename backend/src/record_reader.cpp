@@ -1,9 +1,13 @@
 #include "record_reader.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <set>
 
+#include "json_input.hpp"
 #include "relation_sql.hpp"
+#include "request_limits.hpp"
 
 namespace content {
 namespace {
@@ -41,7 +45,11 @@ std::string Viewer::owner_condition(const Collection& c, const std::string& alia
   return alias + "." + c.owner_field + "_id = ?";
 }
 
-ApiError storage_error(const std::string& message) { return ApiError{500, "InternalServerError", message}; }
+// The cause goes to the service's log only: it can hold SQL text, never meant for a client.
+ApiError storage_error(const std::string& message) {
+  std::fprintf(stderr, "kiosk-content-service: storage error: %s\n", message.c_str());
+  return ApiError{500, "InternalServerError", "Internal Server Error"};
+}
 
 kiosk::Json sql_to_json(FieldKind kind, const SqlValue& v) {
   if (std::holds_alternative<std::nullptr_t>(v)) return nullptr;
@@ -50,10 +58,8 @@ kiosk::Json sql_to_json(FieldKind kind, const SqlValue& v) {
       if (auto p = std::get_if<std::int64_t>(&v)) return *p != 0;
       return nullptr;
     case FieldKind::Json:
-      if (auto p = std::get_if<std::string>(&v)) {
-        auto parsed = kiosk::Json::parse(*p, nullptr, false);
-        return parsed.is_discarded() ? kiosk::Json(nullptr) : parsed;
-      }
+      // A value stored before the nesting limit existed, or unreadable, answers null.
+      if (auto p = std::get_if<std::string>(&v)) return parse_json_input(*p).value_or(nullptr);
       return nullptr;
     case FieldKind::Decimal:
       if (auto p = std::get_if<double>(&v)) {
@@ -149,20 +155,35 @@ ApiResult<std::optional<std::int64_t>> RecordReader::exists(const Collection& c,
   return std::optional<std::int64_t>{id};
 }
 
+namespace {
+
+std::unexpected<ApiError> too_many_related() {
+  return invalid_parameter("populate", "the answer would hold more than " + std::to_string(kMaxPopulatedRecords) +
+                                           " related records");
+}
+
+}  // namespace
+
+// Every level of the answer ends up in it at least once, so a level past the
+// limit is refused before its copies are made.
 ApiResult<void> RecordReader::populate(const Collection& c, std::vector<Loaded*>& records, const PopulateTree& tree) {
   if (records.empty()) return {};
+  std::size_t copied = 0;
   for (const auto& f : c.fields) {
     if (!Schema::is_relation(f.kind)) continue;
     const PopulateTree* sub = tree.child(f.name);
     if (!sub && !tree.all) continue;  // an unknown populate name is simply never looked up
     static const PopulateTree none;
-    if (auto ok = populate_field(c, f, records, sub ? *sub : none); !ok) return ok;
+    auto added = populate_field(c, f, records, sub ? *sub : none);
+    if (!added) return std::unexpected(added.error());
+    copied += *added;
+    if (copied > kMaxPopulatedRecords) return too_many_related();
   }
   return {};
 }
 
-ApiResult<void> RecordReader::populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
-                                             const PopulateTree& sub) {
+ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const Field& f,
+                                                    std::vector<Loaded*>& records, const PopulateTree& sub) {
   const Collection* target = schema_.find(f.target);
   std::vector<SqlValue> keys;
   std::map<std::int64_t, std::vector<Loaded*>> by_key;
@@ -176,7 +197,7 @@ ApiResult<void> RecordReader::populate_field(const Collection& c, const Field& f
     if (!by_key.contains(*key)) keys.emplace_back(*key);
     by_key[*key].push_back(r);
   }
-  if (keys.empty()) return {};
+  if (keys.empty()) return 0;
 
   std::string columns = select_list(schema_, *target, "t");
   std::string only_viewers = viewer_.owner_condition(*target, "t", keys);
@@ -211,7 +232,7 @@ ApiResult<void> RecordReader::populate_field(const Collection& c, const Field& f
       break;
     }
     default:
-      return {};
+      return 0;
   }
   auto related = load(*target, sql, keys, leading);
   if (!related) return std::unexpected(related.error());
@@ -223,19 +244,27 @@ ApiResult<void> RecordReader::populate_field(const Collection& c, const Field& f
   }
   std::vector<Loaded*> pointers;
   for (auto& r : *related) pointers.push_back(&r);
-  if (auto ok = populate(*target, pointers, sub); !ok) return ok;
+  if (auto ok = populate(*target, pointers, sub); !ok) return std::unexpected(ok.error());
 
+  // Which copies are made, counted before any is: one related record can go to many owners.
   bool single = to_one || (f.kind == FieldKind::Inverse && f.single);
+  std::vector<std::pair<Loaded*, const Loaded*>> copies;
+  std::set<const Loaded*> filled;
+  std::size_t weight = 0;
   for (std::size_t i = 0; i < related->size(); ++i) {
     for (Loaded* owner : by_key[owners[i]]) {
-      if (single) {
-        if (owner->json[f.name].is_null()) owner->json[f.name] = (*related)[i].json;
-      } else {
-        owner->json[f.name].push_back((*related)[i].json);
-      }
+      if (single && !filled.insert(owner).second) continue;
+      copies.emplace_back(owner, &(*related)[i]);
+      weight += (*related)[i].weight;
+      if (weight > kMaxPopulatedRecords) return too_many_related();
     }
   }
-  return {};
+  for (auto [owner, copy] : copies) {
+    if (single) owner->json[f.name] = copy->json;
+    else owner->json[f.name].push_back(copy->json);
+    owner->weight += copy->weight;
+  }
+  return weight;
 }
 
 }  // namespace content

@@ -40,11 +40,13 @@ class RecordReader {
   struct Loaded {
     kiosk::Json json;
     SqlRow row;
+    std::size_t weight = 1;  // records in json: itself and every populated copy inside it
   };
   kiosk::Json decode(const Collection& c, const SqlRow& row) const;
   ApiResult<void> populate(const Collection& c, std::vector<Loaded*>& records, const PopulateTree& tree);
-  ApiResult<void> populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
-                                 const PopulateTree& sub);
+  // The related records copied into `records`, counted with what they carry.
+  ApiResult<std::size_t> populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
+                                        const PopulateTree& sub);
   ApiResult<std::vector<Loaded>> load(const Collection& c, const std::string& sql, const std::vector<SqlValue>& params,
                                       std::size_t leading_columns);
 

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "datetime.hpp"
+#include "json_input.hpp"
 #include "record_reader.hpp"
+#include "request_limits.hpp"
 
 namespace content {
 namespace {
@@ -32,8 +34,12 @@ ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
   switch (f.kind) {
     case FieldKind::String:
     case FieldKind::Secret:
-      if (v.is_string()) return SqlValue(v.get<std::string>());
-      return wrong_type(f.name, "a text");
+      if (!v.is_string()) return wrong_type(f.name, "a text");
+      // Every read, sort and filter of the field carries its whole text.
+      if (f.kind == FieldKind::String && v.get_ref<const std::string&>().size() > kMaxTextBytes)
+        return api_fail(400, "ValidationError",
+                        f.name + " is longer than " + std::to_string(kMaxTextBytes) + " bytes");
+      return SqlValue(v.get<std::string>());
     case FieldKind::Integer:
       if (v.is_number_integer()) return SqlValue(v.get<std::int64_t>());
       if (v.is_number_float() && std::trunc(v.get<double>()) == v.get<double>())
@@ -55,6 +61,7 @@ ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
         if (auto ms = parse_instant(v.get<std::string>())) return SqlValue(format_instant(*ms));
       return wrong_type(f.name, "an ISO 8601 date-time");
     case FieldKind::Json:
+      if (json_depth(v) > kMaxJsonFieldDepth) return too_deep_json(f.name, kMaxJsonFieldDepth);
       return SqlValue(v.dump());
     default:
       return wrong_type(f.name, "writable");

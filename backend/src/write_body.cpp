@@ -1,5 +1,7 @@
 #include "write_body.hpp"
 
+#include "json_input.hpp"
+
 namespace content {
 
 ApiResult<WriteBody> read_write_body(const httplib::Request& req) {
@@ -8,10 +10,11 @@ ApiResult<WriteBody> read_write_body(const httplib::Request& req) {
     for (const auto& [name, part] : req.files) {
       if (name == "data") {
         if (part.content.empty()) continue;
-        auto parsed = kiosk::Json::parse(part.content, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object())
+        auto parsed = parse_json_input(part.content);
+        if (!parsed && parsed.error() == JsonRefusal::TooDeep) return too_deep_json("The data part");
+        if (!parsed || !parsed->is_object())
           return api_fail(400, "ValidationError", "The data part is not a JSON object");
-        body.data = std::move(parsed);
+        body.data = std::move(*parsed);
       } else if (name.starts_with("files.")) {
         if (part.content.size() > kMaxUploadBytes)
           return api_fail(413, "PayloadTooLargeError", "File " + name + " is larger than 20 MiB");
@@ -20,11 +23,12 @@ ApiResult<WriteBody> read_write_body(const httplib::Request& req) {
     }
     return body;
   }
-  auto parsed = kiosk::Json::parse(req.body, nullptr, false);
-  if (parsed.is_discarded()) return api_fail(400, "ValidationError", "The body is not valid JSON");
-  if (!parsed.is_object() || !parsed.contains("data") || !parsed["data"].is_object())
+  auto parsed = parse_json_input(req.body);
+  if (!parsed && parsed.error() == JsonRefusal::TooDeep) return too_deep_json("The body");
+  if (!parsed) return api_fail(400, "ValidationError", "The body is not valid JSON");
+  if (!parsed->is_object() || !parsed->contains("data") || !(*parsed)["data"].is_object())
     return api_fail(400, "ValidationError", "Missing \"data\" payload in the request body");
-  body.data = std::move(parsed["data"]);
+  body.data = std::move((*parsed)["data"]);
   return body;
 }
 

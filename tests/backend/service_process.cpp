@@ -6,7 +6,14 @@
 #include <cstdlib>
 #include <random>
 
+#include "json_input.hpp"
+
 namespace content_test {
+
+kiosk::Json reply_json(const std::string& body) {
+  auto parsed = content::parse_json_input(body);
+  return parsed ? std::move(*parsed) : kiosk::Json(kiosk::Json::value_t::discarded);
+}
 
 ServiceProcess::ServiceProcess(std::vector<std::string> extra, std::map<std::string, std::string> env,
                                std::filesystem::path dir) {
@@ -111,7 +118,7 @@ std::pair<int, kiosk::Json> ServiceProcess::get(const std::string& path) const {
   auto c = client();
   auto res = c.Get(path.c_str(), key());
   if (!res) return {0, nullptr};
-  return {res->status, kiosk::Json::parse(res->body, nullptr, false)};
+  return {res->status, reply_json(res->body)};
 }
 
 std::pair<int, kiosk::Json> ServiceProcess::send_json(const std::string& method, const std::string& path,
@@ -123,7 +130,7 @@ std::pair<int, kiosk::Json> ServiceProcess::send_json(const std::string& method,
                         : method == "DELETE" ? c.Delete(path.c_str(), headers)
                                              : c.Get(path.c_str(), headers);
   if (!res) return {0, nullptr};
-  return {res->status, kiosk::Json::parse(res->body, nullptr, false)};
+  return {res->status, reply_json(res->body)};
 }
 
 void ServiceProcess::reset() const {

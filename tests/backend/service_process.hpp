@@ -61,5 +61,8 @@ class ServiceProcess {
 };
 
 std::vector<std::int64_t> ids_of(const kiosk::Json& list);
+// A reply's JSON, discarded when it is no JSON or nested past the service's own
+// limit: a faulty service fails a test instead of crashing it.
+kiosk::Json reply_json(const std::string& body);
 
 }  // namespace content_test

@@ -1,0 +1,34 @@
+#pragma once
+// How much one request may ask of the service. Each figure is well above what
+// the kiosk's page sends (backend/README.md lists them beside the page's own
+// deepest and largest requests); past one, the request is answered 400 with a
+// message naming the limit.
+#include <cstddef>
+#include <cstdint>
+
+namespace content {
+
+// Arrays and objects inside one another in any JSON the service reads.
+inline constexpr int kMaxJsonDepth = 64;
+// In a stored JSON field: a reply wraps a field in at most 3 + 2 * kMaxPopulateDepth
+// more levels (data, list, record, then a list and a record per populate level),
+// so every reply stays within kMaxJsonDepth and a peer reading replies with
+// that limit reads them all.
+inline constexpr int kMaxJsonFieldDepth = 32;
+// Bytes in one text field of a record.
+inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
+// Brackets in one query-string key (filters[a][b]... nests conditions and relations).
+inline constexpr int kMaxQueryKeyDepth = 10;
+// Conditions (one field or relation and one operator) in one read's filters.
+inline constexpr int kMaxFilterConditions = 20;
+inline constexpr int kMaxSortTerms = 10;
+inline constexpr int kMaxPopulateDepth = 6;
+// Related records one answer may carry, counting every copy: a populate path
+// that returns to the records it came from multiplies at each level.
+inline constexpr std::size_t kMaxPopulatedRecords = 100'000;
+// Pixels of an uploaded picture, read from its header before it is decoded.
+inline constexpr std::int64_t kMaxPicturePixels = 4096 * 4096;
+
+static_assert(kMaxJsonFieldDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
+
+}  // namespace content
