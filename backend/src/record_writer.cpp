@@ -60,9 +60,14 @@ ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
       if (v.is_string())
         if (auto ms = parse_instant(v.get<std::string>())) return SqlValue(format_instant(*ms));
       return wrong_type(f.name, "an ISO 8601 date-time");
-    case FieldKind::Json:
+    case FieldKind::Json: {
       if (json_depth(v) > kMaxJsonFieldDepth) return too_deep_json(f.name, kMaxJsonFieldDepth);
-      return SqlValue(v.dump());
+      std::string text = v.dump();
+      if (text.size() > kMaxJsonFieldBytes)
+        return api_fail(400, "ValidationError",
+                        f.name + " is longer than " + std::to_string(kMaxJsonFieldBytes) + " bytes");
+      return SqlValue(std::move(text));
+    }
     default:
       return wrong_type(f.name, "writable");
   }

@@ -15,8 +15,10 @@ inline constexpr int kMaxJsonDepth = 64;
 // so every reply stays within kMaxJsonDepth and a peer reading replies with
 // that limit reads them all.
 inline constexpr int kMaxJsonFieldDepth = 32;
-// Bytes in one text field of a record.
+// Bytes in one text field of a record, and in one JSON field as stored: every
+// list read answers them whole, up to 100 records at a time.
 inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
+inline constexpr std::size_t kMaxJsonFieldBytes = 1024 * 1024;
 // Brackets in one query-string key (filters[a][b]... nests conditions and relations).
 inline constexpr int kMaxQueryKeyDepth = 10;
 // Conditions (one field or relation and one operator) in one read's filters.

@@ -28,14 +28,14 @@ std::string or_nested(int levels) {
   return key + "[id][$eq]=1";
 }
 
-std::string repeated(const std::string& item, int times, const std::string& glue) {
+std::string repeat_text(const std::string& item, int times, const std::string& glue) {
   std::string out;
   for (int i = 0; i < times; ++i) out += (i ? glue : "") + item;
   return out;
 }
 
 // Conditions on distinct fields: filters[id][$ne]=-1&filters[name][$ne]=...
-std::string conditions(int count) {
+std::string filter_conditions(int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += (i ? "&" : "") + std::string("filters[$and][") + std::to_string(i) + "][id][$ne]=-" + std::to_string(i + 1);
   return out;
@@ -49,7 +49,7 @@ std::string populate_chain(int levels) {
   return out;
 }
 
-std::uint32_t crc32(const unsigned char* data, std::size_t size) {
+std::uint32_t png_crc(const unsigned char* data, std::size_t size) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (std::size_t i = 0; i < size; ++i) {
     crc ^= data[i];
@@ -67,7 +67,7 @@ std::string png_claiming(std::uint32_t width, std::uint32_t height) {
   std::string png = picture(8, 8, "png");
   put_u32(png, 16, width);  // signature 8, chunk length 4, "IHDR" 4
   put_u32(png, 20, height);
-  put_u32(png, 29, crc32(reinterpret_cast<const unsigned char*>(png.data()) + 12, 17));
+  put_u32(png, 29, png_crc(reinterpret_cast<const unsigned char*>(png.data()) + 12, 17));
   return png;
 }
 
@@ -102,6 +102,7 @@ class RequestLimits : public content_test::SharedService {
   void expect_still_answers(const std::string& what) const {
     auto [status, body] = service->get("/api/kits/1");
     ASSERT_EQ(status, 200) << "after " << what;
+    ASSERT_TRUE(body.is_object() && body["data"].is_object()) << "after " << what << ": no JSON within the limit";
     EXPECT_EQ(body["data"]["name"], "Kit Laparoscopia") << "after " << what;
     EXPECT_EQ(body["data"]["initialWeightMeasures"], kiosk::Json::parse("[2.49, 2.5, 2.51]")) << "after " << what;
   }
@@ -130,11 +131,12 @@ TEST_F(RequestLimits, JsonNestedPastTheLimitIsRefusedInEveryBodyAndPart) {
     std::string words;
   };
   const Case cases[] = {
-      {"a create 100,000 deep", "POST", "/api/kits", "{\"data\":" + nested_arrays(100'000) + "}", "64 levels"},
+      {"a create 100,000 deep", "POST", "/api/kits",
+       "{\"data\":{\"name\":\"Fundo\",\"initialWeightMeasures\":" + nested_arrays(100'000) + "}}", "64 levels"},
       {"a stored field 48,000 deep", "PUT", "/api/kits/1", deep_field, "64 levels"},
       {"a field one level past its own limit", "PUT", "/api/kits/1", field_past_its_limit,
        "initialWeightMeasures is nested deeper than 32 levels"},
-      {"an object nest", "POST", "/api/kits", repeated("{\"a\":", 100, "") + "1" + std::string(100, '}'),
+      {"an object nest", "POST", "/api/kits", repeat_text("{\"a\":", 100, "") + "1" + std::string(100, '}'),
        "64 levels"},
       {"a face login 100,000 deep", "POST", "/api/face-auth",
        "{\"descriptor\":" + nested_arrays(100'000) + ",\"location\":3}", "64 levels"},
@@ -201,23 +203,23 @@ TEST_F(RequestLimits, QueriesPastALimitOrThatThePageNeverSendsAreInvalidParamete
       {"a key one bracket past the limit", past_the_limit, 400, "10 brackets"},
       {"$or nested as deep as a key may go", deepest_or, 200, ""},
       {"$not nested as deep as a key may go", deepest_not, 200, ""},
-      {"relations nested 40 deep", "filters" + repeated("[kitItems][kit]", 20, "") + "[id]=1", 400, "10 brackets"},
+      {"relations nested 40 deep", "filters" + repeat_text("[kitItems][kit]", 20, "") + "[id]=1", 400, "10 brackets"},
       {"a key that is not text", "filters[%FF%FE]=1", 400, "Invalid parameter"},
       {"a value that is not text", "filters[name][$containsi]=%FF%FE", 200, ""},
-      {"filter conditions at the limit", conditions(content::kMaxFilterConditions), 200, ""},
-      {"one filter condition past the limit", conditions(content::kMaxFilterConditions + 1), 400,
+      {"filter conditions at the limit", filter_conditions(content::kMaxFilterConditions), 200, ""},
+      {"one filter condition past the limit", filter_conditions(content::kMaxFilterConditions + 1), 400,
        "at most 20 conditions"},
-      {"sort terms at the limit", "sort=" + repeated("name:asc", content::kMaxSortTerms, ","), 200, ""},
-      {"one sort term past the limit", "sort=" + repeated("name:asc", content::kMaxSortTerms + 1, ","), 400,
+      {"sort terms at the limit", "sort=" + repeat_text("name:asc", content::kMaxSortTerms, ","), 200, ""},
+      {"one sort term past the limit", "sort=" + repeat_text("name:asc", content::kMaxSortTerms + 1, ","), 400,
        "at most 10 terms"},
-      {"sort terms spread over indexes", "sort[0]=" + repeated("id", 6, ",") + "&sort[1]=" + repeated("name", 6, ","),
+      {"sort terms spread over indexes", "sort[0]=" + repeat_text("id", 6, ",") + "&sort[1]=" + repeat_text("name", 6, ","),
        400, "at most 10 terms"},
       {"populate as deep as allowed", "populate=" + populate_chain(content::kMaxPopulateDepth), 200, ""},
       {"populate one level deeper", "populate=" + populate_chain(content::kMaxPopulateDepth + 1), 400,
        "6 levels"},
       {"populate 18 levels deep", "populate=" + populate_chain(18), 400, "6 levels"},
       {"populate nested through its object form",
-       "populate" + repeated("[kitItems][populate][kit][populate]", 4, "") + "=kitItems", 400, "Invalid parameter"},
+       "populate" + repeat_text("[kitItems][populate][kit][populate]", 4, "") + "=kitItems", 400, "Invalid parameter"},
   };
   for (const auto& c : cases) {
     auto cl = service->client();
@@ -250,24 +252,40 @@ TEST_F(RequestLimits, APopulatePathThatMultipliesItsRecordsIsRefused) {
   EXPECT_EQ(fine["data"]["kitItems"][0]["kit"]["kitItems"].size(), 51u);
 }
 
-TEST_F(RequestLimits, ATextFieldPastItsSizeIsRefusedAndOneAtItsSizeIsStored) {
-  const std::string at_limit(content::kMaxTextBytes, 'a');
-  auto [stored, body] = service->send_json("POST", "/api/kits", {{"data", {{"name", "Longo"}, {"description", at_limit}}}},
-                                           ServiceProcess::bearer(token));
-  ASSERT_EQ(stored, 200) << body.dump().substr(0, 300);
-  EXPECT_EQ(body["data"]["description"], at_limit);
+TEST_F(RequestLimits, AFieldPastItsSizeIsRefusedAndOneAtItsSizeIsStored) {
   struct Case {
     const char* what;
-    std::string method, path;
+    std::string collection, field;
+    kiosk::Json at_limit, past_limit;
+    std::string words;
   };
-  for (const Case& c : {Case{"a create", "POST", "/api/kits"}, Case{"an update", "PUT", "/api/kits/1"}}) {
-    auto [status, refused] = service->send_json(
-        c.method, c.path, {{"data", {{"name", "Outro"}, {"description", at_limit + "b"}}}}, ServiceProcess::bearer(token));
-    expect_refusal(status, refused.dump(), "description is longer than 65536 bytes", c.what);
-    expect_still_answers(c.what);
+  // A JSON field is measured as stored: a text value there carries its two quotes.
+  const Case cases[] = {
+      {"a text field", "kits", "description", std::string(content::kMaxTextBytes, 'a'),
+       std::string(content::kMaxTextBytes + 1, 'a'), "description is longer than 65536 bytes"},
+      {"a JSON field", "kit-logs", "newData", std::string(content::kMaxJsonFieldBytes - 2, 'a'),
+       std::string(content::kMaxJsonFieldBytes - 1, 'a'), "newData is longer than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    const auto path = "/api/" + c.collection;
+    auto [stored, body] = service->send_json("POST", path, {{"data", {{"kit", 1}, {c.field, c.at_limit}}}},
+                                             ServiceProcess::bearer(token));
+    ASSERT_EQ(stored, 200) << c.what << ": " << body.dump().substr(0, 300);
+    const auto id = body["data"]["id"].get<std::int64_t>();
+    EXPECT_EQ(service->get(path + "/" + std::to_string(id)).second["data"][c.field], c.at_limit) << c.what;
+    for (const std::string& method : {"POST", "PUT"}) {
+      const auto target = method == "POST" ? path : path + "/" + std::to_string(id);
+      auto [status, refused] =
+          service->send_json(method, target, {{"data", {{c.field, c.past_limit}}}}, ServiceProcess::bearer(token));
+      expect_refusal(status, refused.dump(), c.words, std::string(c.what) + " in a " + method);
+      expect_still_answers(c.what);
+    }
+    EXPECT_EQ(service->get(path + "/" + std::to_string(id)).second["data"][c.field], c.at_limit)
+        << c.what << ": a refused update changed the record";
+    EXPECT_EQ(service->get(path + "?pagination[pageSize]=0").second["meta"]["pagination"]["total"],
+              c.collection == "kits" ? 3 : 2)
+        << c.what << ": a refused create stored a record";
   }
-  auto [status, kits] = service->get("/api/kits");
-  EXPECT_EQ(kits["meta"]["pagination"]["total"], 3);
 }
 
 TEST_F(RequestLimits, APictureTooLargeToDecodeIsRefusedBeforeItIsDecoded) {
