@@ -263,8 +263,8 @@ TEST_F(RequestLimits, AFieldPastItsSizeIsRefusedAndOneAtItsSizeIsStored) {
   const Case cases[] = {
       {"a text field", "kits", "description", std::string(content::kMaxTextBytes, 'a'),
        std::string(content::kMaxTextBytes + 1, 'a'), "description is longer than 65536 bytes"},
-      {"a JSON field", "kit-logs", "newData", std::string(content::kMaxJsonFieldBytes - 2, 'a'),
-       std::string(content::kMaxJsonFieldBytes - 1, 'a'), "newData is longer than 1048576 bytes"},
+      {"a JSON field", "surgeries", "medicalTeam", std::string(content::kMaxJsonFieldBytes - 2, 'a'),
+       std::string(content::kMaxJsonFieldBytes - 1, 'a'), "medicalTeam is longer than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     const auto path = "/api/" + c.collection;
