@@ -23,7 +23,8 @@ vi.mock('react-webcam', () => ({
       get video() {
         return { readyState: camera.readyState };
       },
-      getScreenshot: () => camera.still,
+      // A canvas that answers WebP, as Chromium's does.
+      getCanvas: () => (camera.still === null ? null : { toDataURL: () => camera.still }),
     }));
     return <video />;
   }),

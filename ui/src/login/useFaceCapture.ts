@@ -3,6 +3,7 @@ import type Webcam from 'react-webcam';
 import type { FaceHandOver } from './loginRequests';
 import { detectFace } from './detectFace';
 import { isAcceptedScore } from './faceScore';
+import { canvasStill } from './faceStill';
 
 const LOCK_RELEASE_MS = 1000;
 const HAVE_FUTURE_DATA = 3;
@@ -41,7 +42,12 @@ export function useFaceCapture(onFaceDetected: (face: FaceHandOver) => void) {
       if (face && isAcceptedScore(face.score) && !locked) {
         locked = true;
         setIsFaceDetected(true);
-        const still = webcamRef.current?.getScreenshot();
+        const canvas = webcamRef.current?.getCanvas();
+        const still = canvas ? await canvasStill(canvas).catch((error: unknown) => {
+          console.error('Face photo could not be encoded:', error);
+          return undefined;
+        }) : undefined;
+        if (closed) return;
         if (still) callbackRef.current({ descriptor: face.descriptor, imageBase64: still });
         unlockTimer = setTimeout(() => {
           locked = false;
