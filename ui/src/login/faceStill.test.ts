@@ -6,8 +6,9 @@ import { webpStill } from './faceStill';
 // The encoder fetches its compiled code next to its script, as the page serves it; here that is
 // the package's own file.
 beforeAll(() => {
-  vi.stubGlobal('fetch', async (url: string | URL) =>
-    new Response(fs.readFileSync(fileURLToPath(url)), { headers: { 'Content-Type': 'application/wasm' } }),
+  vi.stubGlobal(
+    'fetch',
+    async (url: string | URL) => new Response(fs.readFileSync(fileURLToPath(url)), { headers: { 'Content-Type': 'application/wasm' } }),
   );
   return () => vi.unstubAllGlobals();
 });

@@ -43,10 +43,12 @@ export function useFaceCapture(onFaceDetected: (face: FaceHandOver) => void) {
         locked = true;
         setIsFaceDetected(true);
         const canvas = webcamRef.current?.getCanvas();
-        const still = canvas ? await canvasStill(canvas).catch((error: unknown) => {
-          console.error('Face photo could not be encoded:', error);
-          return undefined;
-        }) : undefined;
+        const still = canvas
+          ? await canvasStill(canvas).catch((error: unknown) => {
+              console.error('Face photo could not be encoded:', error);
+              return undefined;
+            })
+          : undefined;
         if (closed) return;
         if (still) callbackRef.current({ descriptor: face.descriptor, imageBase64: still });
         unlockTimer = setTimeout(() => {
