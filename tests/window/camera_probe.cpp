@@ -3,11 +3,12 @@
 //   kiosk-camera-probe DATA_DIR OUT_PNG
 // The injected driver reports the photo the page stored; the host decodes
 // the data URL as an image, writes it to OUT_PNG and exits 0 when it is a
-// PNG of a 16:9 picture.
+// PNG of a 16:9 picture and the page's WebP encoder gives WebP here.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,30 @@ std::string with_driver(std::string html) {
   const std::string tag = "<script src=\"" + std::string(driver_path) + "\"></script>";
   if (head == std::string::npos) return tag + html;
   return html.insert(head + 6, tag);
+}
+
+// The page's WebP encoder's answer for a camera frame: a RIFF file of WebP data.
+int check_encoder_still(const Json& report) {
+  if (report.contains("encoderError")) {
+    std::printf("the WebP encoder failed in the window: %s\n", report["encoderError"].dump().c_str());
+    return 1;
+  }
+  gsize size = 0;
+  guchar* bytes = g_base64_decode(report.value("webp", "").c_str(), &size);
+  const std::string file(reinterpret_cast<const char*>(bytes), size);
+  g_free(bytes);
+  const auto riff_size = file.size() >= 8 ? static_cast<std::uint32_t>(static_cast<unsigned char>(file[4])) |
+                                                static_cast<std::uint32_t>(static_cast<unsigned char>(file[5])) << 8 |
+                                                static_cast<std::uint32_t>(static_cast<unsigned char>(file[6])) << 16 |
+                                                static_cast<std::uint32_t>(static_cast<unsigned char>(file[7])) << 24
+                                          : 0;
+  if (file.size() < 20 || !file.starts_with("RIFF") || file.substr(8, 7) != "WEBPVP8" || riff_size != file.size() - 8) {
+    std::printf("the WebP encoder's answer is not a WebP file (%zu bytes)\n", file.size());
+    return 1;
+  }
+  std::printf("the page's WebP encoder gave %zu bytes of WebP; the canvas answers %s\n", file.size(),
+              report.value("canvasAnswer", "").c_str());
+  return 0;
 }
 
 int check_photo(const Json& report, const std::string& out_png) {
@@ -74,8 +99,17 @@ int check_photo(const Json& report, const std::string& out_png) {
     std::printf("the photo is not a 16:9 crop\n");
     return 1;
   }
+  if (const int status = check_encoder_still(report); status != 0) return status;
   std::printf("camera probe passed\n");
   return 0;
+}
+
+// The page's lazily loaded WebP encoder chunk, by its place in the page's assets.
+std::string webp_encoder_chunk() {
+  for (const auto& entry : assets::compiled_assets().entries) {
+    if (entry.path.starts_with("/assets/encode-") && entry.path.ends_with(".js")) return std::string(entry.path);
+  }
+  return "/assets/encode.js";
 }
 
 // Enough of the backend for the photo step: the configuration record and empty lists.
@@ -99,11 +133,12 @@ int main(int argc, char** argv) {
   }
   const std::string out_png = argv[2];
   const std::string driver = read_file(KIOSK_CAMERA_DRIVER);
+  const std::string encoder_line = "window.__cameraProbeWebpEncoder = \"" + webp_encoder_chunk() + "\";\n";
   ThreadPoolRuntime runtime;
   const CommandBodies bodies = stand_in_bodies();
   webview::ShellHooks hooks;
-  hooks.serve = [&driver](std::string_view path) {
-    if (path == driver_path) return webview::SchemeResponse{"text/javascript", driver};
+  hooks.serve = [&driver, &encoder_line](std::string_view path) {
+    if (path == driver_path) return webview::SchemeResponse{"text/javascript", encoder_line + driver};
     ServedAsset asset = serve_asset(path);
     if (asset.content_type.starts_with("text/html")) asset.body = with_driver(std::move(asset.body));
     return webview::SchemeResponse{std::move(asset.content_type), std::move(asset.body)};

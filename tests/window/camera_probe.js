@@ -75,6 +75,22 @@
     return sum > 16 * 9 * 30;
   }
 
+  // The page's WebP encoder (the face photo's, where the canvas answers PNG) run in this window
+  // on a camera frame: its compiled code comes from the page's assets under the page's policy.
+  async function encoderStill(video) {
+    const canvas = document.createElement('canvas');
+    canvas.width = video.videoWidth;
+    canvas.height = video.videoHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(video, 0, 0);
+    const answer = canvas.toDataURL('image/webp', 0.92);
+    const { default: encode } = await import(window.__cameraProbeWebpEncoder);
+    const bytes = new Uint8Array(await encode(context.getImageData(0, 0, canvas.width, canvas.height), { quality: 92 }));
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    return { canvasAnswer: answer.slice(0, answer.indexOf(',')), webp: btoa(text) };
+  }
+
   async function drive() {
     const started = Date.now();
     let clicked = false;
@@ -94,7 +110,8 @@
       }
       const photo = await storedPhoto();
       if (typeof photo === 'string' && photo.startsWith('data:')) {
-        return report({ photo, videoWidth: video ? video.videoWidth : 0, videoHeight: video ? video.videoHeight : 0 });
+        const still = await encoderStill(video).catch((error) => ({ encoderError: String(error) }));
+        return report({ photo, videoWidth: video.videoWidth, videoHeight: video.videoHeight, ...still });
       }
     }
     fail(clicked ? 'no photo stored after the still' : 'the camera never showed a picture');
