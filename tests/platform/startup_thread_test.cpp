@@ -1,4 +1,7 @@
 #include <pthread.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -10,6 +13,23 @@
 namespace kiosk {
 namespace {
 
+// The stack the calling thread was given.
+std::size_t current_stack_size() {
+#ifdef _WIN32
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  return static_cast<std::size_t>(high - low);
+#else
+  std::size_t stack = 0;
+  pthread_attr_t attr;
+  pthread_getattr_np(pthread_self(), &attr);
+  pthread_attr_getstacksize(&attr, &stack);
+  pthread_attr_destroy(&attr);
+  return stack;
+#endif
+}
+
 TEST(ContextThread, RunsTheWorkOnANamedThreadWithAnEightMebibyteStack) {
   std::string name;
   std::size_t stack = 0;
@@ -19,10 +39,7 @@ TEST(ContextThread, RunsTheWorkOnANamedThreadWithAnEightMebibyteStack) {
     char buffer[32] = {};
     pthread_getname_np(pthread_self(), buffer, sizeof buffer);
     name = buffer;
-    pthread_attr_t attr;
-    pthread_getattr_np(pthread_self(), &attr);
-    pthread_attr_getstacksize(&attr, &stack);
-    pthread_attr_destroy(&attr);
+    stack = current_stack_size();
     other_thread = !pthread_equal(caller, pthread_self());
   });
   ASSERT_TRUE(done) << done.error();
