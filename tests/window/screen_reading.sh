@@ -71,7 +71,8 @@ click_word() {
 
 # Clicks a field's label (the NTH word matching REGEX) and waits until the field below it looks
 # otherwise (its focus ring): the web view takes keys and pointer events in queues of their own,
-# so a key typed before the click is handled would go where the focus was.
+# so a key typed before the click is handled would go where the focus was. A page drawing two live
+# camera previews on a busy machine has taken more than 10 s to draw the focus.
 click_field() {
   local at x y area before status
   at=$(find_word "$@") || return 1
@@ -80,7 +81,7 @@ click_field() {
   before=$(mktemp --suffix=.png)
   area_shot "$before" "$area" || { rm -f "$before"; return 1; }
   xdotool mousemove "$x" "$y" click 1
-  within 10 area_changed "$before" "$area"
+  within 45 area_changed "$before" "$area"
   status=$?
   rm -f "$before"
   return $status

@@ -20,7 +20,8 @@
 #   6. the same program as a stock kiosk with the scale simulator behind its scale
 #      port registers a kit to the end: data, a photo from the stand-in camera,
 #      the weighings, a box and an item each with its photo and weighing; the
-#      content service then holds the kit with its photo, weights and items.
+#      content service then holds the kit with its photo, weights and items; the
+#      settings reopened by the gear preview both cameras live.
 # What is drawn is read back from screenshots by OCR. Screenshots are left in
 # SCREENS_DIR.
 #   window_smoke_test.sh PROGRAM PROBE SCREENS_DIR TEST_PROGRAM CONTENT_SERVICE BACKEND_URL SERVICE_KEY SCALE_SIM SCALE_LINK
@@ -225,6 +226,39 @@ camera_previewed() {  # the camera list has come and holds a camera
   text=$(screen_text "$1")
   grep -q 'Câmera login' <<<"$text" && ! grep -q 'Sem câmera' <<<"$text"
 }
+# The Cadastro submenu's kit cell, above its Item cell: the short word "Kit" reads only in a crop
+# of the cell, not on the whole screen.
+press_kit_cell() {
+  local shot=$work/menu.png at x y left top
+  screen_shot "$shot" && at=$(word_centre "$shot" '^Item$') && [[ -n $at ]] || return 1
+  read -r x y <<<"$at"
+  left=$((x - 128)) top=$((y - 110))
+  convert "$shot" -crop "256x100+$left+$top" +repage "$shot" && at=$(word_centre "$shot" '^Kit$') && [[ -n $at ]] || return 1
+  read -r x y <<<"$at"
+  press $((left + x)) $((top + y))
+}
+# The time the stand-in camera's test picture shows in the preview below the label's word, read
+# from the screenshot (white on black: it reads only negated, on its own).
+preview_time() {  # label word, screenshot
+  local at x y
+  at=$(word_centre "$2" "$1") && [[ -n $at ]] || return 1
+  read -r x y <<<"$at"
+  convert "$2" -crop "370x150+$((x > 215 ? x - 215 : 0))+$((y + 18))" +repage -negate "$2.preview.png" || return 1
+  screen_text "$2.preview.png" | grep -Eo '[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]+' | head -1
+  rm -f "$2.preview.png"
+}
+# Both previews of a FULL kiosk's settings draw a moving picture: each shows a time, and a later
+# screenshot shows another.
+both_previews_live() {  # screenshot
+  local text login sensor later=$1.later.png
+  screen_shot "$1" && text=$(screen_text "$1") || return 1
+  grep -q 'Câmera login' <<<"$text" && grep -q 'Câmera sensor' <<<"$text" && ! grep -q 'Sem câmera' <<<"$text" || return 1
+  login=$(preview_time '^login$' "$1") && sensor=$(preview_time '^sensor$' "$1") && [[ -n $login && -n $sensor ]] || return 1
+  screen_shot "$later" || return 1
+  text="$(preview_time '^login$' "$later") $(preview_time '^sensor$' "$later")"
+  rm -f "$later"
+  [[ $text =~ ^[0-9:.]+\ [0-9:.]+$ && ${text% *} != "$login" && ${text#* } != "$sensor" ]]
+}
 # Fills the focused field and the next one, then sends the form.
 type_fields() { type_keys "$1" Tab && type_keys "$2" Return; }
 
@@ -418,8 +452,7 @@ else
       check "the stock account signs in" type_fields estoque demo-estoque &&
       check "the module menu offers Cadastro" click_word '^Cadastro$' 1 90 &&
       check "its submenu opens" within 30 screen_reads "$screens/register-menu.png" 'Item' &&
-      # The submenu's first cell, right under Cadastro (its short word is read unreliably).
-      check "its kit cell is pressed" xdotool mousemove 1152 324 click 1 &&
+      check "its kit cell is pressed" within 30 press_kit_cell &&
       check "the registration opens at its scan step" within 60 screen_reads "$screens/register-scan.png" 'Cadastrar Kit' 'Leitura do QR Code'; then
     # A code read before the step has looked for a registration in progress is dropped: read again.
     for _ in 1 2 3 4 5; do
@@ -456,6 +489,12 @@ else
         check "the kit has its data, photo, weights and items with their photos" kit_stored
         check "the kit's photo is served" kit_photo_served
         check "the stock's kit list follows" within 60 screen_reads "$screens/register-done.png" 'Estoque de Kits'
+        # Reopened by the header's gear (an icon between the bell and the power button), the
+        # settings of this FULL kiosk preview both cameras live, as its first run did.
+        check "the gear reopens the settings" press 1188 31 &&
+          check "the reopened settings draw both camera labels" within 60 screen_reads "$screens/edit-settings.png" \
+            'Perfil de kelto' 'Câmera login' 'Câmera sensor' &&
+          check "the reopened settings preview both cameras live" within 60 both_previews_live "$screens/edit-cameras.png"
       else
         screen_shot "$screens/register-stuck.png"
         show_run registration
