@@ -312,6 +312,18 @@ drawn_voltar_row() {  # "screen" or "dialog"
   local y
   y=$(voltar_row "$1") && [[ -n $y ]] && echo "$y"
 }
+# A short step (a weighing's end) draws its row of buttons under its content, not at the bottom
+# of the screen: its "Voltar" on the left of the screen gives the row's height.
+step_row() {
+  local shot=$work/step.png
+  screen_shot "$shot" || return 1
+  tesseract "$shot" - -l por tsv 2>/dev/null | awk -F'\t' '
+    NR > 1 && $12 ~ /^[Vv]o?l?tar$/ && $7 < 192 { printf "%d\n", $8 + $10 / 2; found = 1; exit } END { exit !found }'
+}
+press_in_step_row() {  # x
+  local y
+  y=$(within 30 step_row) && press "$1" "$y"
+}
 press_in_row() {  # "screen" or "dialog", x
   local y
   y=$(within 30 drawn_voltar_row "$1") && press "$2" "$y"
@@ -478,13 +490,13 @@ else
       xdotool mousemove 640 656 click 1
       if check "the photo is taken and the step goes on to the weighing" within 60 photo_taken_and_on &&
           check "the kit is weighed on the scale" weigh register-kit 1.2 Kit &&
-          check "the weighed kit goes on to its items" press 1206 756 &&
+          check "the weighed kit goes on to its items" press_in_step_row 1206 &&
           check "the items step opens" within 60 screen_reads "$screens/register-items.png" 'Nenhum item cadastrado' &&
           check "a box is added with its photo and weighing" add_item box 'Bandeja VASC' 1 1 &&
           check "an item is added with its photo and weighing" add_item item 'Pinca VASC' 0.2 2 &&
           check "the items go on to the final weighing" press_in_row screen 1206 &&
           check "the kit is weighed again" weigh register-final 1.2 Kit &&
-          check "the registration is finished" press 1211 756 &&
+          check "the registration is finished" press_in_step_row 1211 &&
           check "the content service holds the new kit" within 60 kit_registered; then
         check "the kit has its data, photo, weights and items with their photos" kit_stored
         check "the kit's photo is served" kit_photo_served
