@@ -279,16 +279,17 @@ stop_scale() { kill "$scale_pid" 2>/dev/null; wait "$scale_pid" 2>/dev/null; }
 # Where the registration's buttons are drawn on the 1280x800 screen (white on colour, which
 # reads badly): the step's "Continuar" or "Finalizar" sticks to the bottom right, the others sit
 # in a row with an outlined "Voltar", which reads well: on the left of the screen (the items
-# step's row) or in the item dialog (from 192 to 1088 across, its buttons ending at 1064).
+# step's row, right under the step bar on a screen this short) or in the item dialog (from 192
+# to 1088 across, its buttons ending at 1064).
 press() { xdotool mousemove "$1" "$2" click 1; }
 # The item dialog, and the band of the items step's row above its item cards (whose photos
 # keep the row from being read on the whole screen).
 dialog_area=896x800+192+0
-row_area=600x110+0+615
+row_area=600x80+0+330
 dialog_reads() { area_reads "$1" "$dialog_area" "${@:2}"; }
 row_reads() { area_reads "$1" "$row_area" "${@:2}"; }
 voltar_row() {  # "screen" or "dialog": the height of that "Voltar"
-  local shot=$work/row.png area=$row_area top=615
+  local shot=$work/row.png area=$row_area top=330
   [[ $1 == dialog ]] && area=$dialog_area top=0
   screen_shot "$shot" && convert "$shot" -crop "$area" +repage "$shot" || return 1
   tesseract "$shot" - -l por tsv 2>/dev/null | awk -F'\t' -v where="$1" -v top="$top" '
