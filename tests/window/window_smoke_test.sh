@@ -226,16 +226,27 @@ camera_previewed() {  # the camera list has come and holds a camera
   text=$(screen_text "$1")
   grep -q 'Câmera login' <<<"$text" && ! grep -q 'Sem câmera' <<<"$text"
 }
-# The Cadastro submenu's kit cell, above its Item cell: the short word "Kit" reads only in a crop
-# of the cell, not on the whole screen.
+# The Cadastro submenu, below the menu's Cadastro: its short words read only in that part of the
+# screen, as sparse text.
+submenu_words() {  # screenshot: "X Y WORD" for each word there, in screen coordinates
+  local at x y left top
+  at=$(find_word '^Cadastro$' 1 30) || return 1
+  read -r x y <<<"$at"
+  left=$((x - 128)) top=$((y + 15))
+  screen_shot "$1" && convert "$1" -crop "256x150+$left+$top" +repage "$1.menu.png" || return 1
+  tesseract "$1.menu.png" - -l por --psm 11 tsv 2>/dev/null | awk -F'\t' -v left="$left" -v top="$top" \
+    'NR > 1 && $12 ~ /[[:alpha:]]/ { printf "%d %d %s\n", left + $7 + $9 / 2, top + $8 + $10 / 2, $12 }'
+  rm -f "$1.menu.png"
+}
+submenu_drawn() {  # screenshot
+  local words
+  words=$(submenu_words "$1") && grep -q ' Kit$' <<<"$words" && grep -q ' Item$' <<<"$words"
+}
 press_kit_cell() {
-  local shot=$work/menu.png at x y left top
-  screen_shot "$shot" && at=$(word_centre "$shot" '^Item$') && [[ -n $at ]] || return 1
-  read -r x y <<<"$at"
-  left=$((x - 128)) top=$((y - 110))
-  convert "$shot" -crop "256x100+$left+$top" +repage "$shot" && at=$(word_centre "$shot" '^Kit$') && [[ -n $at ]] || return 1
-  read -r x y <<<"$at"
-  press $((left + x)) $((top + y))
+  local at
+  at=$(submenu_words "$work/menu.png" | awk '$3 == "Kit" { print $1, $2; exit }') && [[ -n $at ]] || return 1
+  # shellcheck disable=SC2086
+  press $at
 }
 # The time the stand-in camera's test picture shows in the preview below the label's word, read
 # from the screenshot (white on black: it reads only negated, on its own).
@@ -464,7 +475,7 @@ else
       check "the login screen follows" click_word '^usuário$' 1 90 &&
       check "the stock account signs in" type_fields estoque demo-estoque &&
       check "the module menu offers Cadastro" click_word '^Cadastro$' 1 90 &&
-      check "its submenu opens" within 30 screen_reads "$screens/register-menu.png" 'Item' &&
+      check "its submenu opens" within 30 submenu_drawn "$screens/register-menu.png" &&
       check "its kit cell is pressed" within 30 press_kit_cell &&
       check "the registration opens at its scan step" within 60 screen_reads "$screens/register-scan.png" 'Cadastrar Kit' 'Leitura do QR Code'; then
     # A code read before the step has looked for a registration in progress is dropped: read again.
