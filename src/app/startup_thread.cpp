@@ -2,8 +2,10 @@
 
 #include <pthread.h>
 
-#include <system_error>
+#include <cerrno>
+#include <limits>
 #include <memory>
+#include <system_error>
 
 namespace kiosk {
 namespace {
@@ -28,6 +30,11 @@ Result<void> run_on_context_thread(std::function<void()> work, std::size_t stack
     pthread_attr_t* attr;
     ~AttrGuard() { pthread_attr_destroy(attr); }
   } guard{&attr};
+#ifdef _WIN32
+  // The Windows thread call takes the stack size as a 32-bit number: a larger
+  // one would silently become a different stack.
+  if (stack_bytes > std::numeric_limits<unsigned>::max()) return fail(creation_error(EINVAL));
+#endif
   if (int rc = pthread_attr_setstacksize(&attr, stack_bytes); rc != 0) return fail(creation_error(rc));
   pthread_t thread;
   if (int rc = pthread_create(&thread, &attr, thread_main, &work); rc != 0) return fail(creation_error(rc));

@@ -46,7 +46,9 @@ bool better(const Candidate& a, const Candidate& b) {
 
 Result<Candidate> newest_file(const std::string& directory) {
   std::error_code ec;
-  fs::directory_iterator it(directory, ec);
+  // An empty path names no folder; Windows would call it "not a directory".
+  if (directory.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  fs::directory_iterator it = ec ? fs::directory_iterator() : fs::directory_iterator(directory, ec);
   if (ec) return fail("Failed to read directory: " + ec.message());
   std::optional<Candidate> best;
   for (; it != fs::directory_iterator(); it.increment(ec)) {

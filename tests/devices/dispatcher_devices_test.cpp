@@ -17,6 +17,7 @@
 #include "platform/serial/port_system.hpp"
 #include "scripted_scale.hpp"
 #include "temp_dir.hpp"
+#include "test_ports.hpp"
 
 namespace {
 
@@ -79,6 +80,9 @@ TEST(DeviceCommands, ScaleWeightIgnoresArgumentsAndAnswersANumber) {
 }
 
 TEST(DeviceCommands, TwoScaleCommandsAtOnceTheSecondCannotOpen) {
+#ifdef _WIN32
+  if (running_under_wine()) GTEST_SKIP() << "Wine lets a second opener share a COM port";
+#endif
   ScriptedScale device({std::string("OK"), std::string("S 1")});
   kiosk::ThreadPoolRuntime runtime(2);
   Answers answers;
