@@ -50,15 +50,15 @@ class ContentService {
 
   Caller identify(const std::string& authorization_header);
 
-  Reply list(const std::string& collection, const std::string& query, const Viewer& viewer);
-  Reply read(const std::string& collection, const std::string& id, const std::string& query, const Viewer& viewer);
+  Reply list(const std::string& name, const std::string& query, const Viewer& viewer);
+  Reply read(const std::string& name, const std::string& id, const std::string& query, const Viewer& viewer);
   // Writes come from a signed-in user (`user_id`); records that belong to a user are
   // written only by that user.
-  Reply create(const std::string& collection, const std::string& query, const kiosk::Json& data,
+  Reply create(const std::string& name, const std::string& query, const kiosk::Json& data,
                const std::vector<UploadPart>& files, std::int64_t user_id);
-  Reply update(const std::string& collection, const std::string& id, const std::string& query,
-               const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id);
-  Reply remove(const std::string& collection, const std::string& id, const std::string& query, std::int64_t user_id);
+  Reply update(const std::string& name, const std::string& id, const std::string& query, const kiosk::Json& data,
+               const std::vector<UploadPart>& files, std::int64_t user_id);
+  Reply remove(const std::string& name, const std::string& id, const std::string& query, std::int64_t user_id);
   Reply read_config(const std::string& query, const Viewer& viewer);
   Reply update_config(const std::string& query, const kiosk::Json& data);
 
@@ -89,8 +89,8 @@ class ContentService {
   kiosk::Result<void> apply_seed();
   std::int64_t now_seconds() const;
   Reply saved(const Collection& c, std::int64_t id, const std::string& query, const Viewer& viewer);
-  Reply write(const std::string& collection, std::optional<std::string> id, const std::string& query,
-              const kiosk::Json& data, const std::vector<UploadPart>& files, std::int64_t user_id);
+  Reply write(const std::string& name, std::optional<std::string> id, const std::string& query, const kiosk::Json& data,
+              const std::vector<UploadPart>& files, std::int64_t user_id);
   ApiResult<kiosk::Json> user_record(std::int64_t id, const PopulateTree& populate, const Viewer& viewer);
 
   ServiceOptions options_;

@@ -12,7 +12,7 @@ namespace content {
 using Millis = std::int64_t;  // since the Unix epoch
 
 // A date alone is midnight UTC; a time without offset is UTC.
-std::optional<Millis> parse_instant(std::string_view text);
+std::optional<Millis> parse_instant(std::string_view s);
 std::string format_instant(Millis ms);
 Millis now_millis();
 

@@ -10,7 +10,7 @@
 
 namespace content {
 
-inline constexpr std::size_t kMaxUploadBytes = 20u * 1024u * 1024u;
+inline constexpr std::size_t kMaxUploadBytes = std::size_t{20} * 1024 * 1024;
 
 class MediaStore {
  public:

@@ -339,6 +339,8 @@ ApiResult<std::string> sort_expression(const Schema& schema, const Collection& c
 
 }  // namespace
 
+PopulateTree::PopulateTree() = default;
+
 PopulateTree& PopulateTree::child_or_add(const std::string& name) {
   for (auto& [key, node] : children)
     if (key == name) return node;

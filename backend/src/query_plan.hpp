@@ -18,6 +18,9 @@ struct SqlFragment {
 };
 
 struct PopulateTree {
+  // Defined where the tree is complete, as ParamNode's is.
+  PopulateTree();
+
   bool all = false;  // "*": every relation of this level
   std::vector<std::pair<std::string, PopulateTree>> children;
   PopulateTree& child_or_add(const std::string& name);
@@ -38,7 +41,7 @@ inline constexpr int kMaxPageSize = 100;
 // Everything the filter compiler needs besides the query.
 ApiResult<SqlFragment> compile_filters(const Schema& schema, const Collection& c, const ParamNode& filters);
 ApiResult<std::string> compile_sort(const Schema& schema, const Collection& c, const ParamNode& sort);
-ApiResult<PopulateTree> parse_populate(const ParamNode& populate, int depth = 0);
+ApiResult<PopulateTree> parse_populate(const ParamNode& node, int depth = 0);
 ApiResult<ListPlan> plan_list(const Schema& schema, const Collection& c, const ParamNode& query);
 
 }  // namespace content

@@ -32,7 +32,7 @@ class RecordReader {
 
   ApiResult<ListPage> list(const Collection& c, const ListPlan& plan);
   // Nothing when the record does not exist.
-  ApiResult<std::optional<kiosk::Json>> one(const Collection& c, std::int64_t id, const PopulateTree& populate);
+  ApiResult<std::optional<kiosk::Json>> one(const Collection& c, std::int64_t id, const PopulateTree& tree);
   // Raw stored value of a to-one column (for access checks and tests).
   ApiResult<std::optional<std::int64_t>> exists(const Collection& c, std::int64_t id);
 

@@ -17,6 +17,7 @@ struct FieldRef {
 bool resolve_field(const Collection& c, const std::string& name, FieldRef& out);
 
 // "FROM <target> <t> [JOIN link] WHERE <t belongs to owner alias a>"
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the definition's short aliases keep its SQL lines readable
 std::string related_from(const Schema& schema, const Collection& owner, const Field& field,
                          const std::string& owner_alias, const std::string& target_alias);
 

@@ -17,8 +17,8 @@ inline constexpr int kMaxJsonDepth = 64;
 inline constexpr int kMaxJsonFieldDepth = 32;
 // Bytes in one text field of a record, and in one JSON field as stored: every
 // list read answers them whole, up to 100 records at a time.
-inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
-inline constexpr std::size_t kMaxJsonFieldBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxTextBytes = std::size_t{64} * 1024;
+inline constexpr std::size_t kMaxJsonFieldBytes = std::size_t{1024} * 1024;
 // Brackets in one query-string key (filters[a][b]... nests conditions and relations).
 inline constexpr int kMaxQueryKeyDepth = 10;
 // Conditions (one field or relation and one operator) in one read's filters.
@@ -29,7 +29,7 @@ inline constexpr int kMaxPopulateDepth = 6;
 // that returns to the records it came from multiplies at each level.
 inline constexpr std::size_t kMaxPopulatedRecords = 100'000;
 // Pixels of an uploaded picture, read from its header before it is decoded.
-inline constexpr std::int64_t kMaxPicturePixels = 4096 * 4096;
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
 
 static_assert(kMaxJsonFieldDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
 

@@ -48,7 +48,7 @@ struct Collection {
   // An audit trail: created through the REST interface, never changed or deleted there.
   bool append_only = false;
 
-  const Field* field(std::string_view name) const;
+  const Field* field(std::string_view wanted) const;
 };
 
 class Schema {

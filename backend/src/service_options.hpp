@@ -17,7 +17,7 @@ struct ServiceOptions {
   std::string seed;  // "", a seed name (demo, test) or a path to a .json file
   std::string seed_dir;
   bool test_hooks = false;
-  std::int64_t token_lifetime_seconds = 12 * 3600;
+  std::int64_t token_lifetime_seconds = std::int64_t{12} * 3600;
   double face_threshold = 0.5;
   // Connection limits (see guarded_server.hpp for the defaults' reasons).
   int max_connections = 512;

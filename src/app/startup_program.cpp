@@ -72,10 +72,11 @@ int run_program(const StartupParts& parts, TaskRuntime& runtime, const CommandBo
     report_panic(panic, errors);
     return fatal_status;
   }
+  // Without a panic the context thread has built the context.
+  if (!context) return fatal_status;
 
   // The event loop owns the calling thread until the window closes.
-  // Without a panic the context thread has built the context.
-  auto ran = parts.make_shell()->run(window_options(context.value(), parts.development), std::move(hooks));
+  auto ran = parts.make_shell()->run(window_options(*context, parts.development), std::move(hooks));
   if (!ran) {
     (void)std::fprintf(errors, "error while building the application: %s\n", ran.error().c_str());
     return fatal_status;

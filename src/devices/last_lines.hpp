@@ -16,8 +16,8 @@ namespace kiosk {
 class LastLines {
  public:
   // A line longer than this is passed over unread: a reading is some 60 bytes.
-  static constexpr std::size_t kLongestLine = 64 * 1024;
-  static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
+  static constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
   struct Line {
     std::string text;

@@ -30,7 +30,7 @@ struct CompressedFile {
 };
 
 // 32 by 32 pixels of four bytes.
-inline constexpr std::size_t window_icon_bytes = 32 * 32 * 4;
+inline constexpr std::size_t window_icon_bytes = std::size_t{32} * 32 * 4;
 
 struct Outputs {
   std::filesystem::path dir;
