@@ -17,13 +17,14 @@ struct FieldRef {
 bool resolve_field(const Collection& c, const std::string& name, FieldRef& out);
 
 // "FROM <target> <t> [JOIN link] WHERE <t belongs to owner alias a>"
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the definition's short aliases keep its SQL lines readable
+// The definition's short aliases keep its SQL lines readable.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 std::string related_from(const Schema& schema, const Collection& owner, const Field& field,
                          const std::string& owner_alias, const std::string& target_alias);
 
 // SQL expression of a plain or counted field of the record under alias a.
-std::string value_expression(const Schema& schema, const Collection& c, const FieldRef& ref,
-                             const std::string& alias, int& alias_counter);
+std::string value_expression(const Schema& schema, const Collection& c, const FieldRef& ref, const std::string& alias,
+                             int& alias_counter);
 
 // Column list in the order decode_record expects.
 std::string select_list(const Schema& schema, const Collection& c, const std::string& alias);

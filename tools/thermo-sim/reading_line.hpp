@@ -6,7 +6,7 @@ namespace thermo_sim {
 
 // One logger line: "<seq>,YYYY-MM-DD hh:mm:ss,<t>,<t dec>℃,<h>,<h dec>%RH",
 // with one decimal and the comma as the decimal separator.
-std::string reading_line(long sequence, std::tm local_time, double celsius, double humidity);
+std::string reading_line(long sequence, std::tm t, double celsius, double humidity);
 
 inline constexpr const char* header_line = "No.,Time,Temperature,Humidity";
 

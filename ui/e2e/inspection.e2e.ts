@@ -25,8 +25,19 @@ beforeEach(async () => {
   stack.setScaleWeight(0);
 });
 
-type KitLog = { id: number; kitLogType: { code: string }; newData: Record<string, unknown> | null; notifyLocations?: Array<{ id: number }> | null };
-type Kit = { id: number; location?: { id: number }; status?: { id: number }; hasWeightDivergence?: boolean; weightDivergenceReason?: string };
+type KitLog = {
+  id: number;
+  kitLogType: { code: string };
+  newData: Record<string, unknown> | null;
+  notifyLocations?: Array<{ id: number }> | null;
+};
+type Kit = {
+  id: number;
+  location?: { id: number };
+  status?: { id: number };
+  hasWeightDivergence?: boolean;
+  weightDivergenceReason?: string;
+};
 
 async function read<T>(entity: string, params: string, id?: number): Promise<T> {
   const answer = await stack.invoke('get', { input: { entity, params, ...(id ? { id: String(id) } : {}) } });
@@ -49,7 +60,6 @@ async function open(user: keyof typeof INSPECTION_USERS, wizard = '/inspection')
   await page.getByText('Leitura do QR Code').waitFor();
   return page;
 }
-
 
 async function scanAndCheckItems(page: Page, barcode: string) {
   await scan(page, barcode);
@@ -98,7 +108,9 @@ describe('inspection scan', () => {
       ['location', notify],
       ['status', []],
     ]);
-    expect(await shownToasts(page)).toEqual(expect.arrayContaining([expect.stringContaining(`atribuído à ${user === 'limpeza' ? 'Cleaning' : 'Inspection'}`)]));
+    expect(await shownToasts(page)).toEqual(
+      expect.arrayContaining([expect.stringContaining(`atribuído à ${user === 'limpeza' ? 'Cleaning' : 'Inspection'}`)]),
+    );
     await page.close();
   });
 
@@ -185,11 +197,13 @@ describe('inspection weighing', () => {
     expect(await shownToasts(page)).toEqual(expect.arrayContaining(['Inspeção realizada com divergência!']));
     const kit = await kitRecord(KITS.laparoscopia.id);
     expect([kit.hasWeightDivergence, kit.weightDivergenceReason]).toEqual([true, 'Falta a pinça Kelly']);
-    await expect.poll(() => checkings(KITS.laparoscopia.id)).toEqual([
-      { status: 'divergence' },
-      { status: 'divergence' },
-      { status: 'divergence', weightDivergenceReason: 'Falta a pinça Kelly' },
-    ]);
+    await expect
+      .poll(() => checkings(KITS.laparoscopia.id))
+      .toEqual([
+        { status: 'divergence' },
+        { status: 'divergence' },
+        { status: 'divergence', weightDivergenceReason: 'Falta a pinça Kelly' },
+      ]);
     await page.close();
   });
 
@@ -242,7 +256,10 @@ describe('inspection weighing', () => {
     await weigh(page);
     const alert = page.getByRole('alert').filter({ hasText: 'Falha ao ler a balança' });
     await alert.waitFor();
-    expect(await alert.innerText()).toContain('Failed to open port.');
+    // The operator reads Portuguese: the port's English error goes only to the console.
+    const text = await alert.innerText();
+    expect(text).toContain('A balança não respondeu com um peso.');
+    expect(text).not.toContain('Failed to open port.');
     expect(await page.getByTestId('scale-busy').count()).toBe(0);
     await shoot(page, 'inspection-scale-failure');
     await stack.startScale();
@@ -256,9 +273,9 @@ describe('inspection weighing', () => {
   it('sends a kit without a final weight back to the scan with a message', async () => {
     const page = await open('inspecao', '/inspection-light');
     await scan(page, KITS.semPeso.barcode);
-    await expect.poll(() => shownToasts(page), { timeout: 30_000 }).toEqual(
-      expect.arrayContaining(['Este kit não tem peso final cadastrado e não pode ser conferido. Leia o QR Code de outro kit.']),
-    );
+    await expect
+      .poll(() => shownToasts(page), { timeout: 30_000 })
+      .toEqual(expect.arrayContaining(['Este kit não tem peso final cadastrado e não pode ser conferido. Leia o QR Code de outro kit.']));
     expect(new URL(page.url()).pathname).toBe('/inspection-light/step-1');
     await page.getByText('Leitura do QR Code').waitFor();
     expect(await checkings(KITS.semPeso.id)).toEqual([]);
