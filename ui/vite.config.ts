@@ -20,9 +20,10 @@ export default defineConfig({
     preloadChunks(['/src/shell/startPage.tsx', '/@vladmandic/face-api/']),
   ],
   // The backend address is the page's only build-time setting; it may come as STRAPI_URL too.
-  define: process.env.STRAPI_URL && !process.env.VITE_STRAPI_URL
-    ? { 'import.meta.env.VITE_STRAPI_URL': JSON.stringify(process.env.STRAPI_URL) }
-    : {},
+  define:
+    process.env.STRAPI_URL && !process.env.VITE_STRAPI_URL
+      ? { 'import.meta.env.VITE_STRAPI_URL': JSON.stringify(process.env.STRAPI_URL) }
+      : {},
   resolve: { alias: { '@': path.resolve(import.meta.dirname, 'src') } },
   server: { port: 1420, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true, chunkSizeWarningLimit: 8000 },

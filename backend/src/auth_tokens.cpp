@@ -74,8 +74,8 @@ TokenSigner::Check TokenSigner::verify(const std::string& token, std::int64_t no
   auto h = kiosk::Json::parse(*header, nullptr, false);
   auto claims = kiosk::Json::parse(*payload, nullptr, false);
   if (!h.is_object() || h.value("alg", "") != "HS256") return Check::Malformed;
-  if (!claims.is_object() || !claims.contains("id") || !claims["id"].is_number_integer() ||
-      !claims.contains("exp") || !claims["exp"].is_number_integer())
+  if (!claims.is_object() || !claims.contains("id") || !claims["id"].is_number_integer() || !claims.contains("exp") ||
+      !claims["exp"].is_number_integer())
     return Check::Malformed;
   if (claims["exp"].get<std::int64_t>() <= now) return Check::Expired;
   user_id = claims["id"].get<std::int64_t>();

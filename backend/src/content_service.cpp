@@ -22,7 +22,9 @@ Reply ok(kiosk::Json data, kiosk::Json meta = kiosk::Json::object()) {
   return Reply{200, kiosk::Json{{"data", std::move(data)}, {"meta", std::move(meta)}}};
 }
 
-Reply not_found() { return error_reply(ApiError{404, "NotFoundError", "Not Found"}); }
+Reply not_found() {
+  return error_reply(ApiError{404, "NotFoundError", "Not Found"});
+}
 Reply too_many_tries(std::chrono::milliseconds wait) {
   const int seconds = static_cast<int>((wait.count() + 999) / 1000);
   Reply reply = error_reply(ApiError{429, "TooManyRequestsError",
@@ -31,7 +33,9 @@ Reply too_many_tries(std::chrono::milliseconds wait) {
   return reply;
 }
 
-Reply forbidden() { return error_reply(ApiError{403, "ForbiddenError", "Forbidden"}); }
+Reply forbidden() {
+  return error_reply(ApiError{403, "ForbiddenError", "Forbidden"});
+}
 
 std::optional<std::int64_t> parse_id(const std::string& text) {
   std::int64_t v = 0;
@@ -67,11 +71,16 @@ Reply error_reply(const ApiError& e) {
 
 std::string Caller::label() const {
   switch (kind) {
-    case Kind::None: return "none";
-    case Kind::ServiceKey: return "service-key";
-    case Kind::User: return "user:" + std::to_string(user_id);
-    case Kind::Expired: return "expired-token";
-    default: return "invalid";
+    case Kind::None:
+      return "none";
+    case Kind::ServiceKey:
+      return "service-key";
+    case Kind::User:
+      return "user:" + std::to_string(user_id);
+    case Kind::Expired:
+      return "expired-token";
+    default:
+      return "invalid";
   }
 }
 
@@ -134,7 +143,8 @@ kiosk::Result<void> ContentService::reset() {
   auto files = db_.query("SELECT url, formats FROM files");
   if (files)
     for (const auto& row : *files) {
-      kiosk::Json file{{"url", sql_to_json(FieldKind::String, row[0])}, {"formats", sql_to_json(FieldKind::Json, row[1])}};
+      kiosk::Json file{{"url", sql_to_json(FieldKind::String, row[0])},
+                       {"formats", sql_to_json(FieldKind::Json, row[1])}};
       media_.discard(file);
     }
   Transaction batch(db_);
@@ -217,11 +227,10 @@ Reply ContentService::list(const std::string& name, const std::string& query, co
   RecordReader reader(db_, schema_, viewer);
   auto page = reader.list(*c, *plan);
   if (!page) return error_reply(page.error());
-  std::int64_t page_count =
-      plan->page_size == 0 ? 0 : (page->total + plan->page_size - 1) / plan->page_size;
-  kiosk::Json meta{{"pagination",
-                    {{"page", plan->page}, {"pageSize", plan->page_size}, {"pageCount", page_count},
-                     {"total", page->total}}}};
+  std::int64_t page_count = plan->page_size == 0 ? 0 : (page->total + plan->page_size - 1) / plan->page_size;
+  kiosk::Json meta{
+      {"pagination",
+       {{"page", plan->page}, {"pageSize", plan->page_size}, {"pageCount", page_count}, {"total", page->total}}}};
   return ok(std::move(page->data), std::move(meta));
 }
 
@@ -362,7 +371,7 @@ Reply ContentService::update_config(const std::string& query, const kiosk::Json&
 }
 
 ApiResult<kiosk::Json> ContentService::user_record(std::int64_t id, const PopulateTree& populate,
-                                                  const Viewer& viewer) {
+                                                   const Viewer& viewer) {
   RecordReader reader(db_, schema_, viewer);
   auto record = reader.one(*schema_.find("users"), id, populate);
   if (!record) return std::unexpected(record.error());

@@ -113,7 +113,8 @@ void refuse(int sock) {
       R"({"data":null,"error":{"status":503,"name":"ServiceUnavailableError","message":"Too many open connections"}})";
   static const std::string answer =
       "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\nRetry-After: 1\r\n"
-      "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      "Connection: close\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
   if (!wait_ready(sock, POLLOUT, milliseconds(1000))) return;
   if (::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL) <= 0) return;
   // Closing with the request unread would reset the connection and could lose the answer: read a little first.

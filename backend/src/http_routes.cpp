@@ -14,14 +14,22 @@ namespace {
 
 std::string status_name(int status) {
   switch (status) {
-    case 400: return "ValidationError";
-    case 401: return "UnauthorizedError";
-    case 403: return "ForbiddenError";
-    case 404: return "NotFoundError";
-    case 405: return "MethodNotAllowedError";
-    case 413: return "PayloadTooLargeError";
-    case 429: return "TooManyRequestsError";
-    default: return status >= 500 ? "InternalServerError" : "ApplicationError";
+    case 400:
+      return "ValidationError";
+    case 401:
+      return "UnauthorizedError";
+    case 403:
+      return "ForbiddenError";
+    case 404:
+      return "NotFoundError";
+    case 405:
+      return "MethodNotAllowedError";
+    case 413:
+      return "PayloadTooLargeError";
+    case 429:
+      return "TooManyRequestsError";
+    default:
+      return status >= 500 ? "InternalServerError" : "ApplicationError";
   }
 }
 
@@ -78,15 +86,19 @@ void log_data(TestHooks* hooks, const WriteBody& body) {
 std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Response& res) {
   auto parsed = parse_json_input(req.body);
   if (!parsed) {
-    if (parsed.error() == JsonRefusal::TooDeep) send(res, error_reply(too_deep_json("The body").error()));
-    else send_error(res, 400, "The body is not valid JSON");
+    if (parsed.error() == JsonRefusal::TooDeep)
+      send(res, error_reply(too_deep_json("The body").error()));
+    else
+      send_error(res, 400, "The body is not valid JSON");
     return std::nullopt;
   }
   return std::move(*parsed);
 }
 
 // A test hook's body; anything unreadable is null, which each hook refuses.
-kiosk::Json hook_body(const httplib::Request& req) { return parse_json_input(req.body).value_or(nullptr); }
+kiosk::Json hook_body(const httplib::Request& req) {
+  return parse_json_input(req.body).value_or(nullptr);
+}
 
 }  // namespace
 
@@ -165,14 +177,17 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     if (!admit(caller, true, res)) return;
     send(res, service.read(req.matches[1], req.matches[2], query_of(req), caller.viewer()));
   });
-  server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of, hooks](const httplib::Request& req, httplib::Response& res) {
-    Caller caller = caller_of(req);
-    if (!admit(caller, false, res)) return;
-    auto body = write_body_of(req, res);
-    if (body) log_data(hooks, *body);
-    if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
-  });
-  server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of, hooks](const httplib::Request& req, httplib::Response& res) {
+  server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)",
+              [&, caller_of, hooks](const httplib::Request& req, httplib::Response& res) {
+                Caller caller = caller_of(req);
+                if (!admit(caller, false, res)) return;
+                auto body = write_body_of(req, res);
+                if (body) log_data(hooks, *body);
+                if (body)
+                  send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
+              });
+  server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of, hooks](const httplib::Request& req,
+                                                                        httplib::Response& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
     auto body = write_body_of(req, res);
@@ -225,8 +240,7 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     const bool freeze = body.contains("freeze") && body["freeze"] == true;
     if (body.contains("advanceSeconds") && !body["advanceSeconds"].is_number_integer())
       return send_error(res, 400, "advanceSeconds must be a whole number");
-    if (!freeze && !body.contains("advanceSeconds"))
-      return send_error(res, 400, "give advanceSeconds, freeze or both");
+    if (!freeze && !body.contains("advanceSeconds")) return send_error(res, 400, "give advanceSeconds, freeze or both");
     // A frozen clock lets an expiry test stand one second before the end however slow the machine is.
     if (freeze) service.freeze_clock();
     if (body.contains("advanceSeconds")) service.advance_clock(body["advanceSeconds"].get<std::int64_t>());

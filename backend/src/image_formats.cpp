@@ -68,8 +68,8 @@ constexpr Spec kThumbnail{"thumbnail", 245, 156, false};
 // built, it already has the copy's size; its pixels are made only when it runs.
 Image thumbnail_of_upload(const std::string& bytes, const Spec& spec) {
   return made_by([&](VipsImage** out) {
-    return vips_thumbnail_buffer(const_cast<char*>(bytes.data()), bytes.size(), out, spec.width, "height",
-                                 spec.height, "size", VIPS_SIZE_DOWN, nullptr);
+    return vips_thumbnail_buffer(const_cast<char*>(bytes.data()), bytes.size(), out, spec.width, "height", spec.height,
+                                 "size", VIPS_SIZE_DOWN, nullptr);
   });
 }
 
@@ -120,12 +120,14 @@ kiosk::Result<std::string> encode(const Image& image, const std::string& mime, c
   void* buffer = nullptr;
   size_t length = 0;
   int rc = -1;
-  if (mime == "image/jpeg") rc = vips_jpegsave_buffer(image.get(), &buffer, &length, "Q", 85, nullptr);
-  else if (mime == "image/webp") rc = vips_webpsave_buffer(image.get(), &buffer, &length, nullptr);
+  if (mime == "image/jpeg")
+    rc = vips_jpegsave_buffer(image.get(), &buffer, &length, "Q", 85, nullptr);
+  else if (mime == "image/webp")
+    rc = vips_webpsave_buffer(image.get(), &buffer, &length, nullptr);
   // Fast deflate after the Paeth filter: smaller than the default effort's files, in half its time.
   else
-    rc = vips_pngsave_buffer(image.get(), &buffer, &length, "compression", 1, "filter",
-                             VIPS_FOREIGN_PNG_FILTER_PAETH, nullptr);
+    rc = vips_pngsave_buffer(image.get(), &buffer, &length, "compression", 1, "filter", VIPS_FOREIGN_PNG_FILTER_PAETH,
+                             nullptr);
   if (rc != 0) {
     vips_error_clear();
     return kiosk::fail(failed);
@@ -158,8 +160,8 @@ kiosk::Result<std::optional<DecodedPicture>> reduce_picture(const std::string& b
   Image source;
   bool alpha_set_aside = false;
   if (mime == "image/png") {
-    Image decoded = in_memory(made(0, vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
-                                                                 VIPS_ACCESS_SEQUENTIAL, nullptr)));
+    Image decoded = in_memory(
+        made(0, vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr)));
     alpha_set_aside = decoded && alpha_is_opaque(decoded);
     source = alpha_set_aside ? in_memory(without_alpha(decoded)) : std::move(decoded);
     if (!source) alpha_set_aside = false;

@@ -42,7 +42,8 @@ class LoginThrottle {
     ThrottlePolicy policy;
     std::map<std::string, Record> records;
   };
-  static std::chrono::milliseconds wait_in(Book& book, const std::string& key, std::chrono::steady_clock::time_point now);
+  static std::chrono::milliseconds wait_in(Book& book, const std::string& key,
+                                           std::chrono::steady_clock::time_point now);
   static void count(Book& book, const std::string& key, std::chrono::steady_clock::time_point now);
 
   Book names_;

@@ -53,8 +53,11 @@ int create_user(const std::vector<std::string>& args) {
     std::cerr << hash.error() << "\n";
     return 1;
   }
-  kiosk::Json data{{"username", options->username}, {"email", options->email}, {"name", options->name},
-                   {"password", *hash}, {"locations", options->locations}};
+  kiosk::Json data{{"username", options->username},
+                   {"email", options->email},
+                   {"name", options->name},
+                   {"password", *hash},
+                   {"locations", options->locations}};
   content::RecordWriter writer(*db, schema);
   auto id = writer.save(*schema.find("users"), std::nullopt, data, {}, content::WriteOptions{true});
   if (!id) {

@@ -35,7 +35,9 @@ kiosk::Result<void> write_file(const std::filesystem::path& path, const void* da
   return {};
 }
 
-double kilobytes(std::size_t bytes) { return std::round(bytes / 10.24) / 100.0; }
+double kilobytes(std::size_t bytes) {
+  return std::round(bytes / 10.24) / 100.0;
+}
 
 }  // namespace
 
@@ -127,8 +129,8 @@ void MediaStore::discard(const kiosk::Json& file) {
 std::optional<std::filesystem::path> MediaStore::resolve(const std::string& name) const {
   if (name.empty() || name.front() == '.' || name.size() > 200) return std::nullopt;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-              c == '.';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     if (!ok) return std::nullopt;
   }
   if (name.find("..") != std::string::npos) return std::nullopt;

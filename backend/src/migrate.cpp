@@ -7,7 +7,10 @@ namespace {
 
 std::string sql_type(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Integer: case FieldKind::Boolean: case FieldKind::ToOne: case FieldKind::Media:
+    case FieldKind::Integer:
+    case FieldKind::Boolean:
+    case FieldKind::ToOne:
+    case FieldKind::Media:
       return "INTEGER";
     case FieldKind::Decimal:
       return "REAL";
@@ -39,22 +42,31 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
   for (const auto& c : schema.collections()) {
     sql += "CREATE TABLE IF NOT EXISTS " + c.table +
            " (id INTEGER PRIMARY KEY AUTOINCREMENT, createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL);"
-           "CREATE INDEX IF NOT EXISTS ix_" + c.table + "_createdAt ON " + c.table + "(createdAt);";
+           "CREATE INDEX IF NOT EXISTS ix_" +
+           c.table + "_createdAt ON " + c.table + "(createdAt);";
     for (const auto& f : c.fields) {
       // With createdAt: reads filter a relation and a time range together (history, notifications).
       if ((f.kind == FieldKind::ToOne || f.kind == FieldKind::Media))
-        sql += "DROP INDEX IF EXISTS ix_" + c.table + "_" + f.name + ";"
-               "CREATE INDEX IF NOT EXISTS ix_" + c.table + "_" + f.name + "_created ON " + c.table + "(" + f.name +
-               "_id, createdAt);";
+        sql += "DROP INDEX IF EXISTS ix_" + c.table + "_" + f.name +
+               ";"
+               "CREATE INDEX IF NOT EXISTS ix_" +
+               c.table + "_" + f.name + "_created ON " + c.table + "(" + f.name + "_id, createdAt);";
       if (f.kind == FieldKind::ToMany) {
         auto link = Schema::link_table(c, f);
         sql += "CREATE TABLE IF NOT EXISTS " + link +
                " (pos INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, target_id INTEGER NOT NULL);"
                // Both pairs: a filter looks up one owner with one target from either side.
-               "DROP INDEX IF EXISTS ix_" + link + "_owner;"
-               "DROP INDEX IF EXISTS ix_" + link + "_target;"
-               "CREATE INDEX IF NOT EXISTS ix_" + link + "_owner_target ON " + link + "(owner_id, target_id);"
-               "CREATE INDEX IF NOT EXISTS ix_" + link + "_target_owner ON " + link + "(target_id, owner_id);";
+               "DROP INDEX IF EXISTS ix_" +
+               link +
+               "_owner;"
+               "DROP INDEX IF EXISTS ix_" +
+               link +
+               "_target;"
+               "CREATE INDEX IF NOT EXISTS ix_" +
+               link + "_owner_target ON " + link +
+               "(owner_id, target_id);"
+               "CREATE INDEX IF NOT EXISTS ix_" +
+               link + "_target_owner ON " + link + "(target_id, owner_id);";
       }
     }
   }

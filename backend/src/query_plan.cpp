@@ -12,11 +12,12 @@
 namespace content {
 namespace {
 
-const std::set<std::string> kOperators = {
-    "$eq", "$ne", "$eqi", "$nei", "$lt", "$lte", "$gt", "$gte", "$in", "$notIn", "$null", "$notNull",
-    "$contains", "$notContains", "$containsi", "$notContainsi", "$startsWith", "$endsWith", "$between"};
-const std::set<std::string> kTextOperators = {"$eqi", "$nei", "$contains", "$notContains", "$containsi",
-                                              "$notContainsi", "$startsWith", "$endsWith"};
+const std::set<std::string> kOperators = {"$eq",           "$ne",         "$eqi",      "$nei",         "$lt",
+                                          "$lte",          "$gt",         "$gte",      "$in",          "$notIn",
+                                          "$null",         "$notNull",    "$contains", "$notContains", "$containsi",
+                                          "$notContainsi", "$startsWith", "$endsWith", "$between"};
+const std::set<std::string> kTextOperators = {"$eqi",       "$nei",          "$contains",   "$notContains",
+                                              "$containsi", "$notContainsi", "$startsWith", "$endsWith"};
 
 bool is_index(const std::string& key) {
   return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -41,14 +42,16 @@ std::optional<std::int64_t> parse_int(const std::string& text) {
 std::optional<double> parse_double(const std::string& text) {
   double v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || !std::isfinite(v))
-    return std::nullopt;
+  if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 
 std::optional<SqlValue> filter_value(FieldKind kind, const std::string& text) {
   switch (kind) {
-    case FieldKind::Integer: case FieldKind::Count: case FieldKind::ToOne: case FieldKind::Media:
+    case FieldKind::Integer:
+    case FieldKind::Count:
+    case FieldKind::ToOne:
+    case FieldKind::Media:
       if (auto v = parse_int(text)) return SqlValue(*v);
       return std::nullopt;
     case FieldKind::Decimal:
@@ -183,8 +186,8 @@ class FilterCompiler {
     return invalid_parameter("filters", "at most " + std::to_string(kMaxFilterConditions) + " conditions");
   }
 
-  ApiResult<SqlFragment> op(const std::string& expr, FieldKind kind, const std::string& name,
-                            const std::string& o, const std::vector<std::string>& values) {
+  ApiResult<SqlFragment> op(const std::string& expr, FieldKind kind, const std::string& name, const std::string& o,
+                            const std::vector<std::string>& values) {
     if (auto counted = count_condition(); !counted) return std::unexpected(counted.error());
     if (o == "$null" || o == "$notNull") {
       if (values.size() != 1) return invalid_parameter(o);
@@ -231,12 +234,18 @@ class FilterCompiler {
       return invalid_parameter(o);
     }
     static const std::vector<std::pair<std::string, std::string>> templates = {
-        {"$eq", "E = ?"},          {"$ne", "E <> ?"},
-        {"$lt", "E < ?"},          {"$lte", "E <= ?"},
-        {"$gt", "E > ?"},          {"$gte", "E >= ?"},
-        {"$eqi", "fold(E) = fold(?)"}, {"$nei", "fold(E) <> fold(?)"},
-        {"$contains", "instr(E, ?) > 0"}, {"$notContains", "instr(E, ?) = 0"},
-        {"$containsi", "instr(fold(E), fold(?)) > 0"}, {"$notContainsi", "instr(fold(E), fold(?)) = 0"},
+        {"$eq", "E = ?"},
+        {"$ne", "E <> ?"},
+        {"$lt", "E < ?"},
+        {"$lte", "E <= ?"},
+        {"$gt", "E > ?"},
+        {"$gte", "E >= ?"},
+        {"$eqi", "fold(E) = fold(?)"},
+        {"$nei", "fold(E) <> fold(?)"},
+        {"$contains", "instr(E, ?) > 0"},
+        {"$notContains", "instr(E, ?) = 0"},
+        {"$containsi", "instr(fold(E), fold(?)) > 0"},
+        {"$notContainsi", "instr(fold(E), fold(?)) = 0"},
         {"$startsWith", "instr(E, ?) = 1"},
         // Counted in characters, as length and substr count text; a value longer than E never matches.
         {"$endsWith", "substr(E, length(E) - length(?) + 1) = ?"},
@@ -244,7 +253,8 @@ class FilterCompiler {
     for (const auto& [name_of_op, pattern] : templates) {
       if (name_of_op != o) continue;
       std::string sql = pattern;
-      for (std::size_t at = 0; (at = sql.find('E', at)) != std::string::npos; at += expr.size()) sql.replace(at, 1, expr);
+      for (std::size_t at = 0; (at = sql.find('E', at)) != std::string::npos; at += expr.size())
+        sql.replace(at, 1, expr);
       // Each placeholder takes the one value.
       std::vector<SqlValue> params(std::count(sql.begin(), sql.end(), '?'), converted[0]);
       return SqlFragment{"(" + sql + ")", std::move(params)};
@@ -290,9 +300,9 @@ class FilterCompiler {
         if (!flag) return invalid_parameter(key);
         bool none = (std::get<std::int64_t>(*flag) == 1) == (key == "$null");
         std::string u = "f" + std::to_string(++alias_counter_);
-        outer.push_back({std::string(none ? "NOT " : "") + "EXISTS (SELECT 1 " +
-                             related_from(schema_, c, field, alias, u) + ")",
-                         {}});
+        outer.push_back(
+            {std::string(none ? "NOT " : "") + "EXISTS (SELECT 1 " + related_from(schema_, c, field, alias, u) + ")",
+             {}});
         continue;
       }
       auto part = op(id_expr, FieldKind::ToOne, field.name, key, *values);
@@ -306,8 +316,8 @@ class FilterCompiler {
     }
     if (!inner.empty()) {
       auto cond = join(std::move(inner), "AND");
-      outer.push_back({"EXISTS (SELECT 1 " + related_from(schema_, c, field, alias, t) + " AND " + cond.sql + ")",
-                       cond.params});
+      outer.push_back(
+          {"EXISTS (SELECT 1 " + related_from(schema_, c, field, alias, t) + " AND " + cond.sql + ")", cond.params});
     }
     return join(std::move(outer), "AND");
   }
@@ -328,8 +338,7 @@ ApiResult<std::string> sort_expression(const Schema& schema, const Collection& c
     int counter = depth * 100;
     return value_expression(schema, c, ref, alias, counter);
   }
-  if (!ref.field || (ref.kind != FieldKind::ToOne && ref.kind != FieldKind::Media))
-    return invalid_parameter(head);
+  if (!ref.field || (ref.kind != FieldKind::ToOne && ref.kind != FieldKind::Media)) return invalid_parameter(head);
   const Collection* target = schema.find(ref.field->target);
   std::string t = "s" + std::to_string(depth + 1);
   auto inner = sort_expression(schema, *target, path.substr(dot + 1), t, depth + 1);
@@ -410,8 +419,10 @@ ApiResult<PopulateTree> parse_populate(const ParamNode& node, int depth) {
         auto dot = path.find('.', from);
         std::string part = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
         if (!part.empty() && ++levels > kMaxPopulateDepth) return too_deep();
-        if (part == "*") level->all = true;
-        else if (!part.empty()) level = &level->child_or_add(part);
+        if (part == "*")
+          level->all = true;
+        else if (!part.empty())
+          level = &level->child_or_add(part);
         if (dot == std::string::npos || part == "*") break;
         from = dot + 1;
       }
@@ -460,8 +471,10 @@ ApiResult<ListPlan> plan_list(const Schema& schema, const Collection& c, const P
         return invalid_parameter("pagination[" + key + "]");
       auto v = parse_int(child.values[0]);
       if (!v || *v < (key == "page" ? 1 : 0)) return invalid_parameter("pagination[" + key + "]");
-      if (key == "page") plan.page = static_cast<int>(std::min<std::int64_t>(*v, 1'000'000'000));
-      else plan.page_size = static_cast<int>(std::min<std::int64_t>(*v, kMaxPageSize));
+      if (key == "page")
+        plan.page = static_cast<int>(std::min<std::int64_t>(*v, 1'000'000'000));
+      else
+        plan.page_size = static_cast<int>(std::min<std::int64_t>(*v, kMaxPageSize));
     }
   }
   if (const ParamNode* populate = query.child("populate")) {

@@ -7,7 +7,9 @@
 namespace content {
 namespace {
 
-int hex_value(char c) { return kiosk::hex_digit_value(c); }
+int hex_value(char c) {
+  return kiosk::hex_digit_value(c);
+}
 
 std::unexpected<std::string> malformed(const std::string& key, const std::string& why = {}) {
   return kiosk::fail("Invalid parameter " + shortened(key) + (why.empty() ? "" : ": " + why));
@@ -40,7 +42,9 @@ kiosk::Result<std::vector<std::string>> split_key(const std::string& key) {
 
 ParamNode::ParamNode() = default;
 
-bool ParamNode::empty() const { return values.empty() && children.empty(); }
+bool ParamNode::empty() const {
+  return values.empty() && children.empty();
+}
 
 const ParamNode* ParamNode::child(std::string_view name) const {
   for (const auto& [key, node] : children)
@@ -62,8 +66,7 @@ std::string percent_decode(std::string_view text) {
     char c = text[i];
     if (c == '+') {
       out.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-               hex_value(text[i + 2]) >= 0) {
+    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
     } else {

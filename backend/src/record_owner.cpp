@@ -5,7 +5,9 @@
 namespace content {
 namespace {
 
-std::unexpected<ApiError> forbidden() { return api_fail(403, "ForbiddenError", "Forbidden"); }
+std::unexpected<ApiError> forbidden() {
+  return api_fail(403, "ForbiddenError", "Forbidden");
+}
 
 }  // namespace
 
@@ -19,7 +21,8 @@ ApiResult<void> check_owner(Database& db, const Collection& collection, std::opt
     if (!rows) return api_fail(500, "InternalServerError", "Internal Server Error");
     if (rows->empty()) return {};
     const SqlValue& current = (*rows)[0][0];
-    if (!std::holds_alternative<std::int64_t>(current) || std::get<std::int64_t>(current) != user_id) return forbidden();
+    if (!std::holds_alternative<std::int64_t>(current) || std::get<std::int64_t>(current) != user_id)
+      return forbidden();
   }
   if (data == nullptr) return {};
   const auto given = data->find(owner->name);

@@ -100,8 +100,8 @@ kiosk::Json RecordReader::decode(const Collection& c, const SqlRow& row) const {
 }
 
 ApiResult<std::vector<RecordReader::Loaded>> RecordReader::load(const Collection& c, const std::string& sql,
-                                                               const std::vector<SqlValue>& params,
-                                                               std::size_t leading) {
+                                                                const std::vector<SqlValue>& params,
+                                                                std::size_t leading) {
   auto rows = db_.query(sql, params);
   if (!rows) return std::unexpected(storage_error(rows.error()));
   std::vector<Loaded> out;
@@ -139,8 +139,8 @@ ApiResult<ListPage> RecordReader::list(const Collection& c, const ListPlan& plan
 
 ApiResult<std::optional<kiosk::Json>> RecordReader::one(const Collection& c, std::int64_t id,
                                                         const PopulateTree& tree) {
-  auto records = load(c, "SELECT " + select_list(schema_, c, "t0") + " FROM " + c.table + " t0 WHERE t0.id = ?",
-                      {id}, 0);
+  auto records =
+      load(c, "SELECT " + select_list(schema_, c, "t0") + " FROM " + c.table + " t0 WHERE t0.id = ?", {id}, 0);
   if (!records) return std::unexpected(records.error());
   if (records->empty()) return std::optional<kiosk::Json>{};
   std::vector<Loaded*> pointers{&records->front()};
@@ -158,8 +158,8 @@ ApiResult<std::optional<std::int64_t>> RecordReader::exists(const Collection& c,
 namespace {
 
 std::unexpected<ApiError> too_many_related() {
-  return invalid_parameter("populate", "the answer would hold more than " + std::to_string(kMaxPopulatedRecords) +
-                                           " related records");
+  return invalid_parameter(
+      "populate", "the answer would hold more than " + std::to_string(kMaxPopulatedRecords) + " related records");
 }
 
 }  // namespace
@@ -182,8 +182,8 @@ ApiResult<void> RecordReader::populate(const Collection& c, std::vector<Loaded*>
   return {};
 }
 
-ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const Field& f,
-                                                    std::vector<Loaded*>& records, const PopulateTree& sub) {
+ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
+                                                    const PopulateTree& sub) {
   const Collection* target = schema_.find(f.target);
   std::vector<SqlValue> keys;
   std::map<std::int64_t, std::vector<Loaded*>> by_key;
@@ -225,8 +225,8 @@ ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const F
               " l ON l.owner_id = t.id WHERE l.target_id IN (" + placeholders(by_key.size()) + ")" + only_viewers +
               " ORDER BY l.pos";
       } else {
-        sql = "SELECT t." + owning->name + "_id, " + columns + " FROM " + target->table + " t WHERE t." +
-              owning->name + "_id IN (" + placeholders(by_key.size()) + ")" + only_viewers + " ORDER BY t.id" +
+        sql = "SELECT t." + owning->name + "_id, " + columns + " FROM " + target->table + " t WHERE t." + owning->name +
+              "_id IN (" + placeholders(by_key.size()) + ")" + only_viewers + " ORDER BY t.id" +
               (f.single ? " DESC" : "");
       }
       break;
@@ -260,8 +260,10 @@ ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const F
     }
   }
   for (auto [owner, copy] : copies) {
-    if (single) owner->json[f.name] = copy->json;
-    else owner->json[f.name].push_back(copy->json);
+    if (single)
+      owner->json[f.name] = copy->json;
+    else
+      owner->json[f.name].push_back(copy->json);
     owner->weight += copy->weight;
   }
   return weight;

@@ -37,8 +37,7 @@ ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
       if (!v.is_string()) return wrong_type(f.name, "a text");
       // Every read, sort and filter of the field carries its whole text.
       if (f.kind == FieldKind::String && v.get_ref<const std::string&>().size() > kMaxTextBytes)
-        return api_fail(400, "ValidationError",
-                        f.name + " is longer than " + std::to_string(kMaxTextBytes) + " bytes");
+        return api_fail(400, "ValidationError", f.name + " is longer than " + std::to_string(kMaxTextBytes) + " bytes");
       return SqlValue(v.get<std::string>());
     case FieldKind::Integer:
       if (v.is_number_integer()) return SqlValue(v.get<std::int64_t>());
@@ -92,9 +91,8 @@ std::optional<std::int64_t> relation_id(const kiosk::Json& v) {
   return std::nullopt;
 }
 
-ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<std::int64_t> id,
-                                           const kiosk::Json& data, const std::vector<StoredUpload>& uploads,
-                                           WriteOptions options) {
+ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<std::int64_t> id, const kiosk::Json& data,
+                                           const std::vector<StoredUpload>& uploads, WriteOptions options) {
   if (!data.is_object()) return api_fail(400, "ValidationError", "data must be an object");
   std::vector<std::pair<std::string, SqlValue>> columns;
   std::vector<LinkWrite> links;
@@ -243,14 +241,14 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
       if (auto ok = db_.run("DELETE FROM " + table + " WHERE " + mine + " = ?", {record_id}); !ok)
         return std::unexpected(storage_error(ok.error()));
       for (auto other : link.ids)
-        if (auto ok = db_.run("INSERT INTO " + table + " (" + mine + ", " + theirs + ") VALUES (?, ?)",
-                              {record_id, other});
+        if (auto ok =
+                db_.run("INSERT INTO " + table + " (" + mine + ", " + theirs + ") VALUES (?, ?)", {record_id, other});
             !ok)
           return std::unexpected(storage_error(ok.error()));
     } else {  // the other side holds a to-one column
       std::string column = owning->name + "_id";
-      if (auto ok = db_.run("UPDATE " + target->table + " SET " + column + " = NULL WHERE " + column + " = ?",
-                            {record_id});
+      if (auto ok =
+              db_.run("UPDATE " + target->table + " SET " + column + " = NULL WHERE " + column + " = ?", {record_id});
           !ok)
         return std::unexpected(storage_error(ok.error()));
       for (auto other : link.ids)
@@ -271,8 +269,8 @@ ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {
   for (const auto& other : schema_.collections()) {
     for (const auto& f : other.fields) {
       if ((f.kind == FieldKind::ToOne || f.kind == FieldKind::Media) && f.target == c.name) {
-        if (auto ok = db_.run("UPDATE " + other.table + " SET " + f.name + "_id = NULL WHERE " + f.name + "_id = ?",
-                              {id});
+        if (auto ok =
+                db_.run("UPDATE " + other.table + " SET " + f.name + "_id = NULL WHERE " + f.name + "_id = ?", {id});
             !ok)
           return std::unexpected(storage_error(ok.error()));
       }

@@ -17,8 +17,8 @@ bool resolve_field(const Collection& c, const std::string& name, FieldRef& out) 
   return true;
 }
 
-std::string related_from(const Schema& schema, const Collection& owner, const Field& field,
-                         const std::string& a, const std::string& t) {
+std::string related_from(const Schema& schema, const Collection& owner, const Field& field, const std::string& a,
+                         const std::string& t) {
   const Collection* target = schema.find(field.target);
   const std::string& table = target->table;
   switch (field.kind) {
@@ -27,8 +27,8 @@ std::string related_from(const Schema& schema, const Collection& owner, const Fi
       return "FROM " + table + " " + t + " WHERE " + t + ".id = " + a + "." + field.name + "_id";
     case FieldKind::ToMany: {
       auto link = Schema::link_table(owner, field);
-      return "FROM " + table + " " + t + " JOIN " + link + " " + t + "l ON " + t + "l.target_id = " + t +
-             ".id WHERE " + t + "l.owner_id = " + a + ".id";
+      return "FROM " + table + " " + t + " JOIN " + link + " " + t + "l ON " + t + "l.target_id = " + t + ".id WHERE " +
+             t + "l.owner_id = " + a + ".id";
     }
     case FieldKind::Inverse: {
       const Field* owning = schema.owning_side(field);
@@ -44,8 +44,8 @@ std::string related_from(const Schema& schema, const Collection& owner, const Fi
   }
 }
 
-std::string value_expression(const Schema& schema, const Collection& c, const FieldRef& ref,
-                             const std::string& alias, int& alias_counter) {
+std::string value_expression(const Schema& schema, const Collection& c, const FieldRef& ref, const std::string& alias,
+                             int& alias_counter) {
   if (!ref.field) return alias + "." + ref.name;
   if (ref.kind == FieldKind::Count) {
     const Field* counted = c.field(ref.field->counted);

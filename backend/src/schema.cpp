@@ -5,9 +5,15 @@
 namespace content {
 namespace {
 
-Field text(std::string name) { return {std::move(name), FieldKind::String}; }
-Field integer(std::string name) { return {std::move(name), FieldKind::Integer}; }
-Field decimal(std::string name) { return {std::move(name), FieldKind::Decimal}; }
+Field text(std::string name) {
+  return {std::move(name), FieldKind::String};
+}
+Field integer(std::string name) {
+  return {std::move(name), FieldKind::Integer};
+}
+Field decimal(std::string name) {
+  return {std::move(name), FieldKind::Decimal};
+}
 // Flags start false, as the page's forms and filters ($ne true) expect.
 Field boolean(std::string name) {
   Field f{std::move(name), FieldKind::Boolean};
@@ -19,9 +25,15 @@ Field integer_default(std::string name, std::int64_t value) {
   f.default_number = value;
   return f;
 }
-Field datetime(std::string name) { return {std::move(name), FieldKind::DateTime}; }
-Field json(std::string name) { return {std::move(name), FieldKind::Json}; }
-Field media(std::string name) { return {std::move(name), FieldKind::Media, "files"}; }
+Field datetime(std::string name) {
+  return {std::move(name), FieldKind::DateTime};
+}
+Field json(std::string name) {
+  return {std::move(name), FieldKind::Json};
+}
+Field media(std::string name) {
+  return {std::move(name), FieldKind::Media, "files"};
+}
 Field to_one(std::string name, std::string target) {
   return {std::move(name), FieldKind::ToOne, std::move(target)};
 }
@@ -61,50 +73,49 @@ const Field* Collection::field(std::string_view wanted) const {
 }
 
 Schema::Schema() {
-  collections_.push_back(make("kits", {
-      text("name"), text("description"), text("supplierDescription"), text("doctor"), text("barcode"),
-      to_one("medicalSpecialty", "medical-specialties"), to_one("sterilizationType", "sterilization-types"),
-      media("photo"), decimal("initialWeight"), json("initialWeightMeasures"), decimal("finalWeight"),
-      json("finalWeightMeasures"), to_one("status", "statuses"), to_one("location", "locations"),
-      inverse("kitItems", "kit-items", "kit"), count_of("itemsCount", "kitItems"),
-      boolean("hasWeightDivergence"), text("weightDivergenceReason"),
-      inverse("surgeries", "surgeries", "kits")}));
-  collections_.push_back(make("kit-items", {
-      to_one("kit", "kits"), text("name"), text("shortName"), text("supplier"), text("description"),
-      boolean("isPackage"), to_one("packageType", "package-types"), to_one("itemType", "item-types"),
-      boolean("isImplantable"), decimal("weight"), json("weightMeasures"), integer_default("amount", 0), media("photo"),
-      text("barcode")}));
-  collections_.push_back(make("items", {
-      text("name"), text("description"), text("supplierDescription"), text("doctor"), text("barcode"),
-      to_one("itemType", "item-types"), to_one("sterilizationType", "sterilization-types"), decimal("weight"),
-      json("weightMeasures"), media("photo"), to_one("status", "statuses")}));
-  collections_.push_back(make("surgeries", {
-      text("name"), text("description"), to_one("surgeryType", "surgery-types"),
-      to_one("medicalSpecialty", "medical-specialties"), to_one("department", "departments"),
-      to_one("location", "locations"), text("mainDoctor"), json("medicalTeam"), datetime("startDate"),
-      datetime("endDate"), datetime("notifyAt"), to_many("kits", "kits"), count_of("kitsCount", "kits"),
-      boolean("kitsReleased"), boolean("isChecked"), datetime("startedAt"), datetime("endedAt"),
-      boolean("isCancelled"), text("cancellationReason")}));
-  collections_.push_back(make("locations", {
-      text("name"), to_one("department", "departments"), to_one("module_role", "module-roles"),
-      inverse("users", "users", "locations")}));
-  collections_.push_back(make("departments", {
-      text("name"), text("color"), inverse("locations", "locations", "department")}));
-  collections_.push_back(make("module-roles", {
-      text("name"), boolean("always_connected"), boolean("is_clean_area"), boolean("has_balance"),
-      boolean("is_surgery_room"), to_many("modules", "modules")}));
-  collections_.push_back(make("modules", {
-      text("name"), text("url"), text("icon"), to_many("submodules", "submodules")}));
+  collections_.push_back(
+      make("kits",
+           {text("name"), text("description"), text("supplierDescription"), text("doctor"), text("barcode"),
+            to_one("medicalSpecialty", "medical-specialties"), to_one("sterilizationType", "sterilization-types"),
+            media("photo"), decimal("initialWeight"), json("initialWeightMeasures"), decimal("finalWeight"),
+            json("finalWeightMeasures"), to_one("status", "statuses"), to_one("location", "locations"),
+            inverse("kitItems", "kit-items", "kit"), count_of("itemsCount", "kitItems"), boolean("hasWeightDivergence"),
+            text("weightDivergenceReason"), inverse("surgeries", "surgeries", "kits")}));
+  collections_.push_back(
+      make("kit-items", {to_one("kit", "kits"), text("name"), text("shortName"), text("supplier"), text("description"),
+                         boolean("isPackage"), to_one("packageType", "package-types"), to_one("itemType", "item-types"),
+                         boolean("isImplantable"), decimal("weight"), json("weightMeasures"),
+                         integer_default("amount", 0), media("photo"), text("barcode")}));
+  collections_.push_back(
+      make("items", {text("name"), text("description"), text("supplierDescription"), text("doctor"), text("barcode"),
+                     to_one("itemType", "item-types"), to_one("sterilizationType", "sterilization-types"),
+                     decimal("weight"), json("weightMeasures"), media("photo"), to_one("status", "statuses")}));
+  collections_.push_back(make(
+      "surgeries", {text("name"), text("description"), to_one("surgeryType", "surgery-types"),
+                    to_one("medicalSpecialty", "medical-specialties"), to_one("department", "departments"),
+                    to_one("location", "locations"), text("mainDoctor"), json("medicalTeam"), datetime("startDate"),
+                    datetime("endDate"), datetime("notifyAt"), to_many("kits", "kits"), count_of("kitsCount", "kits"),
+                    boolean("kitsReleased"), boolean("isChecked"), datetime("startedAt"), datetime("endedAt"),
+                    boolean("isCancelled"), text("cancellationReason")}));
+  collections_.push_back(
+      make("locations", {text("name"), to_one("department", "departments"), to_one("module_role", "module-roles"),
+                         inverse("users", "users", "locations")}));
+  collections_.push_back(
+      make("departments", {text("name"), text("color"), inverse("locations", "locations", "department")}));
+  collections_.push_back(
+      make("module-roles", {text("name"), boolean("always_connected"), boolean("is_clean_area"), boolean("has_balance"),
+                            boolean("is_surgery_room"), to_many("modules", "modules")}));
+  collections_.push_back(
+      make("modules", {text("name"), text("url"), text("icon"), to_many("submodules", "submodules")}));
   collections_.push_back(make("submodules", {text("name"), text("url"), text("icon")}));
   // Each entry names the user whose token wrote it.
-  Collection kit_logs = make("kit-logs", {
-      to_one("kit", "kits"), to_one("kitLogType", "kit-log-types"), to_one("user", "users"),
-      json("oldData"), json("newData"), to_many("notifyLocations", "locations")});
+  Collection kit_logs =
+      make("kit-logs", {to_one("kit", "kits"), to_one("kitLogType", "kit-log-types"), to_one("user", "users"),
+                        json("oldData"), json("newData"), to_many("notifyLocations", "locations")});
   kit_logs.owner_field = "user";
   kit_logs.append_only = true;
   collections_.push_back(std::move(kit_logs));
-  collections_.push_back(make("kit-log-types", {
-      text("code"), text("name"), text("description"), text("color")}));
+  collections_.push_back(make("kit-log-types", {text("code"), text("name"), text("description"), text("color")}));
   // A face record signs its user in: nobody may register a face for someone else.
   Collection faces = make("user-medias", {to_one("user", "users"), media("photo"), json("descriptor")});
   faces.fields.back().queryable = false;
@@ -119,9 +130,9 @@ Schema::Schema() {
   collections_.push_back(make("surgery-types", {text("name"), text("color"), media("photo")}));
   collections_.push_back(lookup("item-names", "description"));
 
-  Collection users = make("users", {
-      text("username"), text("email"), text("name"), Field{"password", FieldKind::Secret},
-      to_many("locations", "locations"), inverse("user_media", "user-medias", "user", true)});
+  Collection users =
+      make("users", {text("username"), text("email"), text("name"), Field{"password", FieldKind::Secret},
+                     to_many("locations", "locations"), inverse("user_media", "user-medias", "user", true)});
   users.writable = false;  // accounts are made with the create-user command
   collections_.push_back(std::move(users));
 
@@ -129,9 +140,8 @@ Schema::Schema() {
   config.single_record = true;
   collections_.push_back(std::move(config));
 
-  Collection files = make("files", {
-      text("name"), text("hash"), text("ext"), text("mime"), integer("width"), integer("height"),
-      decimal("size"), text("url"), json("formats")});
+  Collection files = make("files", {text("name"), text("hash"), text("ext"), text("mime"), integer("width"),
+                                    integer("height"), decimal("size"), text("url"), json("formats")});
   files.exposed = false;
   files.writable = false;
   collections_.push_back(std::move(files));
@@ -169,8 +179,13 @@ bool Schema::is_relation(FieldKind kind) {
 
 bool Schema::is_stored_scalar(FieldKind kind) {
   switch (kind) {
-    case FieldKind::String: case FieldKind::Integer: case FieldKind::Decimal: case FieldKind::Boolean:
-    case FieldKind::DateTime: case FieldKind::Json: case FieldKind::Secret:
+    case FieldKind::String:
+    case FieldKind::Integer:
+    case FieldKind::Decimal:
+    case FieldKind::Boolean:
+    case FieldKind::DateTime:
+    case FieldKind::Json:
+    case FieldKind::Secret:
       return true;
     default:
       return false;

@@ -15,28 +15,28 @@ enum class FieldKind {
   Boolean,
   DateTime,
   Json,
-  Secret,    // stored, never answered, never filtered (password hashes)
-  Media,     // to-one link to an uploaded file
-  ToOne,     // column <field>_id on this table
-  ToMany,    // link table owned by this side
-  Inverse,   // the other side of a ToOne or ToMany of the target
-  Count,     // read-only number of records behind a to-many field
+  Secret,   // stored, never answered, never filtered (password hashes)
+  Media,    // to-one link to an uploaded file
+  ToOne,    // column <field>_id on this table
+  ToMany,   // link table owned by this side
+  Inverse,  // the other side of a ToOne or ToMany of the target
+  Count,    // read-only number of records behind a to-many field
 };
 
 struct Field {
   std::string name;
   FieldKind kind;
-  std::string target;      // related collection (ToOne, ToMany, Inverse, Media)
-  std::string mapped_by;   // Inverse: the target's field that owns the relation
-  std::string counted;     // Count: the to-many field that is counted
-  bool single = false;     // Inverse of a ToOne read as one record (user_media)
+  std::string target;                          // related collection (ToOne, ToMany, Inverse, Media)
+  std::string mapped_by;                       // Inverse: the target's field that owns the relation
+  std::string counted;                         // Count: the to-many field that is counted
+  bool single = false;                         // Inverse of a ToOne read as one record (user_media)
   std::optional<std::int64_t> default_number;  // set on create when not given
-  bool queryable = true;   // false: never filtered or sorted on (its text must not leak through a match)
+  bool queryable = true;  // false: never filtered or sorted on (its text must not leak through a match)
 };
 
 struct Collection {
-  std::string name;        // as in the address: kit-items
-  std::string table;       // SQL table: kit_items
+  std::string name;   // as in the address: kit-items
+  std::string table;  // SQL table: kit_items
   std::vector<Field> fields;
   bool single_record = false;  // config
   bool writable = true;        // through the REST interface

@@ -9,9 +9,7 @@
 #include "record_writer.hpp"
 
 namespace content {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 kiosk::Result<kiosk::Json> seed_date(const kiosk::Json& spec, Millis now) {
   if (!spec.is_object()) return kiosk::fail("$date needs an object");
@@ -41,7 +39,8 @@ kiosk::Result<kiosk::Json> generated_image(MediaStore& media, const kiosk::Json&
 }
 
 // A picture kept beside the seed file; the name may not leave the seed's folder.
-kiosk::Result<kiosk::Json> seed_picture(MediaStore& media, const std::filesystem::path& folder, const kiosk::Json& spec) {
+kiosk::Result<kiosk::Json> seed_picture(MediaStore& media, const std::filesystem::path& folder,
+                                        const kiosk::Json& spec) {
   if (!spec.is_string()) return kiosk::fail("$file needs a file name");
   const std::filesystem::path name(spec.get<std::string>());
   const auto parts = name.lexically_normal();

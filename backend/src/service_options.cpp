@@ -44,13 +44,18 @@ kiosk::Result<ServiceOptions> read_service_options(const std::vector<std::string
     }
     auto v = value();
     if (!v) return kiosk::fail(v.error());
-    if (a == "--host") o.host = *v;
+    if (a == "--host")
+      o.host = *v;
     else if (a == "--port") {
       if (!parse_number(*v, o.port) || o.port < 0 || o.port > 65535) return kiosk::fail("--port must be 0 to 65535");
-    } else if (a == "--db") o.db_path = *v;
-    else if (a == "--media-dir") o.media_dir = *v;
-    else if (a == "--seed") o.seed = *v;
-    else if (a == "--seed-dir") o.seed_dir = *v;
+    } else if (a == "--db")
+      o.db_path = *v;
+    else if (a == "--media-dir")
+      o.media_dir = *v;
+    else if (a == "--seed")
+      o.seed = *v;
+    else if (a == "--seed-dir")
+      o.seed_dir = *v;
     else if (a == "--token-lifetime") {
       if (!parse_number(*v, o.token_lifetime_seconds) || o.token_lifetime_seconds <= 0)
         return kiosk::fail("--token-lifetime must be a positive number of seconds");
@@ -87,10 +92,14 @@ kiosk::Result<CreateUserOptions> read_create_user_options(const std::vector<std:
     if (i + 1 >= args.size()) return kiosk::fail(args[i] + " needs a value");
     const std::string& a = args[i];
     const std::string& v = args[++i];
-    if (a == "--db") o.db_path = v;
-    else if (a == "--username") o.username = v;
-    else if (a == "--email") o.email = v;
-    else if (a == "--name") o.name = v;
+    if (a == "--db")
+      o.db_path = v;
+    else if (a == "--username")
+      o.username = v;
+    else if (a == "--email")
+      o.email = v;
+    else if (a == "--name")
+      o.name = v;
     else if (a == "--locations") {
       std::stringstream in(v);
       std::string item;

@@ -4,7 +4,9 @@
 
 namespace content {
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+  other.stmt_ = nullptr;
+}
 
 Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);
@@ -18,10 +20,14 @@ void Statement::bind_all(const std::vector<SqlValue>& values) {
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::nullptr_t>) sqlite3_bind_null(stmt_, index);
-          else if constexpr (std::is_same_v<T, std::int64_t>) sqlite3_bind_int64(stmt_, index, v);
-          else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(stmt_, index, v);
-          else sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          if constexpr (std::is_same_v<T, std::nullptr_t>)
+            sqlite3_bind_null(stmt_, index);
+          else if constexpr (std::is_same_v<T, std::int64_t>)
+            sqlite3_bind_int64(stmt_, index, v);
+          else if constexpr (std::is_same_v<T, double>)
+            sqlite3_bind_double(stmt_, index, v);
+          else
+            sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         },
         values[i]);
   }
@@ -36,9 +42,12 @@ kiosk::Result<bool> Statement::step() {
 
 SqlValue Statement::column(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
-    case SQLITE_NULL: return nullptr;
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt_, i);
+    case SQLITE_NULL:
+      return nullptr;
     default: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
       return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
@@ -56,8 +65,8 @@ SqlRow Statement::row() const {
 
 kiosk::Result<Database> Database::open(const std::string& path) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+      SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : "out of memory";
     if (db) sqlite3_close(db);
     return kiosk::fail("cannot open database " + path + ": " + message);
@@ -70,7 +79,9 @@ kiosk::Result<Database> Database::open(const std::string& path) {
   return out;
 }
 
-Database::Database(Database&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+Database::Database(Database&& other) noexcept : db_(other.db_) {
+  other.db_ = nullptr;
+}
 
 Database::~Database() {
   if (db_) sqlite3_close(db_);
@@ -113,12 +124,20 @@ kiosk::Result<void> Database::run(const std::string& sql, const std::vector<SqlV
   return {};
 }
 
-std::int64_t Database::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
-int Database::changes() const { return sqlite3_changes(db_); }
-std::string Database::last_error() const { return sqlite3_errmsg(db_); }
+std::int64_t Database::last_insert_id() const {
+  return sqlite3_last_insert_rowid(db_);
+}
+int Database::changes() const {
+  return sqlite3_changes(db_);
+}
+std::string Database::last_error() const {
+  return sqlite3_errmsg(db_);
+}
 
 // Savepoints nest, so a write can run inside a larger batch (seeding).
-Transaction::Transaction(Database& db) : db_(db) { open_ = static_cast<bool>(db_.exec("SAVEPOINT write_step")); }
+Transaction::Transaction(Database& db) : db_(db) {
+  open_ = static_cast<bool>(db_.exec("SAVEPOINT write_step"));
+}
 
 Transaction::~Transaction() {
   if (open_) (void)db_.exec("ROLLBACK TO write_step; RELEASE write_step");

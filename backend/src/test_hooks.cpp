@@ -80,8 +80,8 @@ std::optional<FailureRule> TestHooks::take_failure(const std::string& method, co
   std::lock_guard lock(mutex_);
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     bool method_ok = it->method.empty() || it->method == "*" || it->method == method;
-    bool path_ok = it->path.ends_with("*") ? path.starts_with(it->path.substr(0, it->path.size() - 1))
-                                           : path == it->path;
+    bool path_ok =
+        it->path.ends_with("*") ? path.starts_with(it->path.substr(0, it->path.size() - 1)) : path == it->path;
     if (!method_ok || !path_ok) continue;
     FailureRule matched = *it;
     if (--it->remaining == 0) failures_.erase(it);

@@ -12,8 +12,7 @@ ApiResult<void> check_write_rules(const Schema& schema, const Collection& collec
     if (!f || f->kind != FieldKind::Inverse) continue;
     // The relation is stored on the other side: writing this side writes that collection's records.
     const Collection* owner = schema.find(f->target);
-    if (owner && !owner->writable)
-      return api_fail(403, "ForbiddenError", "Forbidden: " + key + " cannot be written");
+    if (owner && !owner->writable) return api_fail(403, "ForbiddenError", "Forbidden: " + key + " cannot be written");
   }
   return {};
 }

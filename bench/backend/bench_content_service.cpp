@@ -30,9 +30,10 @@ bool fill(const std::filesystem::path& db_path) {
   auto now = content::now_millis();
   for (int k = 1; k <= kKits; ++k) {
     auto stamp = content::format_instant(now - 90LL * 86400000);
-    if (!db->run("INSERT INTO kits (name, barcode, status_id, location_id, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?)",
-                 {"Kit " + std::to_string(k), "76656c6d" + std::to_string(100000 + k), std::int64_t{1 + k % 9},
-                  std::int64_t{1 + k % 5}, stamp, stamp}))
+    if (!db->run(
+            "INSERT INTO kits (name, barcode, status_id, location_id, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?)",
+            {"Kit " + std::to_string(k), "76656c6d" + std::to_string(100000 + k), std::int64_t{1 + k % 9},
+             std::int64_t{1 + k % 5}, stamp, stamp}))
       return false;
   }
   for (int i = 1; i <= kLogs; ++i) {
@@ -99,10 +100,12 @@ int main() {
     history.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (!res || res->status != 200) return 1;
 
-    std::string n = "/api/kit-logs?populate=kit,location,kitLogType&filters[kit][$notNull]=true"
-                    "&filters[notifyLocations][$eq]=" + std::to_string(1 + i % 5) +
-                    "&filters[kitLogType][$in]=4&filters[kitLogType][$in]=5&filters[createdAt][$gte]=" + today +
-                    "&sort=createdAt:desc";
+    std::string n =
+        "/api/kit-logs?populate=kit,location,kitLogType&filters[kit][$notNull]=true"
+        "&filters[notifyLocations][$eq]=" +
+        std::to_string(1 + i % 5) +
+        "&filters[kitLogType][$in]=4&filters[kitLogType][$in]=5&filters[createdAt][$gte]=" + today +
+        "&sort=createdAt:desc";
     start = Clock::now();
     res = c.Get(n.c_str(), service.key());
     notifications.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -116,25 +119,28 @@ int main() {
   std::atomic<int> failures{0};
   // The same posts from THREADS writers; posts per second.
   auto post_rate = [&](int threads_used) {
-  auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < threads_used; ++t)
-    threads.emplace_back([&, t, threads_used] {
-      auto client = service.client();
-      for (int i = t; i < kPosts; i += threads_used) {
-        kiosk::Json entry = {{"data",
-                              {{"kit", std::to_string(1 + i % kKits)}, {"kitLogType", "5"},
-                               {"newData", {{"location", {{"id", 3}}}}}, {"notifyLocations", {1, 2, 3}},
-                               {"oldData", nullptr}, {"user", "1"}}}};
-        auto res = client.Post("/api/kit-logs", ServiceProcess::bearer(token), entry.dump(), "application/json");
-        if (!res || res->status != 200) ++failures;
-      }
-    });
-  for (auto& th : threads) th.join();
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("kit-log posts: %d from %d threads in %.2f s = %.0f per second (%d failed)\n", kPosts, threads_used,
-              seconds, kPosts / seconds, failures.load());
-  return kPosts / seconds;
+    auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threads_used; ++t)
+      threads.emplace_back([&, t, threads_used] {
+        auto client = service.client();
+        for (int i = t; i < kPosts; i += threads_used) {
+          kiosk::Json entry = {{"data",
+                                {{"kit", std::to_string(1 + i % kKits)},
+                                 {"kitLogType", "5"},
+                                 {"newData", {{"location", {{"id", 3}}}}},
+                                 {"notifyLocations", {1, 2, 3}},
+                                 {"oldData", nullptr},
+                                 {"user", "1"}}}};
+          auto res = client.Post("/api/kit-logs", ServiceProcess::bearer(token), entry.dump(), "application/json");
+          if (!res || res->status != 200) ++failures;
+        }
+      });
+    for (auto& th : threads) th.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("kit-log posts: %d from %d threads in %.2f s = %.0f per second (%d failed)\n", kPosts, threads_used,
+                seconds, kPosts / seconds, failures.load());
+    return kPosts / seconds;
   };
   const double many = post_rate(kThreads);
   const double one = post_rate(1);

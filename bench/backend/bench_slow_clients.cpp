@@ -54,19 +54,26 @@ Run kiosk_traffic(const ServiceProcess& service, const std::string& token) {
         const auto start = Clock::now();
         const auto send = [&]() -> httplib::Result {
           switch ((k + i) % 5) {
-            case 0: return c.Get("/api/kits?populate=status,location&pagination[pageSize]=10", service.key());
+            case 0:
+              return c.Get("/api/kits?populate=status,location&pagination[pageSize]=10", service.key());
             case 1:
-              return c.Get("/api/kit-logs?populate=kit,kitLogType,user&filters[kit][id][$eq]=1"
-                           "&sort[0]=createdAt:desc&pagination[pageSize]=12",
-                           service.key());
-            case 2: return c.Get("/api/config", service.key());
+              return c.Get(
+                  "/api/kit-logs?populate=kit,kitLogType,user&filters[kit][id][$eq]=1"
+                  "&sort[0]=createdAt:desc&pagination[pageSize]=12",
+                  service.key());
+            case 2:
+              return c.Get("/api/config", service.key());
             case 3: {
               const kiosk::Json entry = {{"data",
-                                          {{"kit", "1"}, {"kitLogType", "5"}, {"user", "1"},
-                                           {"newData", {{"location", {{"id", 3}}}}}, {"notifyLocations", {1, 3}}}}};
+                                          {{"kit", "1"},
+                                           {"kitLogType", "5"},
+                                           {"user", "1"},
+                                           {"newData", {{"location", {{"id", 3}}}}},
+                                           {"notifyLocations", {1, 3}}}}};
               return c.Post("/api/kit-logs", user, entry.dump(), "application/json");
             }
-            default: return c.Get("/api/users/me?populate=locations,locations.module_role", user);
+            default:
+              return c.Get("/api/users/me?populate=locations,locations.module_role", user);
           }
         };
         const httplib::Result res = send();

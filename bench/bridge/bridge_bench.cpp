@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
   }
 
   const double direct_get = dispatcher_sequential(calls, "get", Json{{"input", {{"entity", "kits"}}}});
-  const double direct_thermometer =
-      dispatcher_sequential(calls, "get_thermometer_data", Json{{"filePath", "/tmp"}});
+  const double direct_thermometer = dispatcher_sequential(calls, "get_thermometer_data", Json{{"filePath", "/tmp"}});
   const double direct_burst = dispatcher_burst(calls);
 
   kiosk::devhost::Server server(instant_bodies(), 4);
@@ -124,8 +123,9 @@ int main(int argc, char** argv) {
   std::printf("  devhost /ipc version, 8 keep-alive clients          : %12.0f\n", http_eight);
   std::printf("  ratio dispatcher (one at a time) / devhost (1 client): %8.1f\n", direct_get / http_one);
   // One line per figure for bench/run: figure|value|unit|reference|reference value.
-  std::printf("sheet|devhost /ipc round trip (version), 1 client|%.1f|us|dispatcher round trip (get), one at a time|%.1f\n",
-              1e6 / http_one, 1e6 / direct_get);
+  std::printf(
+      "sheet|devhost /ipc round trip (version), 1 client|%.1f|us|dispatcher round trip (get), one at a time|%.1f\n",
+      1e6 / http_one, 1e6 / direct_get);
   std::printf("sheet|get, all in flight at once, per call|%.1f|us|one at a time|%.1f\n", 1e6 / direct_burst,
               1e6 / direct_get);
   return 0;

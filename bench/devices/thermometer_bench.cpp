@@ -53,10 +53,9 @@ int main(int argc, char** argv) {
 
   std::printf("get_thermometer_data: %d lines (%.1f MiB), %.2f ms per call over %d calls (%.0f lines/ms)\n", lines,
               size / 1048576.0, elapsed / calls, calls, lines / (elapsed / calls));
-  std::printf("  reading the whole file: %.2f ms per pass; a call takes %.3fx that\n", floor / calls,
-              elapsed / floor);
-  std::printf("sheet|get_thermometer_data, %d lines|%.2f|ms|bare read of the whole file|%.2f\n", lines,
-              elapsed / calls, floor / calls);
+  std::printf("  reading the whole file: %.2f ms per pass; a call takes %.3fx that\n", floor / calls, elapsed / floor);
+  std::printf("sheet|get_thermometer_data, %d lines|%.2f|ms|bare read of the whole file|%.2f\n", lines, elapsed / calls,
+              floor / calls);
   fs::remove_all(dir);
   return 0;
 }

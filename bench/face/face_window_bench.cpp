@@ -41,8 +41,10 @@ std::string with_driver(std::string html) {
 CommandBodies stand_in_bodies() {
   CommandBodies bodies;
   bodies.get = [](FetchDataAsyncInput input, BodyReply reply) {
-    if (input.entity == "config") reply(Json{{"data", {{"id", 1}}}});
-    else reply(Json{{"data", Json::array()}});
+    if (input.entity == "config")
+      reply(Json{{"data", {{"id", 1}}}});
+    else
+      reply(Json{{"data", Json::array()}});
   };
   bodies.face_authenticate = [](FaceAuthInput, BodyReply reply) { reply(fail("Invalid credentials")); };
   return bodies;

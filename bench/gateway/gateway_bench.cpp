@@ -47,7 +47,9 @@ double mean_dispatched_get_ms(const kiosk::CommandBodies& bodies, kiosk::TaskRun
   return ms_since(start) / rounds;
 }
 
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t discard(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
 
 double mean_bare_curl_ms(const std::string& url, int rounds) {
   CURL* easy = curl_easy_init();
@@ -72,8 +74,7 @@ int main() {
     kiosk::install_gateway_bodies(bodies, kiosk::NativeSettings{slow.base_url(), "bench-key", "", false});
     concurrent_gets(bodies, runtime, 1);  // warm up
     const double total = concurrent_gets(bodies, runtime, 50);
-    std::printf("50 concurrent get, server delay 200 ms: %.1f ms total, ratio to 200 ms: %.2f\n", total,
-                total / 200.0);
+    std::printf("50 concurrent get, server delay 200 ms: %.1f ms total, ratio to 200 ms: %.2f\n", total, total / 200.0);
     std::printf("sheet|50 concurrent get, server delay 200 ms|%.1f|ms|one get's server delay|200\n", total);
   }
 

@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   // The size of the screen, as the kiosk's window takes it where no window manager runs.
   GdkRectangle area{0, 0, 800, 600};
-  if (GdkMonitor* monitor = gdk_display_get_monitor(gdk_display_get_default(), 0)) gdk_monitor_get_geometry(monitor, &area);
+  if (GdkMonitor* monitor = gdk_display_get_monitor(gdk_display_get_default(), 0))
+    gdk_monitor_get_geometry(monitor, &area);
   gtk_window_move(GTK_WINDOW(window), area.x, area.y);
   gtk_window_set_default_size(GTK_WINDOW(window), area.width, area.height);
   gtk_window_fullscreen(GTK_WINDOW(window));

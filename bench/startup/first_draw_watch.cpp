@@ -93,7 +93,8 @@ std::set<int> descendants(int root) {
     if (close == std::string::npos) continue;
     char state = 0;
     int parent = 0;
-    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2) children.emplace(parent, std::stoi(name));
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+      children.emplace(parent, std::stoi(name));
   }
   std::set<int> found;
   std::vector<int> todo{root};
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("launched %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count()));
+                                                            std::chrono::system_clock::now().time_since_epoch())
+                                                            .count()));
   std::fflush(stdout);
   const auto started = Clock::now();
   const pid_t pid = fork();
@@ -153,8 +154,10 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-  if (drawn) std::printf("drawn %lld\n", static_cast<long long>(elapsed));
-  else std::printf("not drawn\n");
+  if (drawn)
+    std::printf("drawn %lld\n", static_cast<long long>(elapsed));
+  else
+    std::printf("not drawn\n");
   std::fflush(stdout);
 
   std::this_thread::sleep_for(std::chrono::duration<double>(settle));

@@ -13,9 +13,13 @@ CallAnswer::~CallAnswer() {
   deliver(false, Json("Command " + command_ + " ended without an answer"));
 }
 
-void CallAnswer::succeed(Json value) { deliver(true, std::move(value)); }
+void CallAnswer::succeed(Json value) {
+  deliver(true, std::move(value));
+}
 
-void CallAnswer::refuse(std::string message) { deliver(false, Json(std::move(message))); }
+void CallAnswer::refuse(std::string message) {
+  deliver(false, Json(std::move(message)));
+}
 
 void CallAnswer::deliver(bool ok, Json value) noexcept {
   if (answered_.exchange(true)) return;

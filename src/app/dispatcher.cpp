@@ -18,21 +18,18 @@ using Args = std::optional<Json>;
 using AnswerPtr = std::shared_ptr<CallAnswer>;
 
 std::string argument_error(std::string_view command, std::string_view key, std::string_view detail) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-         "`: " + std::string(detail);
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
 }
 
 // The shell's rule for one argument: only the argument object's top-level keys
 // count, and the value must read as the argument's record or text.
 template <class T>
-Result<T> extract(const Args& args, std::string_view command, std::string_view key,
-                  Result<T> (*read)(const Json&)) {
+Result<T> extract(const Args& args, std::string_view command, std::string_view key, Result<T> (*read)(const Json&)) {
   const std::string cmd(command);
   const std::string k(key);
   if (!args) {
-    return fail(argument_error(command, key,
-                               "command " + cmd + " expected a value for key " + k +
-                                   " but the IPC call used a bytes payload"));
+    return fail(argument_error(
+        command, key, "command " + cmd + " expected a value for key " + k + " but the IPC call used a bytes payload"));
   }
   if (!args->is_object() || !args->contains(k)) {
     return fail(argument_error(command, key, "command " + cmd + " missing required key " + k));
@@ -87,9 +84,9 @@ std::function<void()> input_task(std::string_view command, Result<Input> (*read)
 }
 
 // Commands that take `input`, then the session `token`.
-std::function<void()> input_token_task(
-    std::string_view command, std::function<void(FetchDataAsyncInput, std::string, BodyReply)> body,
-    Args args, AnswerPtr answer) {
+std::function<void()> input_token_task(std::string_view command,
+                                       std::function<void(FetchDataAsyncInput, std::string, BodyReply)> body, Args args,
+                                       AnswerPtr answer) {
   return [command, body = std::move(body), args = std::move(args), answer = std::move(answer)] {
     auto input = extract(args, command, "input", read_fetch_input);
     if (!input) return answer->refuse(std::move(input.error()));
@@ -117,8 +114,8 @@ std::function<void()> authenticate_task(Args args, const CommandBodies& bodies, 
 }
 
 std::function<void()> face_authenticate_task(Args args, const CommandBodies& bodies, AnswerPtr answer) {
-  return input_task<FaceAuthInput>("face_authenticate", read_face_auth_input, bodies.face_authenticate,
-                                   std::move(args), std::move(answer));
+  return input_task<FaceAuthInput>("face_authenticate", read_face_auth_input, bodies.face_authenticate, std::move(args),
+                                   std::move(answer));
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): every task maker has the table's one signature

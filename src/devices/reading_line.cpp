@@ -12,7 +12,9 @@ constexpr std::string_view kDegrees = "\xE2\x84\x83";  // ℃
 // cost more than the checks themselves.
 #define KIOSK_INLINE [[gnu::always_inline]] inline
 
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool is_digit(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
 
 // Compared byte by byte: the texts are a few bytes long.
 KIOSK_INLINE bool holds_at(std::string_view line, std::size_t at, std::string_view expected) {
@@ -90,8 +92,8 @@ KIOSK_INLINE bool match_at(std::string_view line, std::size_t start, ReadingFiel
   }
   fields.datetime = std::string_view(line.data() + start, c.at() - start);
   return c.text(',') && c.digit_run(fields.temp_int) && c.text(',') && c.digit_run(fields.temp_dec) &&
-         c.text(kDegrees) && c.text(',') && c.digit_run(fields.hum_int) && c.text(',') &&
-         c.digit_run(fields.hum_dec) && c.text("%RH");
+         c.text(kDegrees) && c.text(',') && c.digit_run(fields.hum_int) && c.text(',') && c.digit_run(fields.hum_dec) &&
+         c.text("%RH");
 }
 
 }  // namespace

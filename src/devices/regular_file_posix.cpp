@@ -13,7 +13,7 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
   // Non-blocking, so that a FIFO put in the file's place opens at once and is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(std::strerror(errno));
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);

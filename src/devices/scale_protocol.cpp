@@ -76,8 +76,9 @@ std::string strip_trailing_zeros(std::string_view text) {
 bool matches_scale_manufacturer(std::string_view text) {
   if (text.find("wch.cn") != std::string_view::npos) return true;
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+  });
   return lower.find("prolific") != std::string::npos;
 }
 

@@ -60,8 +60,8 @@ class SocketPoller {
     wake_ = INVALID_SOCKET;
   }
   void watch(curl_socket_t socket, int what) {
-    const SHORT events = static_cast<SHORT>(((what & CURL_POLL_IN) ? POLLRDNORM : 0) |
-                                            ((what & CURL_POLL_OUT) ? POLLWRNORM : 0));
+    const SHORT events =
+        static_cast<SHORT>(((what & CURL_POLL_IN) ? POLLRDNORM : 0) | ((what & CURL_POLL_OUT) ? POLLWRNORM : 0));
     const auto it = std::ranges::find(watched_, socket, &WSAPOLLFD::fd);
     if (it != watched_.end()) {
       changed_ = changed_ || it->events != events;
@@ -293,7 +293,9 @@ void finish_all(Ended& ended) {
 
 }  // namespace
 
-CurlLoop::CurlLoop() : state_(std::make_shared<State>()) { thread_ = std::thread(&CurlLoop::run, state_); }
+CurlLoop::CurlLoop() : state_(std::make_shared<State>()) {
+  thread_ = std::thread(&CurlLoop::run, state_);
+}
 
 CurlLoop::~CurlLoop() {
   {

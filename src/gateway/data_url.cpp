@@ -10,8 +10,7 @@ namespace {
 constexpr std::array<std::int8_t, 256> kDecodeTable = [] {
   std::array<std::int8_t, 256> table{};
   table.fill(-1);
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
   }
@@ -31,7 +30,9 @@ bool is_token_char(char c) {
   return byte > 0x20 && byte < 0x7F && separators.find(c) == std::string_view::npos;
 }
 
-bool is_token(std::string_view text) { return !text.empty() && std::ranges::all_of(text, is_token_char); }
+bool is_token(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, is_token_char);
+}
 
 }  // namespace
 
@@ -68,8 +69,7 @@ Result<std::pair<std::string, std::string>> parse_data_url(std::string_view text
 
 Result<std::string> decode_base64(std::string_view text) {
   if (text.size() % 4 != 0) {
-    return fail("Invalid input length " + std::to_string(text.size()) +
-                ": padded Base64 comes in groups of 4 symbols");
+    return fail("Invalid input length " + std::to_string(text.size()) + ": padded Base64 comes in groups of 4 symbols");
   }
   std::size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
@@ -96,8 +96,7 @@ Result<std::string> decode_base64(std::string_view text) {
   // Leftover bits of the last symbol must be zero, or two texts would decode
   // to the same bytes.
   if (bits > 0 && (accumulator & ((1u << bits) - 1)) != 0) {
-    return fail("Invalid last symbol at offset " + std::to_string(symbols - 1) +
-                ": non-zero trailing bits");
+    return fail("Invalid last symbol at offset " + std::to_string(symbols - 1) + ": non-zero trailing bits");
   }
   return out;
 }

@@ -165,6 +165,8 @@ Result<Json> reply_json(const HttpReply& reply) {
   return json;
 }
 
-std::string reply_text(const HttpReply& reply) { return utf8_lossy(reply.body); }
+std::string reply_text(const HttpReply& reply) {
+  return utf8_lossy(reply.body);
+}
 
 }  // namespace kiosk

@@ -18,13 +18,20 @@ nlohmann::json to_sorted(const Json& value) {
       for (const auto& item : value) out.push_back(to_sorted(item));
       return out;
     }
-    case Json::value_t::string: return value.get<std::string>();
-    case Json::value_t::boolean: return value.get<bool>();
-    case Json::value_t::number_integer: return value.get<std::int64_t>();
-    case Json::value_t::number_unsigned: return value.get<std::uint64_t>();
-    case Json::value_t::number_float: return value.get<double>();
-    case Json::value_t::binary: return nlohmann::json::binary(value.get_binary());
-    default: return nullptr;
+    case Json::value_t::string:
+      return value.get<std::string>();
+    case Json::value_t::boolean:
+      return value.get<bool>();
+    case Json::value_t::number_integer:
+      return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>();
+    case Json::value_t::number_float:
+      return value.get<double>();
+    case Json::value_t::binary:
+      return nlohmann::json::binary(value.get_binary());
+    default:
+      return nullptr;
   }
 }
 

@@ -8,7 +8,9 @@
 namespace kiosk {
 namespace {
 
-bool present(const std::optional<Json>& side) { return side && !side->is_null(); }
+bool present(const std::optional<Json>& side) {
+  return side && !side->is_null();
+}
 
 std::optional<Json> unless_empty(Json map) {
   if (map.empty()) return std::nullopt;
@@ -66,9 +68,8 @@ RecordChanges diff_records(const std::optional<Json>& old_side, const std::optio
   return {unless_empty(std::move(old_map)), unless_empty(std::move(new_map))};
 }
 
-Json kit_log_entry(const std::optional<std::string>& record_id, const std::string& type_id,
-                   const std::string& user_id, const RecordChanges& changes,
-                   const std::optional<Json>& notify) {
+Json kit_log_entry(const std::optional<std::string>& record_id, const std::string& type_id, const std::string& user_id,
+                   const RecordChanges& changes, const std::optional<Json>& notify) {
   Json data = Json::object();
   data["kit"] = record_id ? Json(*record_id) : Json(nullptr);
   data["kitLogType"] = type_id;

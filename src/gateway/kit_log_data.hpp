@@ -27,9 +27,8 @@ struct RecordChanges {
 RecordChanges diff_records(const std::optional<Json>& old_side, const std::optional<Json>& new_side);
 
 // The post body {"data": {kit, kitLogType, newData, notifyLocations, oldData, user}}.
-Json kit_log_entry(const std::optional<std::string>& record_id, const std::string& type_id,
-                   const std::string& user_id, const RecordChanges& changes,
-                   const std::optional<Json>& notify);
+Json kit_log_entry(const std::optional<std::string>& record_id, const std::string& type_id, const std::string& user_id,
+                   const RecordChanges& changes, const std::optional<Json>& notify);
 
 // The record data of a read reply: its "data" without "updatedAt".
 Json record_data_of(const Json& reply);

@@ -7,8 +7,7 @@
 
 namespace kiosk {
 
-void fetch_current_record(const Backend& backend, const FetchDataAsyncInput& input,
-                          std::function<void(Json)> done) {
+void fetch_current_record(const Backend& backend, const FetchDataAsyncInput& input, std::function<void(Json)> done) {
   if (!input.id) return done(nullptr);
   FetchDataAsyncInput read;
   read.entity = input.entity;

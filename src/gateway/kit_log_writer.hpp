@@ -11,8 +11,7 @@ namespace kiosk {
 // The record as now stored (its "data" without updatedAt, reduced to the
 // body's keys when there is a body), read with the service key. Null when
 // there is no id or the read fails in any way.
-void fetch_current_record(const Backend& backend, const FetchDataAsyncInput& input,
-                          std::function<void(Json)> done);
+void fetch_current_record(const Backend& backend, const FetchDataAsyncInput& input, std::function<void(Json)> done);
 
 // The signed-in user's id as JSON text, looked up with the caller's client.
 void fetch_user(const HttpClient& client, Then<std::string> done);

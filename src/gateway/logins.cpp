@@ -26,7 +26,8 @@ std::uint64_t id_or_zero(const Json& user) {
   const auto it = user.find("id");
   if (it == user.end()) return 0;
   if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(it->get<std::int64_t>());
   return 0;
 }
 
@@ -66,8 +67,7 @@ AuthOutput assemble_auth_output(std::string jwt, const Json& user, Json location
 void fetch_current_user(const Backend& backend, const std::string& token, Then<Json> done) {
   auto client = create_http_client(backend, token);
   if (!client) return done(fail(client.error()));
-  const std::string url =
-      backend.base_url + "/api/users/me?" + form_pair("populate", kCurrentUserPopulate);
+  const std::string url = backend.base_url + "/api/users/me?" + form_pair("populate", kCurrentUserPopulate);
   client->send({.method = "GET", .url = url}, [done = std::move(done)](Result<HttpReply> reply) {
     if (!reply) return done(fail(reply.error()));
     if (!reply->success()) return done(fail("Failed to get user: " + status_text(reply->status)));
@@ -78,8 +78,8 @@ void fetch_current_user(const Backend& backend, const std::string& token, Then<J
 void authenticate(const Backend& backend, const AuthInput& input, Then<Json> done) {
   auto client = create_http_client(backend, std::nullopt);
   if (!client) return done(fail(client.error()));
-  HttpRequest request{.method = "POST", .url = backend.base_url + "/api/auth/local",
-                      .json_body = json_body(to_json(input))};
+  HttpRequest request{
+      .method = "POST", .url = backend.base_url + "/api/auth/local", .json_body = json_body(to_json(input))};
   client->send(std::move(request), [backend, location_id = input.location, done](Result<HttpReply> reply) {
     if (!reply) return done(fail(reply.error()));
     if (!reply->success()) return done(fail("Failed to authenticate user: " + status_text(reply->status)));
@@ -97,8 +97,8 @@ void authenticate(const Backend& backend, const AuthInput& input, Then<Json> don
 void face_authenticate(const Backend& backend, const FaceAuthInput& input, Then<Json> done) {
   auto client = create_http_client(backend, std::nullopt);
   if (!client) return done(fail(client.error()));
-  HttpRequest request{.method = "POST", .url = backend.base_url + "/api/face-auth",
-                      .json_body = json_body(to_json(input))};
+  HttpRequest request{
+      .method = "POST", .url = backend.base_url + "/api/face-auth", .json_body = json_body(to_json(input))};
   client->send(std::move(request), [done = std::move(done)](Result<HttpReply> reply) {
     if (!reply) return done(fail(reply.error()));
     if (!reply->success()) return done(fail("Failed to authenticate user: " + status_text(reply->status)));

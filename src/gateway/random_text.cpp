@@ -9,8 +9,7 @@ namespace kiosk {
 std::string random_alphanumeric(std::size_t length) {
   static const bool ready = sodium_init() >= 0;
   if (!ready) throw std::runtime_error("random source unavailable");
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string out(length, '\0');
   for (char& c : out) c = alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))];
   return out;

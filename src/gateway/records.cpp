@@ -137,43 +137,55 @@ Step store(Result<T> read, std::optional<T>& target) {
 
 constexpr std::array<Field<LogInput>, 3> kLogInputFields{{
     {"code", true, [](const Json& v, LogInput& r) { return store(read_text_value(v), r.code); }},
-    {"data", false, [](const Json& v, LogInput& r) -> Step { r.data = v; return {}; }},
-    {"notify", false, [](const Json& v, LogInput& r) -> Step { r.notify = v; return {}; }},
+    {"data", false,
+     [](const Json& v, LogInput& r) -> Step {
+       r.data = v;
+       return {};
+     }},
+    {"notify", false,
+     [](const Json& v, LogInput& r) -> Step {
+       r.notify = v;
+       return {};
+     }},
 }};
 
 constexpr std::array<Field<FetchDataAsyncInput>, 5> kFetchInputFields{{
-    {"entity", true,
-     [](const Json& v, FetchDataAsyncInput& r) { return store(read_text_value(v), r.entity); }},
-    {"id", false,
-     [](const Json& v, FetchDataAsyncInput& r) { return store(read_text_value(v), r.id); }},
-    {"params", false,
-     [](const Json& v, FetchDataAsyncInput& r) { return store(read_text_value(v), r.params); }},
-    {"body", false, [](const Json& v, FetchDataAsyncInput& r) -> Step { r.body = v; return {}; }},
-    {"log", false,
-     [](const Json& v, FetchDataAsyncInput& r) { return store(read_log_input(v), r.log); }},
+    {"entity", true, [](const Json& v, FetchDataAsyncInput& r) { return store(read_text_value(v), r.entity); }},
+    {"id", false, [](const Json& v, FetchDataAsyncInput& r) { return store(read_text_value(v), r.id); }},
+    {"params", false, [](const Json& v, FetchDataAsyncInput& r) { return store(read_text_value(v), r.params); }},
+    {"body", false,
+     [](const Json& v, FetchDataAsyncInput& r) -> Step {
+       r.body = v;
+       return {};
+     }},
+    {"log", false, [](const Json& v, FetchDataAsyncInput& r) { return store(read_log_input(v), r.log); }},
 }};
 
 constexpr std::array<Field<AuthInput>, 3> kAuthInputFields{{
-    {"identifier", true,
-     [](const Json& v, AuthInput& r) { return store(read_text_value(v), r.identifier); }},
-    {"password", true,
-     [](const Json& v, AuthInput& r) { return store(read_text_value(v), r.password); }},
+    {"identifier", true, [](const Json& v, AuthInput& r) { return store(read_text_value(v), r.identifier); }},
+    {"password", true, [](const Json& v, AuthInput& r) { return store(read_text_value(v), r.password); }},
     {"location", true, [](const Json& v, AuthInput& r) { return store(read_i64(v), r.location); }},
 }};
 
 constexpr std::array<Field<FaceAuthInput>, 2> kFaceAuthInputFields{{
-    {"descriptor", true,
-     [](const Json& v, FaceAuthInput& r) { return store(read_float_list(v), r.descriptor); }},
-    {"location", true,
-     [](const Json& v, FaceAuthInput& r) { return store(read_u64(v), r.location); }},
+    {"descriptor", true, [](const Json& v, FaceAuthInput& r) { return store(read_float_list(v), r.descriptor); }},
+    {"location", true, [](const Json& v, FaceAuthInput& r) { return store(read_u64(v), r.location); }},
 }};
 
 constexpr std::array<Field<AuthUser>, 5> kAuthUserFields{{
     {"id", true, [](const Json& v, AuthUser& r) { return store(read_u64(v), r.id); }},
     {"name", true, [](const Json& v, AuthUser& r) { return store(read_text_value(v), r.name); }},
     {"email", true, [](const Json& v, AuthUser& r) { return store(read_text_value(v), r.email); }},
-    {"user_media", false, [](const Json& v, AuthUser& r) -> Step { r.user_media = v; return {}; }},
-    {"location", false, [](const Json& v, AuthUser& r) -> Step { r.location = v; return {}; }},
+    {"user_media", false,
+     [](const Json& v, AuthUser& r) -> Step {
+       r.user_media = v;
+       return {};
+     }},
+    {"location", false,
+     [](const Json& v, AuthUser& r) -> Step {
+       r.location = v;
+       return {};
+     }},
 }};
 
 constexpr std::array<Field<AuthOutput>, 2> kAuthOutputFields{{
@@ -232,8 +244,7 @@ Result<Json> parse_record_text(std::string_view text, const TextShape& shape) {
         const TextShape* inner = nullptr;
         if (stack.empty()) {
           inner = &shape;
-        } else if (const Frame& parent = stack.back(); parent.is_object && parent.shape &&
-                                                       parent.shape->nested &&
+        } else if (const Frame& parent = stack.back(); parent.is_object && parent.shape && parent.shape->nested &&
                                                        parent.last_key == parent.shape->nested_key) {
           inner = parent.shape->nested;
         }
@@ -275,7 +286,9 @@ Result<Json> parse_record_text(std::string_view text, const TextShape& shape) {
   }
 }
 
-Json optional_json(const std::optional<Json>& value) { return value ? *value : Json(nullptr); }
+Json optional_json(const std::optional<Json>& value) {
+  return value ? *value : Json(nullptr);
+}
 
 }  // namespace
 

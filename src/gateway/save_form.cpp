@@ -39,8 +39,7 @@ std::string extension_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<std::vector<FormPart>> build_save_form(const Json& body, const StoredFiles& stored,
-                                              const std::string& entity) {
+Result<std::vector<FormPart>> build_save_form(const Json& body, const StoredFiles& stored, const std::string& entity) {
   std::vector<FormPart> parts;
   Json data = Json::object();
   if (body.is_object()) {
@@ -48,8 +47,8 @@ Result<std::vector<FormPart>> build_save_form(const Json& body, const StoredFile
     for (const auto& [key, path] : stored) {
       auto bytes = read_whole_file(path);
       if (!bytes) return fail(bytes.error());
-      parts.push_back(FormPart{"files." + key, random_file_name(entity),
-                               mime_for_extension(extension_of(path)), std::move(*bytes)});
+      parts.push_back(FormPart{"files." + key, random_file_name(entity), mime_for_extension(extension_of(path)),
+                               std::move(*bytes)});
     }
     for (const auto& [key, value] : body.items()) {
       if (!stored.contains(key)) data[key] = value;

@@ -13,7 +13,6 @@ namespace kiosk {
 // then "data" with the sorted compact JSON of every other top-level field.
 // Only files listed in `stored` are read; a text naming some other file on
 // this machine stays text.
-Result<std::vector<FormPart>> build_save_form(const Json& body, const StoredFiles& stored,
-                                              const std::string& entity);
+Result<std::vector<FormPart>> build_save_form(const Json& body, const StoredFiles& stored, const std::string& entity);
 
 }  // namespace kiosk

@@ -25,8 +25,8 @@ std::string file_name_safe(std::string_view key) {
   std::string out;
   for (const char c : key) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                      (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
+    const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                      byte == '-' || byte == '_';
     out += keep ? c : '_';
   }
   return out;
@@ -41,19 +41,24 @@ int create_exclusive(const std::filesystem::path& path) {
 long long write_some(int fd, std::string_view bytes) {
   return ::_write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
 }
-int close_file(int fd) { return ::_close(fd); }
+int close_file(int fd) {
+  return ::_close(fd);
+}
 #else
 int create_exclusive(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
-long long write_some(int fd, std::string_view bytes) { return ::write(fd, bytes.data(), bytes.size()); }
-int close_file(int fd) { return ::close(fd); }
+long long write_some(int fd, std::string_view bytes) {
+  return ::write(fd, bytes.data(), bytes.size());
+}
+int close_file(int fd) {
+  return ::close(fd);
+}
 #endif
 
 // Creates a new file only readable by this user; never opens an existing one.
 Result<std::pair<int, std::filesystem::path>> create_unique_file(const std::filesystem::path& directory,
-                                                                 const std::string& key,
-                                                                 const std::string& extension) {
+                                                                 const std::string& key, const std::string& extension) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     auto path = directory / ("temp_" + file_name_safe(key) + "_" + random_alphanumeric(10) + "." + extension);
     const int fd = create_exclusive(path);

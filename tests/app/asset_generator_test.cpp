@@ -32,9 +32,7 @@ class AssetGenerator : public ::testing::Test {
   fs::path dist() const { return root_ / "dist"; }
   fs::path out() const { return root_ / "out"; }
 
-  static void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   static std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -43,9 +41,8 @@ class AssetGenerator : public ::testing::Test {
   }
 
   int generate() const {
-    const std::string command = std::string("\"") + KIOSK_ASSET_GEN + "\" --dist \"" + dist().string() +
-                                "\" --out \"" + out().string() + "\" --icon \"" + (root_ / "icon.rgba").string() +
-                                "\" 2>/dev/null";
+    const std::string command = std::string("\"") + KIOSK_ASSET_GEN + "\" --dist \"" + dist().string() + "\" --out \"" +
+                                out().string() + "\" --icon \"" + (root_ / "icon.rgba").string() + "\" 2>/dev/null";
     return std::system(command.c_str());
   }
 
@@ -80,8 +77,8 @@ TEST_F(AssetGenerator, EmbedsEveryFileWithItsKey) {
   write(dist() / "a \"quoted\" name.txt", "x");
   ASSERT_EQ(generate(), 0);
   const std::string table = read(out() / "asset_table.cpp");
-  for (const char* key : {"\"/index.html\"", "\"/assets/main.js\"", "\"/assets/legacy.js\"",
-                          "\"/a \\042quoted\\042 name.txt\""}) {
+  for (const char* key :
+       {"\"/index.html\"", "\"/assets/main.js\"", "\"/assets/legacy.js\"", "\"/a \\042quoted\\042 name.txt\""}) {
     EXPECT_NE(table.find(key), std::string::npos) << key;
   }
   EXPECT_TRUE(fs::exists(out() / "asset_blob.S"));

@@ -22,19 +22,17 @@ struct KeyCase {
 class ServingRule : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ServingRule, ResolvesTheRequestToItsKey) {
-  const std::set<std::string, std::less<>> keys = {"/index.html",          "/assets/index-1.js",
-                                                   "/dashboard-screen.png", "/help.html",
-                                                   "/assets/a b.js",        "/caf\xc3\xa9.svg"};
+  const std::set<std::string, std::less<>> keys = {"/index.html", "/assets/index-1.js", "/dashboard-screen.png",
+                                                   "/help.html",  "/assets/a b.js",     "/caf\xc3\xa9.svg"};
   const auto is_key = [&](std::string_view k) { return keys.contains(k); };
   EXPECT_EQ(resolve_asset_key(GetParam().request, is_key), GetParam().served);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ServingRule,
-    ::testing::Values(KeyCase{"/", "/index.html"}, KeyCase{"", "/index.html"},
-                      KeyCase{"/index.html", "/index.html"}, KeyCase{"/login", "/index.html"},
-                      KeyCase{"/stock/kits/", "/index.html"}, KeyCase{"/stock/kits", "/index.html"},
-                      KeyCase{"/dashboard-screen.png", "/dashboard-screen.png"},
+    ::testing::Values(KeyCase{"/", "/index.html"}, KeyCase{"", "/index.html"}, KeyCase{"/index.html", "/index.html"},
+                      KeyCase{"/login", "/index.html"}, KeyCase{"/stock/kits/", "/index.html"},
+                      KeyCase{"/stock/kits", "/index.html"}, KeyCase{"/dashboard-screen.png", "/dashboard-screen.png"},
                       KeyCase{"/assets/index-1.js", "/assets/index-1.js"},
                       KeyCase{"/assets/index-1.js/", "/assets/index-1.js"}, KeyCase{"/help", "/help.html"},
                       KeyCase{"/help/", "/help.html"}, KeyCase{"/assets/a%20b.js", "/assets/a b.js"},
@@ -44,9 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PercentDecode, DecodesOnlyCompleteEscapes) {
   const std::pair<std::string, std::string> cases[] = {
-      {"%41", "A"},         {"a%2Fb", "a/b"}, {"%e2%82%AC", "\xe2\x82\xac"}, {"%4", "%4"},
-      {"100%", "100%"},     {"%zz1", "%zz1"}, {"a+b", "a+b"},               {"%%41", "%A"},
-      {"%00x", std::string("\0x", 2)},
+      {"%41", "A"},   {"a%2Fb", "a/b"}, {"%e2%82%AC", "\xe2\x82\xac"},
+      {"%4", "%4"},   {"100%", "100%"}, {"%zz1", "%zz1"},
+      {"a+b", "a+b"}, {"%%41", "%A"},   {"%00x", std::string("\0x", 2)},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(percent_decode(in), out) << in;
 }
@@ -136,7 +134,9 @@ TEST(CompiledAssets, CarryTheHashOfThePageScript) {
   EXPECT_TRUE(table.script_hashes[0].ends_with("='"));
 }
 
-TEST(CompiledAssets, WindowIconIs32By32Rgba) { EXPECT_EQ(window_icon_rgba().size(), 32u * 32u * 4u); }
+TEST(CompiledAssets, WindowIconIs32By32Rgba) {
+  EXPECT_EQ(window_icon_rgba().size(), 32u * 32u * 4u);
+}
 
 }  // namespace
 }  // namespace kiosk::assets

@@ -12,8 +12,8 @@ namespace kiosk::assets {
 namespace {
 
 std::vector<std::string> page_like_keys() {
-  std::vector<std::string> keys = {"/index.html", "/assets/index-8eFiT5bK.js", "/assets/index-WJPEEuX2.css",
-                                   "/logo-vertical.png", "/logo-horizontal.png", "/placeholder.svg"};
+  std::vector<std::string> keys = {"/index.html",        "/assets/index-8eFiT5bK.js", "/assets/index-WJPEEuX2.css",
+                                   "/logo-vertical.png", "/logo-horizontal.png",      "/placeholder.svg"};
   for (const char* net : {"ssd_mobilenetv1", "face_landmark_68", "face_recognition", "tiny_face_detector", "mtcnn"}) {
     keys.push_back(std::string("/models/") + net + "_model-weights_manifest.json");
     keys.push_back(std::string("/models/") + net + "_model-shard1");

@@ -22,11 +22,14 @@ namespace {
 using testing::DevhostProcess;
 using testing::FakeBackend;
 
-std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 constexpr const char* kOrdinaryCall = R"({"command":"get","args":{"input":{"entity":"kits","id":"2"}}})";
 constexpr const char* kOrdinaryReply = R"({"ok":true,"value":{"data":{"id":2,"name":"Caixa 2"}}})";
-constexpr const char* kTooDeepReply = R"({"ok":false,"error":"error decoding response body: JSON nested deeper than 64 levels"})";
+constexpr const char* kTooDeepReply =
+    R"({"ok":false,"error":"error decoding response body: JSON nested deeper than 64 levels"})";
 
 std::string call(int port, const std::string& body) {
   httplib::Client client("127.0.0.1", port);
@@ -69,8 +72,8 @@ TEST(DevhostHostileBackend, RepliesAndCallsNestedTooDeepAreAnsweredWithAnErrorTe
   const std::vector<Case> cases{
       {"get of a kit whose field nests 48,000 deep", R"({"command":"get","args":{"input":{"entity":"kits","id":"1"}}})",
        kTooDeepReply},
-      {"delete of that kit",
-       R"({"command":"delete","args":{"input":{"entity":"kits","id":"1"},"token":"t"}})", kTooDeepReply},
+      {"delete of that kit", R"({"command":"delete","args":{"input":{"entity":"kits","id":"1"},"token":"t"}})",
+       kTooDeepReply},
       {"get of a list nested 50,000 deep", R"({"command":"get","args":{"input":{"entity":"kits"}}})", kTooDeepReply},
       {"save answered 50,000 deep",
        R"({"command":"save","args":{"input":{"entity":"kits","body":{"name":"A"}},"token":"t"}})", kTooDeepReply},
@@ -156,8 +159,8 @@ TEST(DevhostHostileBackend, AServiceThatNeverAnswersFailsTheCallAfterTheStallTim
   EXPECT_EQ(backend.held(), 1);
 
   // 3 s of one byte every 50 ms is slow, not stalled.
-  const Json trickled = Json::parse(call(devhost.port(), R"({"command":"get","args":{"input":{"entity":"trickle"}}})"),
-                                    nullptr, false);
+  const Json trickled =
+      Json::parse(call(devhost.port(), R"({"command":"get","args":{"input":{"entity":"trickle"}}})"), nullptr, false);
   EXPECT_EQ(trickled.value("ok", false), true) << trickled.dump();
   EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
 }

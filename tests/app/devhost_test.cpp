@@ -210,8 +210,9 @@ TEST(Devhost, RefusesForeignHostsAndOrigins) {
 }
 
 std::filesystem::path write_key_file(const std::string& key) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("devhost-key-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  auto path =
+      std::filesystem::temp_directory_path() / ("devhost-key-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::ofstream(path) << key << "\n";
   return path;
 }
@@ -228,11 +229,11 @@ TEST(Devhost, ReadsThroughTheBackendWithTheServiceKeyFromItsFileAndNeverPrintsIt
   });
   const auto key_file = write_key_file(key);
   {
-    DevhostProcess devhost({"--backend", backend.url() + "/", "--service-key-file", key_file.string(), "--env",
-                            "development"});
+    DevhostProcess devhost(
+        {"--backend", backend.url() + "/", "--service-key-file", key_file.string(), "--env", "development"});
     auto client = client_for(devhost.port());
-    auto response = client.Post("/ipc", R"({"command":"get","args":{"input":{"entity":"kits","id":"3"}}})",
-                                "application/json");
+    auto response =
+        client.Post("/ipc", R"({"command":"get","args":{"input":{"entity":"kits","id":"3"}}})", "application/json");
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 200);
     EXPECT_EQ(response->body, R"({"ok":true,"value":{"data":{"id":3,"name":"Caixa 3"},"meta":{}}})");
@@ -241,7 +242,7 @@ TEST(Devhost, ReadsThroughTheBackendWithTheServiceKeyFromItsFileAndNeverPrintsIt
       EXPECT_EQ(seen_path, "/api/kits/3");
       EXPECT_EQ(seen_authorization, "Bearer " + key);
     }
-    for (const char* path : {"/", "/ipc", "/service-key", "/../" }) {
+    for (const char* path : {"/", "/ipc", "/service-key", "/../"}) {
       auto page = client.Get(path);
       ASSERT_TRUE(page);
       EXPECT_EQ(page->body.find(key), std::string::npos) << path;
@@ -276,8 +277,8 @@ TEST(Devhost, KeepsFiftyWaitingCallsInFlightAtOnce) {
   for (int i = 0; i < kCalls; ++i) {
     calls.push_back(std::async(std::launch::async, [port = devhost.port()] {
       auto client = client_for(port);
-      auto response = client.Post("/ipc", R"({"command":"get","args":{"input":{"entity":"kits"}}})",
-                                  "application/json");
+      auto response =
+          client.Post("/ipc", R"({"command":"get","args":{"input":{"entity":"kits"}}})", "application/json");
       return response && response->body == R"({"ok":true,"value":{"data":[]}})" ? 1 : 0;
     }));
   }

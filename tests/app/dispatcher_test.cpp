@@ -127,14 +127,14 @@ PageCall call(std::string command, std::optional<Json> args, Answers& answers) {
 }
 
 TEST(Dispatcher, LeavesNamesItDoesNotKnowUnhandledAndRunsNothing) {
-  for (const char* name : {"Get", "get ", " get", "GET", "save\n", "tare", "get_thermometer_data ",
-                           "", "plugin:app|version", "remove"}) {
+  for (const char* name :
+       {"Get", "get ", " get", "GET", "save\n", "tare", "get_thermometer_data ", "", "plugin:app|version", "remove"}) {
     FakeBodies fake;
     HeldRuntime runtime;
     Answers answers;
     EXPECT_FALSE(command_dispatcher(
-        call(name, Json::parse(R"({"input":{"entity":"kits"},"token":"t","filePath":"/x"})"), answers),
-        fake.bodies(), runtime))
+        call(name, Json::parse(R"({"input":{"entity":"kits"},"token":"t","filePath":"/x"})"), answers), fake.bodies(),
+        runtime))
         << name;
     runtime.run_all();
     EXPECT_EQ(runtime.pending(), 0u);
@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgumentCase{"save", R"({"input":{"entity":"kits"}})",
                      "invalid args `token` for command `save`: command save missing required key token"},
-        ArgumentCase{"save", "{}",
-                     "invalid args `input` for command `save`: command save missing required key input"},
+        ArgumentCase{"save", "{}", "invalid args `input` for command `save`: command save missing required key input"},
         ArgumentCase{"save", R"({"input":{"entity":"kits"},"token":5})",
                      "invalid args `token` for command `save`: invalid type: integer `5`, expected a string"},
         ArgumentCase{"save", R"({"input":{"id":"1"},"token":"t"})",
@@ -234,14 +233,13 @@ TEST(Dispatcher, PassesBackendRepliesAndErrorsThrough) {
   HeldRuntime runtime;
   Answers answers;
   auto bodies = fake.bodies();
-  command_dispatcher(call("save", Json::parse(R"({"token":"tok","input":{"entity":"kits","id":"3"}})"),
-                          answers),
+  command_dispatcher(call("save", Json::parse(R"({"token":"tok","input":{"entity":"kits","id":"3"}})"), answers),
                      bodies, runtime);
-  command_dispatcher(call("delete", Json::parse(R"({"input":{"entity":"kits"},"token":"t2"})"), answers),
-                     bodies, runtime);
-  command_dispatcher(call("face_authenticate",
-                          Json::parse(R"({"input":{"descriptor":[0.5,1],"location":9}})"), answers),
-                     bodies, runtime);
+  command_dispatcher(call("delete", Json::parse(R"({"input":{"entity":"kits"},"token":"t2"})"), answers), bodies,
+                     runtime);
+  command_dispatcher(
+      call("face_authenticate", Json::parse(R"({"input":{"descriptor":[0.5,1],"location":9}})"), answers), bodies,
+      runtime);
   runtime.run_all();
   auto list = answers.list();
   ASSERT_EQ(list.size(), 3u);
@@ -276,8 +274,8 @@ TEST(Dispatcher, SaveHandsTheInputAndTokenToItsBody) {
 TEST(Dispatcher, GetWithAnExtraTokenBehavesLikeGet) {
   std::vector<Json> replies;
   std::vector<FetchDataAsyncInput> inputs;
-  for (const char* args : {R"({"input":{"entity":"kits","id":"3"}})",
-                           R"({"input":{"entity":"kits","id":"3"},"token":"t"})"}) {
+  for (const char* args :
+       {R"({"input":{"entity":"kits","id":"3"}})", R"({"input":{"entity":"kits","id":"3"},"token":"t"})"}) {
     FakeBodies fake;
     HeldRuntime runtime;
     Answers answers;
@@ -300,8 +298,7 @@ TEST(Dispatcher, AuthenticateReadsASignedLocation) {
   HeldRuntime runtime;
   Answers answers;
   command_dispatcher(
-      call("authenticate", Json::parse(R"({"input":{"identifier":"ana","password":"pw","location":-1}})"),
-           answers),
+      call("authenticate", Json::parse(R"({"input":{"identifier":"ana","password":"pw","location":-1}})"), answers),
       fake.bodies(), runtime);
   runtime.run_all();
   ASSERT_TRUE(fake.auth_input);
@@ -335,8 +332,7 @@ TEST(Dispatcher, ThermometerRunsOnTheCallingThreadBeforeReturning) {
   FakeBodies fake;
   HeldRuntime runtime;
   Answers answers;
-  ASSERT_TRUE(command_dispatcher(call("get_thermometer_data", Json::parse(R"({"filePath":"/var/log/t"})"),
-                                      answers),
+  ASSERT_TRUE(command_dispatcher(call("get_thermometer_data", Json::parse(R"({"filePath":"/var/log/t"})"), answers),
                                  fake.bodies(), runtime));
   EXPECT_EQ(runtime.pending(), 0u);
   EXPECT_EQ(fake.thermometer_thread, std::this_thread::get_id());
@@ -355,8 +351,7 @@ TEST(Dispatcher, ThermometerErrorsAreAnsweredAsText) {
   };
   HeldRuntime runtime;
   Answers answers;
-  command_dispatcher(call("get_thermometer_data", Json::parse(R"({"filePath":"/x"})"), answers), bodies,
-                     runtime);
+  command_dispatcher(call("get_thermometer_data", Json::parse(R"({"filePath":"/x"})"), answers), bodies, runtime);
   auto list = answers.list();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_FALSE(list[0].ok);
@@ -397,8 +392,8 @@ TEST(Dispatcher, FaultyBodiesAnswerTheirCallExactlyOnce) {
     bodies.get = c.get;
     HeldRuntime runtime;
     Answers answers;
-    ASSERT_TRUE(command_dispatcher(call("get", Json::parse(R"({"input":{"entity":"kits"}})"), answers),
-                                   bodies, runtime));
+    ASSERT_TRUE(
+        command_dispatcher(call("get", Json::parse(R"({"input":{"entity":"kits"}})"), answers), bodies, runtime));
     runtime.run_all();
     auto list = answers.list();
     ASSERT_EQ(list.size(), 1u) << c.name;
@@ -414,8 +409,8 @@ TEST(Dispatcher, ThrowingThermometerBodyStillAnswers) {
   bodies.get_thermometer_data = [](const std::string&) -> Result<Json> { throw std::runtime_error("io"); };
   HeldRuntime runtime;
   Answers answers;
-  EXPECT_TRUE(command_dispatcher(call("get_thermometer_data", Json::parse(R"({"filePath":"/x"})"), answers),
-                                 bodies, runtime));
+  EXPECT_TRUE(
+      command_dispatcher(call("get_thermometer_data", Json::parse(R"({"filePath":"/x"})"), answers), bodies, runtime));
   auto list = answers.list();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].value, Json("Command get_thermometer_data failed unexpectedly: io"));
@@ -426,8 +421,7 @@ TEST(Dispatcher, ACallWhoseTaskIsDroppedIsStillAnswered) {
   Answers answers;
   {
     HeldRuntime runtime;
-    command_dispatcher(call("get", Json::parse(R"({"input":{"entity":"kits"}})"), answers), fake.bodies(),
-                       runtime);
+    command_dispatcher(call("get", Json::parse(R"({"input":{"entity":"kits"}})"), answers), fake.bodies(), runtime);
   }
   auto list = answers.list();
   ASSERT_EQ(list.size(), 1u);

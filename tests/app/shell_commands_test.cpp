@@ -19,8 +19,8 @@ TEST(ShellCommands, AnswersTheVersionAndName) {
 }
 
 TEST(ShellCommands, RefusesOtherShellNamesAsNotFound) {
-  for (const char* command : {"plugin:app|Version", "plugin:app|version ", "plugin:", "plugin:shell|open",
-                              "plugin:updater|check"}) {
+  for (const char* command :
+       {"plugin:app|Version", "plugin:app|version ", "plugin:", "plugin:shell|open", "plugin:updater|check"}) {
     auto answer = answer_plugin_call(command, Json::object());
     ASSERT_TRUE(answer) << command;
     ASSERT_FALSE(*answer) << command;

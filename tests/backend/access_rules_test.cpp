@@ -34,8 +34,7 @@ TEST_F(AccessRules, NoRestWriteChangesWhoSignsInWhere) {
   const auto who_where = [&] {
     std::vector<std::vector<std::int64_t>> out;
     const auto users = service->get("/api/users?populate=locations&sort=id").second;
-    for (const auto& user : users["data"])
-      out.push_back(content_test::ids_of(user["locations"]));
+    for (const auto& user : users["data"]) out.push_back(content_test::ids_of(user["locations"]));
     return out;
   };
   const auto before = who_where();

@@ -54,11 +54,8 @@ void write_for(const ServiceProcess& service, const std::string& token, int writ
   const auto user = ServiceProcess::bearer(token);
   const int kit = 1 + writer % 2;  // both seeded kits, each saved by eight writers at once
   for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
-    const kiosk::Json entry = {{"data",
-                                {{"kit", kit},
-                                 {"kitLogType", 2},
-                                 {"user", 1},
-                                 {"newData", {{"writer", writer}, {"n", n}}}}}};
+    const kiosk::Json entry = {
+        {"data", {{"kit", kit}, {"kitLogType", 2}, {"user", 1}, {"newData", {{"writer", writer}, {"n", n}}}}}};
     auto created = client.Post("/api/kit-logs", user, entry.dump(), "application/json");
     if (!created || created->status != 200) {
       tally.faults.push_back("create: " + (created ? std::to_string(created->status) + " " + created->body
@@ -74,7 +71,8 @@ void write_for(const ServiceProcess& service, const std::string& token, int writ
                              (read ? std::to_string(read->status) : httplib::to_string(read.error())));
     } else {
       const auto data = kiosk::Json::parse(read->body)["data"];
-      if (data["newData"] != entry["data"]["newData"]) tally.faults.push_back("entry " + std::to_string(id) + " differs: " + data.dump());
+      if (data["newData"] != entry["data"]["newData"])
+        tally.faults.push_back("entry " + std::to_string(id) + " differs: " + data.dump());
     }
 
     const kiosk::Json save = {{"data", {{"doctor", "Dr. " + std::to_string(writer) + "-" + std::to_string(n)}}}};
@@ -132,8 +130,8 @@ TEST(ConcurrentWriters, EveryEntryReadsBackWithoutServerErrorsAndMemoryStaysFlat
   const double first = mean(rss.begin(), rss.begin() + third);
   const double last = mean(rss.end() - third, rss.end());
   // Caches fill during the first seconds; a leak per request would outgrow this many times over.
-  EXPECT_LT(last, first * 1.5 + 32 * 1024) << "resident KiB: first third " << first << ", last third " << last
-                                            << ", entries written " << written;
+  EXPECT_LT(last, first * 1.5 + 32 * 1024)
+      << "resident KiB: first third " << first << ", last third " << last << ", entries written " << written;
   std::printf("concurrent writers: %zu entries, resident KiB %.0f -> %.0f\n", written, first, last);
 #endif
 }

@@ -17,8 +17,8 @@ struct DemoAccount {
 };
 
 const std::vector<DemoAccount> kAccounts = {
-    {"limpeza", "demo-limpeza", 1}, {"inspecao", "demo-inspecao", 2}, {"estoque", "demo-estoque", 3},
-    {"centro", "demo-centro", 4},   {"sala", "demo-sala", 5},         {"agenda", "demo-agenda", 9},
+    {"limpeza", "demo-limpeza", 1},       {"inspecao", "demo-inspecao", 2}, {"estoque", "demo-estoque", 3},
+    {"centro", "demo-centro", 4},         {"sala", "demo-sala", 5},         {"agenda", "demo-agenda", 9},
     {"supervisor", "demo-supervisor", 3},
 };
 
@@ -53,8 +53,9 @@ TEST_F(DemoSeed, EveryAccountHasAPortraitAndADescriptorThatSignsOnlyItIn) {
     EXPECT_EQ(picture->body.substr(0, 3), "\xFF\xD8\xFF");
 
     // The supervisor shares every place: each face must still find only its own account.
-    auto [face_status, face] = service->send_json(
-        "POST", "/api/face-auth", {{"descriptor", media["descriptor"]}, {"location", account.location}}, service->key());
+    auto [face_status, face] =
+        service->send_json("POST", "/api/face-auth",
+                           {{"descriptor", media["descriptor"]}, {"location", account.location}}, service->key());
     ASSERT_EQ(face_status, 200) << face.dump();
     EXPECT_EQ(face["user"]["id"], me["id"]);
   }

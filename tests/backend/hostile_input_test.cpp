@@ -88,10 +88,10 @@ TEST_F(HostileInput, MediaPathsCannotLeaveTheMediaFolder) {
 
 TEST_F(HostileInput, AnUploadNamedWithAPathIsStoredUnderItsOwnName) {
   auto c = service->client();
-  auto res = c.Post("/api/kits?populate=photo", ServiceProcess::bearer(token),
-                    httplib::MultipartFormDataItems{
-                        {"files.photo", picture(40, 30, "png"), "../../../etc/evil.png", "image/png"},
-                        {"data", R"({"name":"Sonda"})", "", ""}});
+  auto res = c.Post(
+      "/api/kits?populate=photo", ServiceProcess::bearer(token),
+      httplib::MultipartFormDataItems{{"files.photo", picture(40, 30, "png"), "../../../etc/evil.png", "image/png"},
+                                      {"data", R"({"name":"Sonda"})", "", ""}});
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
   const auto photo = kiosk::Json::parse(res->body)["data"]["photo"];

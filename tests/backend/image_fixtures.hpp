@@ -16,8 +16,10 @@ inline std::string picture(int width, int height, const std::string& format) {
   VipsImage* image = vips_image_new_from_buffer(png->data(), png->size(), "", nullptr);
   void* buffer = nullptr;
   size_t length = 0;
-  if (format == "jpeg") vips_jpegsave_buffer(image, &buffer, &length, nullptr);
-  else vips_webpsave_buffer(image, &buffer, &length, nullptr);
+  if (format == "jpeg")
+    vips_jpegsave_buffer(image, &buffer, &length, nullptr);
+  else
+    vips_webpsave_buffer(image, &buffer, &length, nullptr);
   g_object_unref(image);
   std::string out(static_cast<const char*>(buffer), length);
   g_free(buffer);

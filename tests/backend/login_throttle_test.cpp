@@ -24,7 +24,9 @@ struct Script {
   std::vector<Step> steps;
 };
 
-void PrintTo(const Script& script, std::ostream* out) { *out << script.what; }
+void PrintTo(const Script& script, std::ostream* out) {
+  *out << script.what;
+}
 
 constexpr auto F = Op::Fail;
 constexpr auto S = Op::Succeed;
@@ -41,10 +43,18 @@ TEST_P(LoginThrottleScripts, WaitsAsScripted) {
   int index = 0;
   for (const auto& step : GetParam().steps) {
     switch (step.op) {
-      case Op::Fail: throttle.failed(step.name, step.address); break;
-      case Op::Succeed: throttle.succeeded(step.name, step.address); break;
-      case Op::Advance: now += milliseconds(step.ms); break;
-      case Op::Clear: throttle.clear(); break;
+      case Op::Fail:
+        throttle.failed(step.name, step.address);
+        break;
+      case Op::Succeed:
+        throttle.succeeded(step.name, step.address);
+        break;
+      case Op::Advance:
+        now += milliseconds(step.ms);
+        break;
+      case Op::Clear:
+        throttle.clear();
+        break;
     }
     EXPECT_EQ(throttle.wait_for(step.name, step.address).count(), step.wait_after)
         << GetParam().what << ", step " << index;
@@ -52,34 +62,72 @@ TEST_P(LoginThrottleScripts, WaitsAsScripted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Policy, LoginThrottleScripts,
-    ::testing::Values(
-        Script{"free failures, then a doubling wait up to the ceiling",
-               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
-                {A, "ana", "a", 400, 600}, {A, "ana", "a", 600, 0}, {F, "ana", "a", 0, 2000},
-                {A, "ana", "a", 2000, 0}, {F, "ana", "a", 0, 4000}, {A, "ana", "a", 4000, 0},
-                {F, "ana", "a", 0, 4000}}},
-        Script{"a success clears the name and the address",
-               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
-                {S, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000}}},
-        Script{"names wait apart: another name from the same address goes at once",
-               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
-                {A, "bia", "a", 0, 0}, {A, "ana", "b", 0, 1000}}},
-        Script{"an address that fails with many names waits for every name",
-               {{F, "n1", "a", 0, 0}, {F, "n2", "a", 0, 0}, {F, "n3", "a", 0, 0}, {F, "n4", "a", 0, 0},
-                {F, "n5", "a", 0, 0}, {F, "n6", "a", 0, 0}, {F, "n7", "a", 0, 10000}, {A, "new", "a", 0, 10000}, {A, "new", "b", 0, 0},
-                {A, "new", "a", 10000, 0}}},
-        Script{"a name left alone long enough is forgotten",
-               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000},
-                {A, "ana", "a", 60000, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}}},
-        Script{"past the most names kept, the stalest is dropped",
-               {{F, "n1", "x1", 0, 0}, {F, "n1", "x1", 0, 0}, {F, "n1", "x1", 0, 1000}, {A, "n1", "x1", 1, 999},
-                {F, "n2", "x2", 0, 0}, {F, "n3", "x3", 0, 0}, {F, "n4", "x4", 0, 0}, {A, "n1", "x1", 0, 0}}},
-        Script{"a face login has no name: only its address counts",
-               {{F, "", "a", 0, 0}, {F, "", "a", 0, 0}, {F, "", "a", 0, 0}, {F, "", "a", 0, 0},
-                {F, "", "a", 0, 0}, {F, "", "a", 0, 0}, {F, "", "a", 0, 10000}, {S, "", "a", 0, 0}}},
-        Script{"cleared, every wait is gone",
-               {{F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 0}, {F, "ana", "a", 0, 1000}, {Op::Clear, "ana", "a", 0, 0}}}));
+INSTANTIATE_TEST_SUITE_P(Policy, LoginThrottleScripts,
+                         ::testing::Values(Script{"free failures, then a doubling wait up to the ceiling",
+                                                  {{F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 1000},
+                                                   {A, "ana", "a", 400, 600},
+                                                   {A, "ana", "a", 600, 0},
+                                                   {F, "ana", "a", 0, 2000},
+                                                   {A, "ana", "a", 2000, 0},
+                                                   {F, "ana", "a", 0, 4000},
+                                                   {A, "ana", "a", 4000, 0},
+                                                   {F, "ana", "a", 0, 4000}}},
+                                           Script{"a success clears the name and the address",
+                                                  {{F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 1000},
+                                                   {S, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 1000}}},
+                                           Script{"names wait apart: another name from the same address goes at once",
+                                                  {{F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 1000},
+                                                   {A, "bia", "a", 0, 0},
+                                                   {A, "ana", "b", 0, 1000}}},
+                                           Script{"an address that fails with many names waits for every name",
+                                                  {{F, "n1", "a", 0, 0},
+                                                   {F, "n2", "a", 0, 0},
+                                                   {F, "n3", "a", 0, 0},
+                                                   {F, "n4", "a", 0, 0},
+                                                   {F, "n5", "a", 0, 0},
+                                                   {F, "n6", "a", 0, 0},
+                                                   {F, "n7", "a", 0, 10000},
+                                                   {A, "new", "a", 0, 10000},
+                                                   {A, "new", "b", 0, 0},
+                                                   {A, "new", "a", 10000, 0}}},
+                                           Script{"a name left alone long enough is forgotten",
+                                                  {{F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 1000},
+                                                   {A, "ana", "a", 60000, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0}}},
+                                           Script{"past the most names kept, the stalest is dropped",
+                                                  {{F, "n1", "x1", 0, 0},
+                                                   {F, "n1", "x1", 0, 0},
+                                                   {F, "n1", "x1", 0, 1000},
+                                                   {A, "n1", "x1", 1, 999},
+                                                   {F, "n2", "x2", 0, 0},
+                                                   {F, "n3", "x3", 0, 0},
+                                                   {F, "n4", "x4", 0, 0},
+                                                   {A, "n1", "x1", 0, 0}}},
+                                           Script{"a face login has no name: only its address counts",
+                                                  {{F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 10000},
+                                                   {S, "", "a", 0, 0}}},
+                                           Script{"cleared, every wait is gone",
+                                                  {{F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 0},
+                                                   {F, "ana", "a", 0, 1000},
+                                                   {Op::Clear, "ana", "a", 0, 0}}}));
 
 }  // namespace

@@ -18,25 +18,37 @@ class QueryConventions : public content_test::SharedService {
     ASSERT_FALSE(token.empty());
     // Seed kits 1 (Stock, status 1, 4.2) and 2 (Cleaning, status 8, 5.5), then:
     const kiosk::Json kits[] = {
-        {{"name", "Alfa 100%"}, {"barcode", "ABC_1"}, {"status", 1}, {"location", 3},
-         {"hasWeightDivergence", true}, {"finalWeight", 5}},                                    // 3
-        {{"name", "alfa beta"}, {"barcode", "abc-2"}, {"status", "7"}, {"location", 4},
-         {"hasWeightDivergence", false}, {"finalWeight", 2.5}},                                 // 4
-        {{"name", "Gama"}, {"barcode", "X"}, {"location", 5}},                                  // 5
-        {{"name", "Ágata"}, {"barcode", "AXC1"}, {"status", 1}, {"location", 1},
-         {"hasWeightDivergence", false}, {"finalWeight", 1}},                                   // 6
+        {{"name", "Alfa 100%"},
+         {"barcode", "ABC_1"},
+         {"status", 1},
+         {"location", 3},
+         {"hasWeightDivergence", true},
+         {"finalWeight", 5}},  // 3
+        {{"name", "alfa beta"},
+         {"barcode", "abc-2"},
+         {"status", "7"},
+         {"location", 4},
+         {"hasWeightDivergence", false},
+         {"finalWeight", 2.5}},                                 // 4
+        {{"name", "Gama"}, {"barcode", "X"}, {"location", 5}},  // 5
+        {{"name", "Ágata"},
+         {"barcode", "AXC1"},
+         {"status", 1},
+         {"location", 1},
+         {"hasWeightDivergence", false},
+         {"finalWeight", 1}},  // 6
     };
     for (const auto& kit : kits) create("kits", kit);
     const kiosk::Json surgeries[] = {
-        {{"name", "A"}, {"startDate", "2030-01-01T10:00:00.000Z"}, {"kits", {3, 4}}},         // 2
-        {{"name", "B"}, {"startDate", "2030-01-01T23:30:00-03:00"}, {"kits", {"1"}}},         // 3
-        {{"name", "C"}},                                                                          // 4
+        {{"name", "A"}, {"startDate", "2030-01-01T10:00:00.000Z"}, {"kits", {3, 4}}},  // 2
+        {{"name", "B"}, {"startDate", "2030-01-01T23:30:00-03:00"}, {"kits", {"1"}}},  // 3
+        {{"name", "C"}},                                                               // 4
     };
     for (const auto& s : surgeries) create("surgeries", s);
   }
   static void create(const std::string& collection, const kiosk::Json& data) {
-    auto [status, body] = service->send_json("POST", "/api/" + collection, {{"data", data}},
-                                             ServiceProcess::bearer(token));
+    auto [status, body] =
+        service->send_json("POST", "/api/" + collection, {{"data", data}}, ServiceProcess::bearer(token));
     ASSERT_EQ(status, 200) << body.dump();
   }
   static std::string token;
@@ -99,23 +111,28 @@ TEST_F(QueryConventions, AnswersEachConventionWithTheMatchingRecords) {
       {"to-many nested path", "/api/departments?filters[locations][module_role][is_surgery_room][$eq]=true", {1}},
       {"to-many $null", "/api/departments?filters[locations][$null]=true", {2}},
       {"siblings on one related record (none)",
-       "/api/surgeries?filters[kits][id][$eq]=3&filters[kits][status][$eq]=7", {}},
+       "/api/surgeries?filters[kits][id][$eq]=3&filters[kits][status][$eq]=7",
+       {}},
       {"siblings on one related record (one)",
-       "/api/surgeries?filters[kits][id][$eq]=4&filters[kits][status][$eq]=7", {2}},
+       "/api/surgeries?filters[kits][id][$eq]=4&filters[kits][status][$eq]=7",
+       {2}},
       {"inverse to-many", "/api/kits?filters[surgeries][name][$eq]=B", {1}},
       {"date alone is midnight UTC", "/api/surgeries?filters[startDate][$gte]=2030-01-02", {3}},
       {"offset compared as an instant",
        "/api/surgeries?filters[startDate][$lte]=2030-01-01T23:59:59-03:00&filters[startDate][$gte]=2030-01-01",
        {2, 3}},
       {"Z compared as an instant",
-       "/api/surgeries?filters[startDate][$gte]=2030-01-01T10:00:00Z&filters[startDate][$lte]=2030-01-01T10:00:00.000%2B00:00",
+       "/api/"
+       "surgeries?filters[startDate][$gte]=2030-01-01T10:00:00Z&filters[startDate][$lte]=2030-01-01T10:00:00.000%2B00:"
+       "00",
        {2}},
       {"null date never matches", "/api/surgeries?filters[startDate][$lte]=2100-01-01", {1, 2, 3}},
       {"date $null", "/api/surgeries?filters[startDate][$null]=true", {4}},
       {"sort desc, nulls last", "/api/kits?sort=finalWeight:desc", {2, 3, 1, 4, 6, 5}},
       {"sort without direction", "/api/kits?sort=finalWeight", {5, 6, 4, 1, 3, 2}},
       {"sort ties broken by id", "/api/kits?sort[0]=hasWeightDivergence:desc", {3, 1, 2, 4, 5, 6}},
-      {"sort by a relation's field, then id desc", "/api/kits?sort[0]=location.name:asc&sort[1]=id:desc",
+      {"sort by a relation's field, then id desc",
+       "/api/kits?sort[0]=location.name:asc&sort[1]=id:desc",
        {6, 2, 5, 3, 1, 4}},
       {"comma sort list", "/api/kits?sort=location.name:asc,id:desc", {6, 2, 5, 3, 1, 4}},
       {"encoded sort", "/api/kits?sort%5B0%5D=finalWeight%3Adesc", {2, 3, 1, 4, 6, 5}},

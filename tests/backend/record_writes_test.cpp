@@ -54,8 +54,9 @@ TEST_F(RecordWrites, MultipartCreateStoresDataAndPhotoWithItsFormats) {
 
   // Every URL is served, and is the image it claims.
   auto c = service->client();
-  for (const std::string& url : {photo["url"].get<std::string>(), photo["formats"]["thumbnail"]["url"].get<std::string>(),
-                                photo["formats"]["small"]["url"].get<std::string>()}) {
+  for (const std::string& url :
+       {photo["url"].get<std::string>(), photo["formats"]["thumbnail"]["url"].get<std::string>(),
+        photo["formats"]["small"]["url"].get<std::string>()}) {
     auto got = c.Get(url.c_str());
     ASSERT_TRUE(got) << url;
     EXPECT_EQ(got->status, 200) << url;
@@ -71,10 +72,8 @@ TEST_F(RecordWrites, FormatsExistOnlyForImagesLargerThanTheirSize) {
     std::string mime;
   };
   const std::vector<Case> cases = {
-      {200, 100, "png", false, false, "image/png"},
-      {245, 156, "png", false, false, "image/png"},
-      {400, 100, "jpeg", true, false, "image/jpeg"},
-      {240, 300, "webp", true, false, "image/webp"},
+      {200, 100, "png", false, false, "image/png"},  {245, 156, "png", false, false, "image/png"},
+      {400, 100, "jpeg", true, false, "image/jpeg"}, {240, 300, "webp", true, false, "image/webp"},
       {501, 100, "webp", true, true, "image/webp"},
   };
   for (const auto& c : cases) {
@@ -126,8 +125,8 @@ TEST_F(RecordWrites, ReducedCopiesHaveTheirSizesAndTheUploadsBandsAndAlpha) {
     double alpha;  // -1: none
   };
   const std::vector<Case> cases = {
-      {"opaque RGBA PNG of a kit photo's size", content_test::picture_with_alpha(1152, 648, 255), "image/png", 245,
-       138, 500, 281, 4, 255},
+      {"opaque RGBA PNG of a kit photo's size", content_test::picture_with_alpha(1152, 648, 255), "image/png", 245, 138,
+       500, 281, 4, 255},
       {"translucent RGBA PNG", content_test::picture_with_alpha(1999, 1001, 128), "image/png", 245, 123, 500, 250, 4,
        128},
       {"RGB PNG", picture(1999, 1001, "png"), "image/png", 245, 123, 500, 250, 3, -1},
@@ -166,8 +165,8 @@ TEST_F(RecordWrites, ReducedCopiesHaveTheirSizesAndTheUploadsBandsAndAlpha) {
 
 TEST_F(RecordWrites, UpdateSetsOnlyTheGivenFields) {
   auto before = kit(1);
-  auto [status, body] = service->send_json("PUT", "/api/kits/1?populate=location", {{"data", {{"location", "1"}}}},
-                                           user());
+  auto [status, body] =
+      service->send_json("PUT", "/api/kits/1?populate=location", {{"data", {{"location", "1"}}}}, user());
   ASSERT_EQ(status, 200) << body.dump();
   EXPECT_EQ(body["data"]["location"]["name"], "Cleaning");
   auto after = kit(1, "populate=location,status");
@@ -221,13 +220,13 @@ TEST_F(RecordWrites, UpdateWithNothingToSetStampsUpdatedAtAndChangesNothingElse)
 }
 
 TEST_F(RecordWrites, ToManyRelationsAreWrittenFromEitherSide) {
-  auto [s1, surgery] = service->send_json("PUT", "/api/surgeries/1?populate=kits", {{"data", {{"kits", {2, "1"}}}}},
-                                          user());
+  auto [s1, surgery] =
+      service->send_json("PUT", "/api/surgeries/1?populate=kits", {{"data", {{"kits", {2, "1"}}}}}, user());
   ASSERT_EQ(s1, 200) << surgery.dump();
   EXPECT_EQ(content_test::ids_of(surgery["data"]["kits"]), (std::vector<std::int64_t>{2, 1}));
   EXPECT_EQ(surgery["data"]["kitsCount"], 2);
-  auto [s2, kit_reply] = service->send_json("PUT", "/api/kits/2?populate=kitItems", {{"data", {{"kitItems", {1}}}}},
-                                            user());
+  auto [s2, kit_reply] =
+      service->send_json("PUT", "/api/kits/2?populate=kitItems", {{"data", {{"kitItems", {1}}}}}, user());
   ASSERT_EQ(s2, 200);
   EXPECT_EQ(content_test::ids_of(kit_reply["data"]["kitItems"]), (std::vector<std::int64_t>{1}));
   EXPECT_EQ(kit(1)["itemsCount"], 1);  // item 1 moved from kit 1
@@ -250,13 +249,18 @@ TEST_F(RecordWrites, DeleteAnswersTheRecordAndKeepsItsItemsAndLogs) {
 
 TEST_F(RecordWrites, KitLogPostedAsJsonReadsBackPopulated) {
   kiosk::Json entry = {{"data",
-                        {{"kit", "1"}, {"kitLogType", "5"}, {"newData", {{"location", {{"id", 1}}}}},
-                         {"notifyLocations", {1, 2, 3}}, {"oldData", nullptr}, {"user", "1"}}}};
+                        {{"kit", "1"},
+                         {"kitLogType", "5"},
+                         {"newData", {{"location", {{"id", 1}}}}},
+                         {"notifyLocations", {1, 2, 3}},
+                         {"oldData", nullptr},
+                         {"user", "1"}}}};
   auto [status, body] = service->send_json("POST", "/api/kit-logs", entry, user());
   ASSERT_EQ(status, 200) << body.dump();
-  auto list = service->get(
-                         "/api/kit-logs?populate=kit,location,kitLogType,user&filters[kit][$notNull]=true"
-                         "&filters[notifyLocations][$eq]=2&filters[kitLogType][$in]=5&filters[kitLogType][$in]=4")
+  auto list = service
+                  ->get(
+                      "/api/kit-logs?populate=kit,location,kitLogType,user&filters[kit][$notNull]=true"
+                      "&filters[notifyLocations][$eq]=2&filters[kitLogType][$in]=5&filters[kitLogType][$in]=4")
                   .second;
   ASSERT_EQ(list["data"].size(), 1u) << list.dump();
   const auto& got = list["data"][0];

@@ -19,7 +19,9 @@ using content_test::ServiceProcess;
 namespace {
 
 // `depth` arrays inside one another around a number, as raw text: the test never builds the value itself.
-std::string nested_arrays(int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
+std::string nested_arrays(int depth) {
+  return std::string(depth, '[') + "1" + std::string(depth, ']');
+}
 
 // Keys go with raw brackets, values percent-encoded where they need it.
 std::string or_nested(int levels) {
@@ -37,7 +39,8 @@ std::string repeat_text(const std::string& item, int times, const std::string& g
 // Conditions on distinct fields: filters[id][$ne]=-1&filters[name][$ne]=...
 std::string filter_conditions(int count) {
   std::string out;
-  for (int i = 0; i < count; ++i) out += (i ? "&" : "") + std::string("filters[$and][") + std::to_string(i) + "][id][$ne]=-" + std::to_string(i + 1);
+  for (int i = 0; i < count; ++i)
+    out += (i ? "&" : "") + std::string("filters[$and][") + std::to_string(i) + "][id][$ne]=-" + std::to_string(i + 1);
   return out;
 }
 
@@ -153,8 +156,9 @@ TEST_F(RequestLimits, JsonNestedPastTheLimitIsRefusedInEveryBodyAndPart) {
   }
   // The multipart form's data part is read the same way.
   auto cl = service->client();
-  auto res = cl.Put("/api/kits/1", ServiceProcess::bearer(token),
-                    httplib::MultipartFormDataItems{{"data", "{\"initialWeightMeasures\":" + nested_arrays(48'000) + "}", "", ""}});
+  auto res = cl.Put(
+      "/api/kits/1", ServiceProcess::bearer(token),
+      httplib::MultipartFormDataItems{{"data", "{\"initialWeightMeasures\":" + nested_arrays(48'000) + "}", "", ""}});
   ASSERT_TRUE(res);
   expect_refusal(res->status, res->body, "64 levels", "a multipart data part");
   expect_still_answers("a multipart data part");
@@ -212,11 +216,10 @@ TEST_F(RequestLimits, QueriesPastALimitOrThatThePageNeverSendsAreInvalidParamete
       {"sort terms at the limit", "sort=" + repeat_text("name:asc", content::kMaxSortTerms, ","), 200, ""},
       {"one sort term past the limit", "sort=" + repeat_text("name:asc", content::kMaxSortTerms + 1, ","), 400,
        "at most 10 terms"},
-      {"sort terms spread over indexes", "sort[0]=" + repeat_text("id", 6, ",") + "&sort[1]=" + repeat_text("name", 6, ","),
-       400, "at most 10 terms"},
+      {"sort terms spread over indexes",
+       "sort[0]=" + repeat_text("id", 6, ",") + "&sort[1]=" + repeat_text("name", 6, ","), 400, "at most 10 terms"},
       {"populate as deep as allowed", "populate=" + populate_chain(content::kMaxPopulateDepth), 200, ""},
-      {"populate one level deeper", "populate=" + populate_chain(content::kMaxPopulateDepth + 1), 400,
-       "6 levels"},
+      {"populate one level deeper", "populate=" + populate_chain(content::kMaxPopulateDepth + 1), 400, "6 levels"},
       {"populate 18 levels deep", "populate=" + populate_chain(18), 400, "6 levels"},
       {"populate nested through its object form",
        "populate" + repeat_text("[kitItems][populate][kit][populate]", 4, "") + "=kitItems", 400, "Invalid parameter"},
@@ -237,9 +240,9 @@ TEST_F(RequestLimits, QueriesPastALimitOrThatThePageNeverSendsAreInvalidParamete
 TEST_F(RequestLimits, APopulatePathThatMultipliesItsRecordsIsRefused) {
   // One kit of 50 items: kitItems.kit.kitItems.kit.kitItems answers 50 x 50 x 50 item copies.
   for (int i = 0; i < 50; ++i) {
-    auto [status, body] = service->send_json("POST", "/api/kit-items",
-                                             {{"data", {{"name", "Item " + std::to_string(i)}, {"kit", 2}}}},
-                                             ServiceProcess::bearer(token));
+    auto [status, body] =
+        service->send_json("POST", "/api/kit-items", {{"data", {{"name", "Item " + std::to_string(i)}, {"kit", 2}}}},
+                           ServiceProcess::bearer(token));
     ASSERT_EQ(status, 200) << body.dump();
   }
   auto [refused, body] = service->get("/api/kits/2?populate=kitItems.kit.kitItems.kit.kitItems");
@@ -314,9 +317,10 @@ TEST_F(RequestLimits, APictureTooLargeToDecodeIsRefusedBeforeItIsDecoded) {
   for (int i = 0; i < 6; ++i)
     uploads.push_back(std::async(std::launch::async, [this] {
       auto cl = service->client();
-      auto res = cl.Post("/api/kits", ServiceProcess::bearer(token),
-                         httplib::MultipartFormDataItems{{"files.photo", png_claiming(20000, 20000), "f.png", "image/png"},
-                                                         {"data", R"({"name":"Bomba"})", "", ""}});
+      auto res =
+          cl.Post("/api/kits", ServiceProcess::bearer(token),
+                  httplib::MultipartFormDataItems{{"files.photo", png_claiming(20000, 20000), "f.png", "image/png"},
+                                                  {"data", R"({"name":"Bomba"})", "", ""}});
       return res ? res->status : 0;
     }));
   for (auto& u : uploads) EXPECT_EQ(u.get(), 400);
@@ -327,9 +331,10 @@ TEST_F(RequestLimits, APictureTooLargeToDecodeIsRefusedBeforeItIsDecoded) {
       << "a refused upload left a file";
   // A photo of the kiosk camera's size is still taken with both reduced copies.
   auto cl = service->client();
-  auto res = cl.Post("/api/kits?populate=photo", ServiceProcess::bearer(token),
-                     httplib::MultipartFormDataItems{{"files.photo", picture(1152, 648, "png"), "foto.png", "image/png"},
-                                                     {"data", R"({"name":"Foto"})", "", ""}});
+  auto res =
+      cl.Post("/api/kits?populate=photo", ServiceProcess::bearer(token),
+              httplib::MultipartFormDataItems{{"files.photo", picture(1152, 648, "png"), "foto.png", "image/png"},
+                                              {"data", R"({"name":"Foto"})", "", ""}});
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
   const auto photo = content_test::reply_json(res->body)["data"]["photo"];

@@ -25,8 +25,8 @@ TEST(ServiceStart, SeedsOnlyAFreshDatabase) {
     ServiceProcess first({"--seed", "test"}, {}, dir);
     ASSERT_TRUE(first.ready()) << first.start().output;
     auto token = first.login("estoque", "estoque-senha");
-    auto [status, _] = first.send_json("POST", "/api/kits", {{"data", {{"name", "Extra"}}}},
-                                       ServiceProcess::bearer(token));
+    auto [status, _] =
+        first.send_json("POST", "/api/kits", {{"data", {{"name", "Extra"}}}}, ServiceProcess::bearer(token));
     ASSERT_EQ(status, 200);
   }
   {
@@ -136,7 +136,8 @@ TEST(CreateUser, MakesAnAccountThatCanSignIn) {
   ASSERT_TRUE(service.ready());
   auto token = service.login("nova@hospital.test", "nova-senha");
   ASSERT_FALSE(token.empty());
-  auto [status, me] = service.send_json("GET", "/api/users/me?populate=locations", nullptr, ServiceProcess::bearer(token));
+  auto [status, me] =
+      service.send_json("GET", "/api/users/me?populate=locations", nullptr, ServiceProcess::bearer(token));
   ASSERT_EQ(status, 200);
   EXPECT_EQ(me["name"], "Nova Pessoa");
   EXPECT_EQ(content_test::ids_of(me["locations"]), (std::vector<std::int64_t>{2, 3}));

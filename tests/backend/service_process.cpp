@@ -28,8 +28,9 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra, std::map<std::str
   if (!env.count("CONTENT_SERVICE_KEY")) env["CONTENT_SERVICE_KEY"] = kServiceKey;
   if (!env.count("CONTENT_JWT_SECRET")) env["CONTENT_JWT_SECRET"] = kJwtSecret;
 
-  std::vector<std::string> args = {CONTENT_SERVICE_BINARY, "--port", "0", "--db", (dir_ / "content.db").string(),
-                                   "--media-dir", (dir_ / "media").string()};
+  std::vector<std::string> args = {
+      CONTENT_SERVICE_BINARY,   "--port", "0", "--db", (dir_ / "content.db").string(), "--media-dir",
+      (dir_ / "media").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];
   if (pipe(out) != 0) return;
@@ -40,8 +41,10 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra, std::map<std::str
     close(out[0]);
     close(out[1]);
     for (const auto& [k, v] : env) {
-      if (v.empty()) unsetenv(k.c_str());
-      else setenv(k.c_str(), v.c_str(), 1);
+      if (v.empty())
+        unsetenv(k.c_str());
+      else
+        setenv(k.c_str(), v.c_str(), 1);
     }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -108,8 +111,8 @@ httplib::Client ServiceProcess::client() const {
 }
 
 std::string ServiceProcess::login(const std::string& identifier, const std::string& password) const {
-  auto [status, body] = send_json("POST", "/api/auth/local", {{"identifier", identifier}, {"password", password}},
-                                  key());
+  auto [status, body] =
+      send_json("POST", "/api/auth/local", {{"identifier", identifier}, {"password", password}}, key());
   if (status != 200) return {};
   return body.value("jwt", "");
 }
@@ -125,8 +128,8 @@ std::pair<int, kiosk::Json> ServiceProcess::send_json(const std::string& method,
                                                       const kiosk::Json& body, const httplib::Headers& headers) const {
   auto c = client();
   std::string text = body.dump();
-  httplib::Result res = method == "POST"  ? c.Post(path.c_str(), headers, text, "application/json")
-                        : method == "PUT" ? c.Put(path.c_str(), headers, text, "application/json")
+  httplib::Result res = method == "POST"     ? c.Post(path.c_str(), headers, text, "application/json")
+                        : method == "PUT"    ? c.Put(path.c_str(), headers, text, "application/json")
                         : method == "DELETE" ? c.Delete(path.c_str(), headers)
                                              : c.Get(path.c_str(), headers);
   if (!res) return {0, nullptr};

@@ -28,8 +28,7 @@ class ServiceProcess {
  public:
   // extra: further command-line flags; env: replaces the two secrets when given.
   explicit ServiceProcess(std::vector<std::string> extra = {"--seed", "test", "--test-hooks"},
-                          std::map<std::string, std::string> env = {},
-                          std::filesystem::path dir = {});
+                          std::map<std::string, std::string> env = {}, std::filesystem::path dir = {});
   ~ServiceProcess();
   ServiceProcess(const ServiceProcess&) = delete;
 

@@ -10,7 +10,9 @@ namespace {
 class SignIn : public content_test::SharedService {
  protected:
   void SetUp() override { service->reset(); }
-  static kiosk::Json descriptor(double value, std::size_t n = 128) { return kiosk::Json(std::vector<double>(n, value)); }
+  static kiosk::Json descriptor(double value, std::size_t n = 128) {
+    return kiosk::Json(std::vector<double>(n, value));
+  }
 };
 
 const std::string kMePopulate =
@@ -23,17 +25,14 @@ TEST_F(SignIn, PasswordLoginByNameOrEmail) {
     int status;
   };
   const std::vector<Case> cases = {
-      {"estoque", "estoque-senha", 200},
-      {"ESTOQUE@hospital.test", "estoque-senha", 200},
-      {"estoque", "wrong", 400},
-      {"estoque", "", 400},
-      {"nobody", "estoque-senha", 400},
-      {"sala", "estoque-senha", 400},
+      {"estoque", "estoque-senha", 200}, {"ESTOQUE@hospital.test", "estoque-senha", 200},
+      {"estoque", "wrong", 400},         {"estoque", "", 400},
+      {"nobody", "estoque-senha", 400},  {"sala", "estoque-senha", 400},
   };
   for (const auto& c : cases) {
-    auto [status, body] = service->send_json(
-        "POST", "/api/auth/local", {{"identifier", c.identifier}, {"password", c.password}, {"location", 3}},
-        service->key());
+    auto [status, body] =
+        service->send_json("POST", "/api/auth/local",
+                           {{"identifier", c.identifier}, {"password", c.password}, {"location", 3}}, service->key());
     EXPECT_EQ(status, c.status) << c.identifier << "/" << c.password;
     if (c.status == 200) {
       EXPECT_EQ(body["user"]["id"], 1);
@@ -71,7 +70,8 @@ TEST_F(SignIn, UsersMeGivesTheLocationsWithTheirMenus) {
   EXPECT_TRUE(stock_found);
 
   auto face_user = service->login("rosto", "rosto-senha");
-  auto [s2, me2] = service->send_json("GET", "/api/users/me?" + kMePopulate, nullptr, ServiceProcess::bearer(face_user));
+  auto [s2, me2] =
+      service->send_json("GET", "/api/users/me?" + kMePopulate, nullptr, ServiceProcess::bearer(face_user));
   ASSERT_EQ(s2, 200);
   EXPECT_EQ(me2["user_media"]["photo"]["mime"], "image/png");
   EXPECT_EQ(me2["user_media"]["descriptor"].size(), 128u);
@@ -129,8 +129,13 @@ TEST_F(SignIn, AccessRulesRefuseAndChangeNothing) {
       {"update", "PUT", "/api/kits/1", change, 403, 403, 401},
       {"delete", "DELETE", "/api/kits/2", nullptr, 403, 403, 401},
       {"update config", "PUT", "/api/config", {{"data", {{"kit_hours_availability", 9}}}}, 403, 403, 401},
-      {"password login", "POST", "/api/auth/local", {{"identifier", "estoque"}, {"password", "estoque-senha"}}, 200,
-       403, 401},
+      {"password login",
+       "POST",
+       "/api/auth/local",
+       {{"identifier", "estoque"}, {"password", "estoque-senha"}},
+       200,
+       403,
+       401},
   };
   auto kits_before = service->get("/api/kits").second["data"];
   auto config_before = service->get("/api/config").second["data"];
@@ -190,7 +195,9 @@ TEST_F(SignIn, FaceRecordsAreWrittenOnlyForTheTokensOwnUser) {
   const std::vector<Case> refused = {
       {"create for another user", "POST", "/api/user-medias", {{"data", {{"user", 3}, {"descriptor", stranger_face}}}}},
       {"another user as text", "POST", "/api/user-medias", {{"data", {{"user", "3"}, {"descriptor", stranger_face}}}}},
-      {"another user as {id}", "POST", "/api/user-medias",
+      {"another user as {id}",
+       "POST",
+       "/api/user-medias",
        {{"data", {{"user", {{"id", 3}}}, {"descriptor", stranger_face}}}}},
       {"create for nobody", "POST", "/api/user-medias", {{"data", {{"user", nullptr}, {"descriptor", stranger_face}}}}},
       {"create without a user", "POST", "/api/user-medias", {{"data", {{"descriptor", stranger_face}}}}},
@@ -212,17 +219,18 @@ TEST_F(SignIn, FaceRecordsAreWrittenOnlyForTheTokensOwnUser) {
   }
   EXPECT_EQ(faces(), faces_before);
   // The registered descriptor does not open rosto's session; rosto's own face still does.
-  EXPECT_EQ(service->send_json("POST", "/api/face-auth", {{"descriptor", stranger_face}, {"location", 3}}, service->key())
-                .first,
-            401);
+  EXPECT_EQ(
+      service->send_json("POST", "/api/face-auth", {{"descriptor", stranger_face}, {"location", 3}}, service->key())
+          .first,
+      401);
   auto [status, face] =
       service->send_json("POST", "/api/face-auth", {{"descriptor", descriptor(0.1)}, {"location", 3}}, service->key());
   ASSERT_EQ(status, 200);
   EXPECT_EQ(face["user"]["id"], 3);
 
   // The user's own record: created, changed, kept from being handed over, deleted.
-  auto [created, own] = service->send_json(
-      "POST", "/api/user-medias", {{"data", {{"user", 1}, {"descriptor", descriptor(0.3)}}}}, estoque);
+  auto [created, own] = service->send_json("POST", "/api/user-medias",
+                                           {{"data", {{"user", 1}, {"descriptor", descriptor(0.3)}}}}, estoque);
   ASSERT_EQ(created, 200) << own.dump();
   const std::string own_path = "/api/user-medias/" + std::to_string(own["data"]["id"].get<std::int64_t>());
   EXPECT_EQ(service->send_json("PUT", own_path, {{"data", {{"descriptor", descriptor(0.31)}}}}, estoque).first, 200);
@@ -234,9 +242,9 @@ TEST_F(SignIn, FaceRecordsAreWrittenOnlyForTheTokensOwnUser) {
 
 TEST_F(SignIn, NewestFaceRegistrationIsUsed) {
   auto token = service->login("estoque", "estoque-senha");
-  auto [status, body] = service->send_json(
-      "POST", "/api/user-medias?populate=photo", {{"data", {{"user", 1}, {"descriptor", descriptor(-0.3)}}}},
-      ServiceProcess::bearer(token));
+  auto [status, body] =
+      service->send_json("POST", "/api/user-medias?populate=photo",
+                         {{"data", {{"user", 1}, {"descriptor", descriptor(-0.3)}}}}, ServiceProcess::bearer(token));
   ASSERT_EQ(status, 200) << body.dump();
   auto [s2, face] = service->send_json("POST", "/api/face-auth", {{"descriptor", descriptor(-0.31)}, {"location", 3}},
                                        service->key());

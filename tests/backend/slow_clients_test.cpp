@@ -159,8 +159,9 @@ TEST(SlowClients, ARequestTrickledPastTheDeadlineIsCut) {
   };
   const Case cases[] = {
       {"a head", "GET /api/kits HTTP/1.1\r\nHost: kiosk\r\nX-Slow: "},
-      {"a body", "POST /api/auth/local HTTP/1.1\r\nHost: kiosk\r\nContent-Type: application/json\r\n"
-                 "Content-Length: 100000\r\n\r\n{\"identifier\":\""},
+      {"a body",
+       "POST /api/auth/local HTTP/1.1\r\nHost: kiosk\r\nContent-Type: application/json\r\n"
+       "Content-Length: 100000\r\n\r\n{\"identifier\":\""},
   };
   for (const auto& c : cases) {
     RawClient client("127.0.0.1", service.port());

@@ -13,7 +13,9 @@ using namespace kiosk::serial;
 namespace {
 
 // A registry string as read: the value and its terminating zero.
-std::u16string sz(std::u16string text) { return text + u'\0'; }
+std::u16string sz(std::u16string text) {
+  return text + u'\0';
+}
 // A list of strings: each zero-terminated, then one more zero.
 std::u16string multi_sz(std::initializer_list<std::u16string> items) {
   std::u16string out;
@@ -85,9 +87,9 @@ TEST(ComPortRecords, Utf16TextBecomesUtf8) {
       {u"Prolific", "Prolific"},
       {u"Fabricação Ltda\u00AE", "Fabrica\xC3\xA7\xC3\xA3o Ltda\xC2\xAE"},
       {u"\u2103", "\xE2\x84\x83"},
-      {u"\U0001F600", "\xF0\x9F\x98\x80"},         // a surrogate pair
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},                            // a surrogate pair
       {std::u16string(1, char16_t(0xD800)) + u"x", "\xEF\xBF\xBDx"},  // a lone surrogate
-      {std::u16string(u"ab\0cd", 5), "ab"},        // up to the first zero
+      {std::u16string(u"ab\0cd", 5), "ab"},                           // up to the first zero
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_from_utf16(c.in), c.out);
 }

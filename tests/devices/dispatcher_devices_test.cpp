@@ -73,7 +73,8 @@ TEST(DeviceCommands, ScaleWeightIgnoresArgumentsAndAnswersANumber) {
   kiosk::ThreadPoolRuntime runtime(2);
   Answers answers;
   auto bodies = device_bodies(device.path());
-  ASSERT_TRUE(kiosk::command_dispatcher({"get_scale_weight", kiosk::Json{{"input", 3}}, answers.responder()}, bodies, runtime));
+  ASSERT_TRUE(
+      kiosk::command_dispatcher({"get_scale_weight", kiosk::Json{{"input", 3}}, answers.responder()}, bodies, runtime));
   auto got = answers.wait_for(1);
   ASSERT_TRUE(got[0].ok) << got[0].value.dump();
   EXPECT_EQ(got[0].value.dump(), "0.1");
@@ -139,8 +140,8 @@ TEST(DeviceCommands, HostileThermometerFilesAreAnsweredAndTheNextReadingWorks) {
        "2026-12-15 10:00:00", true},
 #endif
       {"one line of 4 MiB without a line end",
-       [](const TempDir& dir) { dir.write("1.csv", std::string(4 << 20, '7')); },
-       "No valid data found in the CSV file", false},
+       [](const TempDir& dir) { dir.write("1.csv", std::string(4 << 20, '7')); }, "No valid data found in the CSV file",
+       false},
       {"a last line cut inside the degree sign",
        [&](const TempDir& dir) { dir.write("1.csv", valid + "2026-12-15 10:01:00,24,0\xE2\x84"); },
        "Failed to read line: ", false},
@@ -174,7 +175,8 @@ TEST(DeviceCommands, ThermometerPathThatIsNotTextIsAnArgumentError) {
   kiosk::ThreadPoolRuntime runtime(1);
   Answers answers;
   auto bodies = device_bodies("");
-  kiosk::command_dispatcher({"get_thermometer_data", kiosk::Json{{"filePath", 5}}, answers.responder()}, bodies, runtime);
+  kiosk::command_dispatcher({"get_thermometer_data", kiosk::Json{{"filePath", 5}}, answers.responder()}, bodies,
+                            runtime);
   auto got = answers.so_far();
   ASSERT_EQ(got.size(), 1u);
   ASSERT_FALSE(got[0].ok);

@@ -124,14 +124,16 @@ inline bool start_host_program(const std::string& command_line) {
 }
 
 // A program of the Linux build tree (KIOSK_LINUX_TREE), by its tool name.
-inline std::string host_tool(const std::string& name) { return env("KIOSK_LINUX_TREE") + "/tools/" + name + "/" + name; }
+inline std::string host_tool(const std::string& name) {
+  return env("KIOSK_LINUX_TREE") + "/tools/" + name + "/" + name;
+}
 
 // The code under test opens path(); the test reads and writes the far end.
 class SerialLine {
  public:
   SerialLine() {
-    if (!start_host_program(host_tool("line-relay") + " " + near_.link() + " " + far_.link() + " " + near_.lease() + " " +
-                            far_.lease()) ||
+    if (!start_host_program(host_tool("line-relay") + " " + near_.link() + " " + far_.link() + " " + near_.lease() +
+                            " " + far_.lease()) ||
         !wait_until([&] { return com_reachable(near_.name()) && com_reachable(far_.name()); }))
       throw std::runtime_error("the line relay did not start: " + host_tool("line-relay"));
     far_end_ = open_com(far_.name());

@@ -41,12 +41,12 @@ TEST(QuickReadingMatch, FindsWhatThePatternEngineFindsInPlainLines) {
   const std::vector<std::string> lines = {
       "2026-12-15 10:00:00,23,5\u2103,40,1%RH",
       "17,2026-12-15 10:00:00,23,5\u2103,40,1%RH,extra",
-      "12026-12-15 10:00:00,23,5\u2103,40,1%RH",                      // a longer year: the match starts one later
-      "2026-12-15 10:00:00,23,5\u2103,40,1%RH 2027-01-01 00:00:00,1,2\u2103,3,4%RH",  // the first of two
+      "12026-12-15 10:00:00,23,5\u2103,40,1%RH",  // a longer year: the match starts one later
+      "2026-12-15 10:00:00,23,5\u2103,40,1%RH 2027-01-01 00:00:00,1,2\u2103,3,4%RH",       // the first of two
       "2026-12-15 10:00:00,1,2,3\u2103,40,1%RH 2026-12-16 11:00:00,0007,0\u2103,9,99%RH",  // the first start fails
-      "2026-12-15 10:00:00,23.5\u2103,40,1%RH",                        // a point, not a comma
-      "2026-12-15 10:00:00,23,5\u2103,40,1%R",                         // cut short
-      "2026-12-15 10:00:00,,5\u2103,40,1%RH",                          // an empty whole part
+      "2026-12-15 10:00:00,23.5\u2103,40,1%RH",                                            // a point, not a comma
+      "2026-12-15 10:00:00,23,5\u2103,40,1%R",                                             // cut short
+      "2026-12-15 10:00:00,,5\u2103,40,1%RH",                                              // an empty whole part
       "2026-12-15 10:00:00,23,5\u2103,40,1%rh",
       "2026-12-15 10:00,23,5\u2103,40,1%RH",
       "2026-12-15T10:00:00,23,5\u2103,40,1%RH",

@@ -17,14 +17,17 @@ namespace {
 struct ScaleOnPort {
   explicit ScaleOnPort(const std::string& port, bool development = false, int max_attempts = 10)
       : ports(kiosk::serial::make_port_system("/nonexistent-sysfs")),
-        scale(*ports, ScaleOptions{.port_setting = port, .development = development, .max_weight_attempts = max_attempts},
+        scale(*ports,
+              ScaleOptions{.port_setting = port, .development = development, .max_weight_attempts = max_attempts},
               out) {}
   std::ostringstream out;
   std::unique_ptr<kiosk::serial::PortSystem> ports;
   Scale scale;
 };
 
-std::string zeros(std::size_t n) { return std::string(n, '\0'); }
+std::string zeros(std::size_t n) {
+  return std::string(n, '\0');
+}
 
 }  // namespace
 
@@ -57,14 +60,15 @@ TEST_P(WeightReplies, GivesTheWeightOrAsksAgain) {
   for (const auto& request : requests) EXPECT_EQ(request, weight_request_bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WeightReplies,
-    testing::Values(ReplyCase{"UnitAndLineEnd", "S 12.5 kg\r\n", 12.5f}, ReplyCase{"Negative", "S-0.02", -0.02f},
-                    ReplyCase{"PlusSign", "S+3", 3.0f}, ReplyCase{"LeadingBlank", " S 12.5", std::nullopt},
-                    ReplyCase{"LowerCase", "s 12.5", std::nullopt}, ReplyCase{"SAlone", "S", std::nullopt},
-                    ReplyCase{"DecimalComma", "S 12,5", std::nullopt},
-                    ReplyCase{"TwoReadings", "S 1.0\r\nS 1.1", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WeightReplies,
+                         testing::Values(ReplyCase{"UnitAndLineEnd", "S 12.5 kg\r\n", 12.5f},
+                                         ReplyCase{"Negative", "S-0.02", -0.02f}, ReplyCase{"PlusSign", "S+3", 3.0f},
+                                         ReplyCase{"LeadingBlank", " S 12.5", std::nullopt},
+                                         ReplyCase{"LowerCase", "s 12.5", std::nullopt},
+                                         ReplyCase{"SAlone", "S", std::nullopt},
+                                         ReplyCase{"DecimalComma", "S 12,5", std::nullopt},
+                                         ReplyCase{"TwoReadings", "S 1.0\r\nS 1.1", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScaleWeight, WritesTheWeightLineInShortestForm) {
   ScriptedScale device({std::string("S 12.50 kg\r\n")});

@@ -18,7 +18,9 @@ kiosk::Result<std::unique_ptr<Port>> open_port(const std::string& name) {
   return make_port_system("/nonexistent-sysfs")->open(name, OpenOptions{});
 }
 
-void send(int fd, const std::string& bytes) { ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+void send(int fd, const std::string& bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+}
 
 std::string read_text(Port& port, std::size_t size) {
   std::string buffer(size, '\0');

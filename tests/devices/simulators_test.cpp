@@ -72,7 +72,8 @@ struct SimulatedScale {
 TEST(ScaleSim, AnswersTheWeightFromItsControlFileAndTares) {
 #ifdef _WIN32
   // The simulator reads it by its Linux path.
-  const std::string control_path = host_line::env("KIOSK_WINE_PORTS") + "/weight-" + std::to_string(GetCurrentProcessId());
+  const std::string control_path =
+      host_line::env("KIOSK_WINE_PORTS") + "/weight-" + std::to_string(GetCurrentProcessId());
   const fs::path control = host_line::windows_path(control_path);
   struct Removed {
     fs::path file;

@@ -19,7 +19,9 @@ namespace {
 // it out for ttyUSB (two levels up) and ttyACM (one level up).
 class FakeSysfs {
  public:
-  FakeSysfs() : root_(fs::temp_directory_path() / ("fake-sysfs-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
+  FakeSysfs()
+      : root_(fs::temp_directory_path() /
+              ("fake-sysfs-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
     fs::create_directories(root_ / "class" / "tty");
   }
   ~FakeSysfs() { fs::remove_all(root_); }
@@ -80,7 +82,8 @@ TEST(SysfsPorts, ListsDevicesWithUsbManufacturerInNaturalOrder) {
   ASSERT_TRUE(ports.has_value()) << ports.error();
   std::vector<std::string> names;
   for (const auto& p : *ports) names.push_back(p.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB2", "/dev/ttyUSB3", "/dev/ttyUSB10"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB2", "/dev/ttyUSB3", "/dev/ttyUSB10"}));
 
   auto find = [&](const std::string& name) {
     for (const auto& p : *ports)
@@ -107,4 +110,3 @@ TEST(ScaleDiscovery, FirstListedMatchingAdapterWins) {
   auto ports = make_port_system(sysfs.root());
   EXPECT_EQ(chosen_sysfs_port(*ports), "/dev/ttyUSB0");
 }
-

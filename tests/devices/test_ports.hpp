@@ -9,10 +9,14 @@
 
 // Windows has no COM0: a port that surely is absent and leads nowhere.
 inline const std::string absent_port = "COM0";
-inline std::string absent_port_cause() { return kiosk::serial::windows_error_text(ERROR_FILE_NOT_FOUND); }
+inline std::string absent_port_cause() {
+  return kiosk::serial::windows_error_text(ERROR_FILE_NOT_FOUND);
+}
 #else
 inline const std::string absent_port = "/dev/no-such-scale";
-inline std::string absent_port_cause() { return "No such file or directory"; }
+inline std::string absent_port_cause() {
+  return "No such file or directory";
+}
 #endif
 
 #ifdef _WIN32

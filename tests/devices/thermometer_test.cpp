@@ -36,8 +36,10 @@ TEST_P(ThermometerReader, ReadsTheLastValidLineOfTheNewestFile) {
   const auto& c = GetParam();
   TempDir dir("thermo");
   for (const auto& [name, content] : c.files) {
-    if (name.back() == '/') dir.mkdir(name);
-    else dir.write(name, content);
+    if (name.back() == '/')
+      dir.mkdir(name);
+    else
+      dir.write(name, content);
   }
 
   auto result = kiosk::get_thermometer_data(dir.str());
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {".csv", reading("2026-01-01 00:00:00", "1,0", "1,0")},
                     {"-1.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")},
                     {"4294967296.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")}},
-                   std::nullopt, "No CSV files found in the directory"},
+                   std::nullopt,
+                   "No CSV files found in the directory"},
         ThermoCase{"LargestUnsigned32AndPlusSign",
                    {{"4294967295.csv", reading("2026-02-02 02:02:02", "2,0", "2,0")},
                     {"+8.csv", reading("2026-01-01 00:00:00", "1,0", "1,0")}},
@@ -92,19 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" + header + "\n\n" +
                                   "2026-12-15 10:01:00,24,0"}},
                    ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
-        ThermoCase{"LastLineCutInsideTheDegreeSign",
-                   {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" + "2026-12-15 10:01:00,24,0\xE2\x84"}},
-                   std::nullopt, "Failed to read line: "},
+        ThermoCase{
+            "LastLineCutInsideTheDegreeSign",
+            {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" + "2026-12-15 10:01:00,24,0\xE2\x84"}},
+            std::nullopt,
+            "Failed to read line: "},
         ThermoCase{"NonUtf8FileFailsEvenAfterValidLines",
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
-                                  "2026-12-15 10:01:00,24,0\xB0" "C,41,0%RH\n"}},
-                   std::nullopt, "Failed to read line: "},
+                                  "2026-12-15 10:01:00,24,0\xB0"
+                                  "C,41,0%RH\n"}},
+                   std::nullopt,
+                   "Failed to read line: "},
         ThermoCase{"UnanchoredWithSequenceNumberAndCrLf",
                    {{"3.csv", header + "\r\n1," + reading("2026-12-15 10:00:00", "23,5", "40,1") + ",extra\r\n"}},
                    ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
-        ThermoCase{"PointDecimalAndNegativeDoNotMatch",
-                   {{"1.csv", "2026-12-15 10:00:00,23.5\u2103,40,1%RH\n" + reading("2026-12-15 10:00:00", "-1,5", "40,1")}},
-                   std::nullopt, "No valid data found in the CSV file"},
+        ThermoCase{
+            "PointDecimalAndNegativeDoNotMatch",
+            {{"1.csv", "2026-12-15 10:00:00,23.5\u2103,40,1%RH\n" + reading("2026-12-15 10:00:00", "-1,5", "40,1")}},
+            std::nullopt,
+            "No valid data found in the CSV file"},
         ThermoCase{"DecimalsAsWritten",
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,05", "40,50")}},
                    ThermometerData{"2026-12-15 10:00:00", 23.05, 40.5}},
@@ -113,18 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
                    ThermometerData{"\u0662\u0660\u0662\u0666-12-15 10:00:00", 23.5, 40.1}},
         ThermoCase{"UnicodeDigitsInTheTemperature",
                    {{"1.csv", reading("2026-12-15 10:00:00", "\u0662\u0663,5", "40,1")}},
-                   std::nullopt, "Failed to parse temperature: "},
+                   std::nullopt,
+                   "Failed to parse temperature: "},
         // The file is read from its end: a line before the last valid one is never read, so
         // digits too many for a double there no longer fail the call.
         ThermoCase{"AnUnreadableLineBeforeTheLastValidOneIsNotRead",
                    {{"1.csv", reading("2026-12-15 10:00:00", std::string(400, '9') + ",5", "40,1") + "\n" +
-                                  "2026-12-15 10:00:30,24,0\xB0" "C,41,0%RH\n" +
+                                  "2026-12-15 10:00:30,24,0\xB0"
+                                  "C,41,0%RH\n" +
                                   reading("2026-12-15 10:01:00", "23,5", "40,1")}},
                    ThermometerData{"2026-12-15 10:01:00", 23.5, 40.1}},
         ThermoCase{"AWholePartTooLongForADoubleAfterTheValidLine",
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
                                   reading("2026-12-15 10:01:00", std::string(400, '9') + ",5", "40,1") + "\n"}},
-                   std::nullopt, "Failed to parse temperature: "},
+                   std::nullopt,
+                   "Failed to parse temperature: "},
         // One line is held at most 64 KiB long: a longer one is passed over unread, even when
         // it ends in a reading.
         ThermoCase{"AnOverlongLastLineIsPassedOver",
@@ -133,17 +145,20 @@ INSTANTIATE_TEST_SUITE_P(
                    ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
         ThermoCase{"OnlyAnOverlongLineOfZeroBytes",
                    {{"1.csv", std::string(200000, '\0')}},
-                   std::nullopt, "No valid data found in the CSV file"},
+                   std::nullopt,
+                   "No valid data found in the CSV file"},
         ThermoCase{"LineFeedsOnlyAndNoFinalLineFeed",
                    {{"1.csv", "\n\n" + reading("2026-12-15 10:00:00", "23,5", "40,1") + "\r\n\r\n\n" + header}},
                    ThermometerData{"2026-12-15 10:00:00", 23.5, 40.1}},
         ThermoCase{"AHumidityTooLongForADoubleInTheLastLine",
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,1") + "\n" +
                                   reading("2026-12-15 10:01:00", "23,5", std::string(310, '9') + ",1")}},
-                   std::nullopt, "Failed to parse humidity: "},
+                   std::nullopt,
+                   "Failed to parse humidity: "},
         ThermoCase{"UnicodeDigitsInTheHumidity",
                    {{"1.csv", reading("2026-12-15 10:00:00", "23,5", "40,\u0661")}},
-                   std::nullopt, "Failed to parse humidity: "},
+                   std::nullopt,
+                   "Failed to parse humidity: "},
         ThermoCase{"EmptyFile", {{"1.csv", ""}}, std::nullopt, "No valid data found in the CSV file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -158,7 +173,8 @@ TEST(ThermometerDirectory, MissingOrEmptyPathCannotBeListed) {
 TEST(ThermometerDirectory, LongFileAcrossReadBuffers) {
   TempDir dir("thermo");
   std::string text;
-  for (int i = 0; i < 2000; ++i) text += std::to_string(i) + "," + reading("2026-12-15 10:00:00", "20,0", "30,0") + "\r\n";
+  for (int i = 0; i < 2000; ++i)
+    text += std::to_string(i) + "," + reading("2026-12-15 10:00:00", "20,0", "30,0") + "\r\n";
   text += reading("2026-12-15 23:59:59", "19,9", "29,9") + "\r\n";
   dir.write("1.csv", text);
   auto result = kiosk::get_thermometer_data(dir.str());

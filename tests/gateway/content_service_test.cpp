@@ -53,7 +53,8 @@ class AgainstContentService : public ::testing::Test {
   // The newest kit-log entry that the filter selects, populated.
   Json latest_log(const std::string& filter) {
     auto logs = get(FetchDataAsyncInput{"kit-logs", std::nullopt,
-                                        filter + "&populate=kitLogType,user,kit,notifyLocations&sort=id:desc", std::nullopt, std::nullopt});
+                                        filter + "&populate=kitLogType,user,kit,notifyLocations&sort=id:desc",
+                                        std::nullopt, std::nullopt});
     EXPECT_TRUE(logs) << logs.error();
     if (!logs || (*logs)["data"].empty()) return nullptr;
     return (*logs)["data"][0];
@@ -91,14 +92,16 @@ TEST_F(AgainstContentService, KitMovedToStockLogsOnlyItsLocation) {
 
 TEST_F(AgainstContentService, DeleteWithLogRecordsTheKitThenDeletesIt) {
   const std::string token = token_of_stock_user();
-  auto created = save(FetchDataAsyncInput{"kits", std::nullopt, std::nullopt,
-                                          Json{{"name", "Kit Descartável"}, {"barcode", "76656c6d0000ffff"}}, std::nullopt},
-                      token);
+  auto created =
+      save(FetchDataAsyncInput{"kits", std::nullopt, std::nullopt,
+                               Json{{"name", "Kit Descartável"}, {"barcode", "76656c6d0000ffff"}}, std::nullopt},
+           token);
   ASSERT_TRUE(created) << created.error();
   const std::string id = std::to_string((*created)["data"]["id"].get<long long>());
 
-  auto deleted = remove(FetchDataAsyncInput{"kits", id, std::nullopt, std::nullopt, LogInput{"deleted", std::nullopt, std::nullopt}},
-                        token);
+  auto deleted = remove(
+      FetchDataAsyncInput{"kits", id, std::nullopt, std::nullopt, LogInput{"deleted", std::nullopt, std::nullopt}},
+      token);
   ASSERT_TRUE(deleted) << deleted.error();
 
   const Json entry = latest_log("filters[kitLogType][code][$eq]=deleted");
@@ -125,9 +128,10 @@ TEST_F(AgainstContentService, PhotoSavedAsDataUrlReadsBackAsMediaWithFormats) {
   auto png = files.Get(seeded_url);
   ASSERT_TRUE(png && png->status == 200);
 
-  auto saved = save(FetchDataAsyncInput{"kits", "2", "populate=photo",
-                                        Json{{"photo", "data:image/png;base64," + base64_text(png->body)}}, std::nullopt},
-                    token);
+  auto saved =
+      save(FetchDataAsyncInput{"kits", "2", "populate=photo",
+                               Json{{"photo", "data:image/png;base64," + base64_text(png->body)}}, std::nullopt},
+           token);
   ASSERT_TRUE(saved) << saved.error();
 
   auto read = get(FetchDataAsyncInput{"kits", "2", "populate=photo", std::nullopt, std::nullopt});

@@ -51,12 +51,8 @@ TEST(DecodeBase64, AcceptsCanonicalPaddedStandardBase64) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"", ""},
-      {"QQ==", "A"},
-      {"QUI=", "AB"},
-      {"QUJD", "ABC"},
-      {"+/8=", "\xFB\xFF"},
-      {"AAE=", std::string("\x00\x01", 2)},
+      {"", ""},        {"QQ==", "A"},        {"QUI=", "AB"},
+      {"QUJD", "ABC"}, {"+/8=", "\xFB\xFF"}, {"AAE=", std::string("\x00\x01", 2)},
   };
   for (const auto& c : cases) {
     auto bytes = decode_base64(c.text);
@@ -73,11 +69,10 @@ TEST(DecodeBase64, RefusesEverythingElse) {
       "QR==",      // trailing bits set: not canonical
       "QUJ=",      // trailing bits set
       "QQ==QQ==",  // padding in the middle
-      "Q===",
-      "====",
-      "QU I",      // white space
-      "QUJD\n",    // line break
-      "-_8=",      // URL-safe alphabet
+      "Q===",     "====",
+      "QU I",    // white space
+      "QUJD\n",  // line break
+      "-_8=",    // URL-safe alphabet
       "QUJ*",
   };
   for (const char* text : cases) {

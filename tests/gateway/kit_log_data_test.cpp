@@ -6,14 +6,18 @@
 namespace kiosk {
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
+Json parse(const char* text) {
+  return Json::parse(text);
+}
 
 std::optional<Json> side(const char* text) {
   if (text == nullptr) return std::nullopt;
   return parse(text);
 }
 
-std::string text_of(const std::optional<Json>& value) { return value ? value->dump() : "absent"; }
+std::string text_of(const std::optional<Json>& value) {
+  return value ? value->dump() : "absent";
+}
 
 TEST(DiffRecords, KeepsOnlyChangedFields) {
   struct Case {
@@ -47,8 +51,8 @@ TEST(DiffRecords, KeepsOnlyChangedFields) {
   };
   for (const auto& c : cases) {
     const auto changes = diff_records(side(c.old_side), side(c.new_side));
-    const std::string label = std::string(c.old_side ? c.old_side : "absent") + " -> " +
-                              (c.new_side ? c.new_side : "absent");
+    const std::string label =
+        std::string(c.old_side ? c.old_side : "absent") + " -> " + (c.new_side ? c.new_side : "absent");
     EXPECT_EQ(text_of(changes.old_data), c.old_data) << label;
     EXPECT_EQ(text_of(changes.new_data), c.new_data) << label;
   }
@@ -87,13 +91,15 @@ TEST(KitLogEntry, IsWrittenWithSortedKeysAndNullsForAbsentParts) {
   EXPECT_EQ(sorted_json_text(kit_log_entry("12", "3", "7", changes, parse("[1,2]"))),
             R"({"data":{"kit":"12","kitLogType":"3","newData":{"location":{"id":3}},"notifyLocations":[1,2],)"
             R"("oldData":{"location":{"id":2,"name":"B"}},"user":"7"}})");
-  EXPECT_EQ(sorted_json_text(kit_log_entry(std::nullopt, "\"abc\"", "null", {}, std::nullopt)),
-            R"({"data":{"kit":null,"kitLogType":"\"abc\"","newData":null,"notifyLocations":null,"oldData":null,"user":"null"}})");
+  EXPECT_EQ(
+      sorted_json_text(kit_log_entry(std::nullopt, "\"abc\"", "null", {}, std::nullopt)),
+      R"({"data":{"kit":null,"kitLogType":"\"abc\"","newData":null,"notifyLocations":null,"oldData":null,"user":"null"}})");
 }
 
 TEST(SortedJsonText, SortsKeysByBytesAtEveryLevelAndKeepsNumbers) {
   const Json value = parse(R"({"b":{"z":[{"y":1,"x":2.0}],"a":null},"a":"ã","B":-1,"é":1e2})");
-  EXPECT_EQ(sorted_json_text(value), "{\"B\":-1,\"a\":\"ã\",\"b\":{\"a\":null,\"z\":[{\"x\":2.0,\"y\":1}]},\"é\":100.0}");
+  EXPECT_EQ(sorted_json_text(value),
+            "{\"B\":-1,\"a\":\"ã\",\"b\":{\"a\":null,\"z\":[{\"x\":2.0,\"y\":1}]},\"é\":100.0}");
 }
 
 TEST(JsonEqual, TellsIntegersFromFloats) {

@@ -51,11 +51,9 @@ TEST_F(KitLogWriter, KitMovedToStockRecordsOnlyTheLocationBeforeAndAfter) {
   const auto requests = server.requests();
   EXPECT_THAT(lines(requests),
               ::testing::ElementsAre("GET /api/kits/4?populate=location " + kService,
-                                     "PUT /api/kits/4?populate=location " + kUser,
-                                     "GET /api/users/me " + kUser,
+                                     "PUT /api/kits/4?populate=location " + kUser, "GET /api/users/me " + kUser,
                                      "GET /api/kit-log-types?" + std::string(kTypeQuery) + "location " + kUser,
-                                     "GET /api/kits/4?populate=location " + kService,
-                                     "POST /api/kit-logs " + kUser));
+                                     "GET /api/kits/4?populate=location " + kService, "POST /api/kit-logs " + kUser));
   EXPECT_EQ(requests.back().header("Content-Type"), "application/json");
   EXPECT_EQ(posted_entry(requests),
             R"({"data":{"kit":"4","kitLogType":"3","newData":{"location":{"id":3,"name":"Stock"}},)"
@@ -74,21 +72,54 @@ TEST_F(KitLogWriter, RecordsWhatChangedForEachKindOfRequest) {
     std::size_t requests;
   };
   const Case cases[] = {
-      {"unchanged value still posts", "4", Json{{"status", 1}}, std::nullopt,
-       {{200, R"({"data":{"id":4,"status":{"id":1}}})"}}, R"({"data":{"id":4}})",
-       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})", 6},
-      {"integer then float counts as changed", "4", Json{{"weight", 5}}, std::nullopt,
-       {{200, R"({"data":{"id":4,"weight":5}})"}, {200, R"({"data":{"id":4,"weight":5.0}})"}}, R"({"data":{"id":4}})",
-       R"({"data":{"kit":"4","kitLogType":"3","newData":{"weight":5.0},"notifyLocations":null,"oldData":{"weight":5},"user":"7"}})", 6},
-      {"log data replaces the reads", "4", Json{{"status", 2}}, Json{{"b", 1}, {"a", {{"y", 2}, {"x", 1}}}},
-       {{200, R"({"data":{"id":4}})"}}, R"({"data":{"id":4}})",
-       R"({"data":{"kit":"4","kitLogType":"3","newData":{"a":{"x":1,"y":2},"b":1},"notifyLocations":null,"oldData":null,"user":"7"}})", 4},
-      {"empty log data", "4", std::nullopt, Json::object(), {{200, "{}"}}, R"({"data":{"id":4}})",
-       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})", 4},
-      {"list as log data", "4", std::nullopt, Json::array({1}), {{200, "{}"}}, R"({"data":{"id":4}})",
-       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})", 4},
-      {"failed reads count as null", "4", Json{{"status", 2}}, std::nullopt, {{404, "{}"}}, R"({"data":{"id":4}})",
-       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})", 6},
+      {"unchanged value still posts",
+       "4",
+       Json{{"status", 1}},
+       std::nullopt,
+       {{200, R"({"data":{"id":4,"status":{"id":1}}})"}},
+       R"({"data":{"id":4}})",
+       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})",
+       6},
+      {"integer then float counts as changed",
+       "4",
+       Json{{"weight", 5}},
+       std::nullopt,
+       {{200, R"({"data":{"id":4,"weight":5}})"}, {200, R"({"data":{"id":4,"weight":5.0}})"}},
+       R"({"data":{"id":4}})",
+       R"({"data":{"kit":"4","kitLogType":"3","newData":{"weight":5.0},"notifyLocations":null,"oldData":{"weight":5},"user":"7"}})",
+       6},
+      {"log data replaces the reads",
+       "4",
+       Json{{"status", 2}},
+       Json{{"b", 1}, {"a", {{"y", 2}, {"x", 1}}}},
+       {{200, R"({"data":{"id":4}})"}},
+       R"({"data":{"id":4}})",
+       R"({"data":{"kit":"4","kitLogType":"3","newData":{"a":{"x":1,"y":2},"b":1},"notifyLocations":null,"oldData":null,"user":"7"}})",
+       4},
+      {"empty log data",
+       "4",
+       std::nullopt,
+       Json::object(),
+       {{200, "{}"}},
+       R"({"data":{"id":4}})",
+       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})",
+       4},
+      {"list as log data",
+       "4",
+       std::nullopt,
+       Json::array({1}),
+       {{200, "{}"}},
+       R"({"data":{"id":4}})",
+       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})",
+       4},
+      {"failed reads count as null",
+       "4",
+       Json{{"status", 2}},
+       std::nullopt,
+       {{404, "{}"}},
+       R"({"data":{"id":4}})",
+       R"({"data":{"kit":"4","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})",
+       6},
   };
   for (const auto& c : cases) {
     FakeBackend fresh;  // one server per case keeps the request lists apart
@@ -119,8 +150,9 @@ TEST_F(KitLogWriter, CreateWithoutDataIdReadsUnderNullAndLogsTheTextNull) {
               ::testing::ElementsAre("POST /api/kits? " + kUser, "GET /api/users/me " + kUser,
                                      "GET /api/kit-log-types?" + std::string(kTypeQuery) + "created " + kUser,
                                      "GET /api/kits/null?populate=name " + kService, "POST /api/kit-logs " + kUser));
-  EXPECT_EQ(posted_entry(server.requests()),
-            R"({"data":{"kit":"null","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})");
+  EXPECT_EQ(
+      posted_entry(server.requests()),
+      R"({"data":{"kit":"null","kitLogType":"3","newData":null,"notifyLocations":null,"oldData":null,"user":"7"}})");
 }
 
 TEST_F(KitLogWriter, CreateLogsTheNewRecordReducedToTheBodysKeys) {
@@ -162,8 +194,9 @@ TEST_F(KitLogWriter, LookupIdsAreKeptAsJsonText) {
   server.on("PUT", "/api/kits/4", 200, R"({"data":{"id":"4"}})");
   auto saved = save(fetch_input("kits", "4", std::nullopt, std::nullopt, log_input("x", Json{{"a", 1}})));
   ASSERT_TRUE(saved) << saved.error();
-  EXPECT_EQ(posted_entry(server.requests()),
-            R"({"data":{"kit":"\"4\"","kitLogType":"null","newData":{"a":1},"notifyLocations":null,"oldData":null,"user":"\"u-7\""}})");
+  EXPECT_EQ(
+      posted_entry(server.requests()),
+      R"({"data":{"kit":"\"4\"","kitLogType":"null","newData":{"a":1},"notifyLocations":null,"oldData":null,"user":"\"u-7\""}})");
 }
 
 TEST_F(KitLogWriter, TypeCodeTravelsFormEncoded) {
@@ -189,20 +222,48 @@ TEST_F(KitLogWriter, FailuresStopTheWriter) {
   const ScriptedReply type_ok{200, R"({"data":[{"id":3}]})"};
   const ScriptedReply post_ok{200, "{}"};
   const Case cases[] = {
-      {"user refused", {401, R"({"error":"no token"})"}, type_ok, post_ok,
-       R"(Failed to fetch user data: {"error":"no token"})", "/api/users/me"},
-      {"user not json", {200, "<html>"}, type_ok, post_ok, "Failed to parse user data: error decoding response body: ",
+      {"user refused",
+       {401, R"({"error":"no token"})"},
+       type_ok,
+       post_ok,
+       R"(Failed to fetch user data: {"error":"no token"})",
        "/api/users/me"},
-      {"user without id", {200, R"({"name":"ana"})"}, type_ok, post_ok, "User ID not found in the response",
+      {"user not json",
+       {200, "<html>"},
+       type_ok,
+       post_ok,
+       "Failed to parse user data: error decoding response body: ",
        "/api/users/me"},
-      {"user is a list", {200, R"([{"id":1}])"}, type_ok, post_ok, "User ID not found in the response",
+      {"user without id",
+       {200, R"({"name":"ana"})"},
+       type_ok,
+       post_ok,
+       "User ID not found in the response",
+       "/api/users/me"},
+      {"user is a list",
+       {200, R"([{"id":1}])"},
+       type_ok,
+       post_ok,
+       "User ID not found in the response",
        "/api/users/me"},
       {"type refused", user_ok, {500, "boom"}, post_ok, "Failed to fetch log_type: boom", "/api/kit-log-types"},
-      {"type not json", user_ok, {200, "nope"}, post_ok, "Failed to parse kitLogType response: error decoding response body: ",
+      {"type not json",
+       user_ok,
+       {200, "nope"},
+       post_ok,
+       "Failed to parse kitLogType response: error decoding response body: ",
        "/api/kit-log-types"},
-      {"type list empty", user_ok, {200, R"({"data":[]})"}, post_ok, "Invalid log_type response format",
+      {"type list empty",
+       user_ok,
+       {200, R"({"data":[]})"},
+       post_ok,
+       "Invalid log_type response format",
        "/api/kit-log-types"},
-      {"type data not a list", user_ok, {200, R"({"data":{"id":3}})"}, post_ok, "Invalid log_type response format",
+      {"type data not a list",
+       user_ok,
+       {200, R"({"data":{"id":3}})"},
+       post_ok,
+       "Invalid log_type response format",
        "/api/kit-log-types"},
       {"type without data", user_ok, {200, "{}"}, post_ok, "Invalid log_type response format", "/api/kit-log-types"},
       {"post refused", user_ok, type_ok, {400, "rejected"}, "Failed to create log: rejected", "/api/kit-logs"},

@@ -63,23 +63,41 @@ TEST_F(Logins, PasswordLoginFailures) {
   };
   const ScriptedReply login_ok{200, kLoginReply};
   const Case cases[] = {
-      {"refused", {400, R"({"error":"Invalid identifier or password"})"}, {200, kUserRecord},
-       "Failed to authenticate user: 400 Bad Request", 1},
-      {"login reply without email", {200, R"({"jwt":"j","user":{"id":5,"name":"Ana"}})"}, {200, kUserRecord},
-       "error decoding response body: ", 1},
-      {"login reply with float id", {200, R"({"jwt":"j","user":{"id":5.0,"name":"A","email":"e"}})"},
-       {200, kUserRecord}, "error decoding response body: ", 1},
+      {"refused",
+       {400, R"({"error":"Invalid identifier or password"})"},
+       {200, kUserRecord},
+       "Failed to authenticate user: 400 Bad Request",
+       1},
+      {"login reply without email",
+       {200, R"({"jwt":"j","user":{"id":5,"name":"Ana"}})"},
+       {200, kUserRecord},
+       "error decoding response body: ",
+       1},
+      {"login reply with float id",
+       {200, R"({"jwt":"j","user":{"id":5.0,"name":"A","email":"e"}})"},
+       {200, kUserRecord},
+       "error decoding response body: ",
+       1},
       {"login reply not json", {200, "ok"}, {200, kUserRecord}, "error decoding response body: ", 1},
       {"current user refused", login_ok, {403, "{}"}, "Failed to get user: 403 Forbidden", 2},
       {"current user not json", login_ok, {200, "<"}, "error decoding response body: ", 2},
-      {"no locations", login_ok, {200, R"({"id":5,"name":"A","email":"e","locations":[]})"},
-       "Location verification failed", 2},
+      {"no locations",
+       login_ok,
+       {200, R"({"id":5,"name":"A","email":"e","locations":[]})"},
+       "Location verification failed",
+       2},
       {"locations missing", login_ok, {200, R"({"id":5,"name":"A","email":"e"})"}, "Location verification failed", 2},
       {"locations not a list", login_ok, {200, R"({"id":5,"locations":{"id":3}})"}, "Location verification failed", 2},
-      {"other ids only", login_ok, {200, R"({"id":5,"locations":[{"id":1},{"id":2}]})"},
-       "Location verification failed", 2},
-      {"id as text or float", login_ok, {200, R"({"id":5,"locations":[{"id":"3"},{"id":3.0},3,null]})"},
-       "Location verification failed", 2},
+      {"other ids only",
+       login_ok,
+       {200, R"({"id":5,"locations":[{"id":1},{"id":2}]})"},
+       "Location verification failed",
+       2},
+      {"id as text or float",
+       login_ok,
+       {200, R"({"id":5,"locations":[{"id":"3"},{"id":3.0},3,null]})"},
+       "Location verification failed",
+       2},
   };
   for (const auto& c : cases) {
     FakeBackend fresh;
@@ -137,8 +155,9 @@ TEST_F(Logins, FaceLoginPassesTheBackendsSessionThrough) {
             R"("user_media":{"photo":{"url":"/b.webp"}}}})");
   auto session = face_authenticate(FaceAuthInput{{0.1f, 2.0f, -0.25f}, 3});
   ASSERT_TRUE(session) << session.error();
-  EXPECT_EQ(session->dump(),
-            R"({"jwt":"face.jwt","user":{"id":8,"name":"Bia","email":"b@h.br","user_media":{"photo":{"url":"/b.webp"}},"location":null}})");
+  EXPECT_EQ(
+      session->dump(),
+      R"({"jwt":"face.jwt","user":{"id":8,"name":"Bia","email":"b@h.br","user_media":{"photo":{"url":"/b.webp"}},"location":null}})");
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);  // no current-user read, no location check
   EXPECT_EQ(requests[0].target, "/api/face-auth");

@@ -25,9 +25,9 @@ TEST(MimeTable, GivesTheListedTypeOrOctetStream) {
 
 // A photo's type must survive the trip through its temporary file's name.
 TEST(MimeTable, TypeSurvivesTheExtensionRoundTrip) {
-  for (const char* type : {"image/png", "image/webp", "image/jpeg", "image/gif", "image/bmp", "image/avif",
-                           "image/svg+xml", "application/pdf", "application/json", "text/plain", "text/csv",
-                           "application/octet-stream"}) {
+  for (const char* type :
+       {"image/png", "image/webp", "image/jpeg", "image/gif", "image/bmp", "image/avif", "image/svg+xml",
+        "application/pdf", "application/json", "text/plain", "text/csv", "application/octet-stream"}) {
     EXPECT_EQ(mime_for_extension(extension_for_mime(type)), type) << type;
   }
   EXPECT_EQ(mime_for_extension(extension_for_mime("application/x-unheard-of")), "application/octet-stream");

@@ -172,11 +172,13 @@ TEST_F(RecordOperations, SaveUploadsDataUrlFieldsAsFilePartsInKeyOrderBeforeTheD
   }
   EXPECT_NE(parts[0].file_name, parts[2].file_name);
   EXPECT_EQ(parts[4].name, "data");
-  EXPECT_EQ(parts[4].content, R"({"list":[3,"x",false],"name":"A","nested":{"a":{"c":null,"d":1.5},"z":1},"none":null})");
+  EXPECT_EQ(parts[4].content,
+            R"({"list":[3,"x",false],"name":"A","nested":{"a":{"c":null,"d":1.5},"z":1},"none":null})");
 
   // The files stay in the temporary directory, named after their keys.
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(temp_dir())) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(temp_dir()))
+    names.push_back(entry.path().filename().string());
   std::ranges::sort(names);
   ASSERT_EQ(names.size(), 4u);
   EXPECT_THAT(names[0], ::testing::MatchesRegex("temp_avatar_.*\\.webp"));
@@ -189,8 +191,8 @@ TEST_F(RecordOperations, SaveSendsATextNamingALocalFileAsText) {
   server.on("POST", "/api/items", 200, R"({"data":{"id":1}})");
   const auto secret = temp_dir() / "secret.txt";
   std::ofstream(secret) << "do not upload";
-  auto saved = save(fetch_input("items", std::nullopt, std::nullopt,
-                                Json{{"photo", secret.string()}, {"hosts", "/etc/hosts"}}));
+  auto saved =
+      save(fetch_input("items", std::nullopt, std::nullopt, Json{{"photo", secret.string()}, {"hosts", "/etc/hosts"}}));
   ASSERT_TRUE(saved) << saved.error();
   const auto parts = server.requests().at(0).parts;
   ASSERT_EQ(parts.size(), 1u);
@@ -224,7 +226,8 @@ TEST_F(RecordOperations, SaveFailuresBeforeSendingSendNothing) {
   const Case cases[] = {
       {Json{{"name", "A"}}, "abc\ndef", "Invalid session token: it cannot form an Authorization header value"},
       {Json{{"name", "A"}}, "abc\r", "Invalid session token: it cannot form an Authorization header value"},
-      {Json{{"name", "A"}}, std::string("a\0b", 3), "Invalid session token: it cannot form an Authorization header value"},
+      {Json{{"name", "A"}}, std::string("a\0b", 3),
+       "Invalid session token: it cannot form an Authorization header value"},
       {Json{{"name", "A"}}, "tab\there", "Invalid session token: it cannot form an Authorization header value"},
       {Json{{"name", "A"}}, "del\x7f", "Invalid session token: it cannot form an Authorization header value"},
   };
@@ -268,7 +271,8 @@ TEST_F(RecordOperations, SaveReplyFailures) {
     const char* error;
   };
   const Case cases[] = {
-      {400, R"({"error":{"message":"name must be unique"}})", R"(Failed to create: {"error":{"message":"name must be unique"}})"},
+      {400, R"({"error":{"message":"name must be unique"}})",
+       R"(Failed to create: {"error":{"message":"name must be unique"}})"},
       {500, "", "Failed to create: "},
       {404, "not \xFF utf8", "Failed to create: not \xEF\xBF\xBD utf8"},
       {200, "not json", "error decoding response body: "},

@@ -68,16 +68,16 @@ TEST(StoreDataUrlFields, TextThatIsNotAWholeDataUrlStaysText) {
       "data: 12/05 revisar pin\u00e7a",
       "data:12/05, revisar",
       "data:",
-      "data:image/png;base64,QQ==,QQ==",   // a second comma
-      "data:image/png;base64,QQ",          // padding missing
-      "data:image/png;base64,QR==",        // not canonical
-      "data:image/png;base64,Q Q==",       // white space
-      "data:image/png;base64,QQ==\n",      // a line break after it
-      "data:image/png;base64,",            // nothing encoded
-      "data:image/png,QQ==",               // not Base64
-      "data:;base64,QQ==",                 // no MIME type
-      "data:image;base64,QQ==",            // no subtype
-      "data:image/p ng;base64,QQ==",       // a blank in the type
+      "data:image/png;base64,QQ==,QQ==",       // a second comma
+      "data:image/png;base64,QQ",              // padding missing
+      "data:image/png;base64,QR==",            // not canonical
+      "data:image/png;base64,Q Q==",           // white space
+      "data:image/png;base64,QQ==\n",          // a line break after it
+      "data:image/png;base64,",                // nothing encoded
+      "data:image/png,QQ==",                   // not Base64
+      "data:;base64,QQ==",                     // no MIME type
+      "data:image;base64,QQ==",                // no subtype
+      "data:image/p ng;base64,QQ==",           // a blank in the type
       "data:image/png;charset=x;base64,QQ==",  // a parameter the page never writes
   };
   for (const char* text : texts) {

@@ -48,7 +48,8 @@ TEST(SendableUrl, EscapesOnlyWhatAUrlCannotHold) {
     const char* sent;
   };
   const Case cases[] = {
-      {"http://h/api/kits?filters[name][$containsi]=a%20b&x=1,2", "http://h/api/kits?filters[name][$containsi]=a%20b&x=1,2"},
+      {"http://h/api/kits?filters[name][$containsi]=a%20b&x=1,2",
+       "http://h/api/kits?filters[name][$containsi]=a%20b&x=1,2"},
       {"http://h/api/kits?q=a b", "http://h/api/kits?q=a%20b"},
       {"http://h/api/kits?q=ação", "http://h/api/kits?q=a%C3%A7%C3%A3o"},
       {"http://h/api/kits?q=\"<x>\"", "http://h/api/kits?q=%22%3Cx%3E%22"},

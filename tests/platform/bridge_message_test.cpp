@@ -36,20 +36,20 @@ TEST(BridgeMessage, KeepsANonIntegerIdAsSent) {
 
 TEST(BridgeMessage, DropsWhatIsNotACall) {
   for (const char* text : {
-           "",                                    // nothing
-           "{\"id\":1,\"command\":",              // cut off
-           "\"get\"",                             // a bare string
-           "[1,\"get\"]",                         // a list
-           "42",                                  // a number
-           "null",                                //
-           R"({"command":"get"})",                // no id
-           R"({"id":"1","command":"get"})",       // id as text
-           R"({"id":true,"command":"get"})",      // id as a boolean
-           R"({"id":null,"command":"get"})",      //
-           R"({"id":1})",                         // no command
-           R"({"id":1,"command":3})",             // command as a number
-           R"({"id":1,"command":null})",          //
-           R"({"id":1,"command":["get"]})",       //
+           "",                                // nothing
+           "{\"id\":1,\"command\":",          // cut off
+           "\"get\"",                         // a bare string
+           "[1,\"get\"]",                     // a list
+           "42",                              // a number
+           "null",                            //
+           R"({"command":"get"})",            // no id
+           R"({"id":"1","command":"get"})",   // id as text
+           R"({"id":true,"command":"get"})",  // id as a boolean
+           R"({"id":null,"command":"get"})",  //
+           R"({"id":1})",                     // no command
+           R"({"id":1,"command":3})",         // command as a number
+           R"({"id":1,"command":null})",      //
+           R"({"id":1,"command":["get"]})",   //
        }) {
     EXPECT_FALSE(parse_bridge_message(text)) << text;
   }

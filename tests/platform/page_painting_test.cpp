@@ -18,12 +18,8 @@ TEST(PagePainting, ComposesWithGlOnlyOnAGraphicsDeviceThatIsNotToldToEmulate) {
       {std::nullopt, true, true},    // a graphics device composes
       {std::nullopt, false, false},  // no device: GL would be emulated
       {"1", true, false},            // software GL asked for
-      {"TRUE", true, false},
-      {"yes", true, false},
-      {"0", true, true},
-      {"false", true, true},
-      {"", true, true},
-      {"0", false, false},           // still no device
+      {"TRUE", true, false},        {"yes", true, false}, {"0", true, true},
+      {"false", true, true},        {"", true, true},     {"0", false, false},  // still no device
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compose_with_gl({.software_gl = c.software_gl, .graphics_device = c.graphics_device}), c.with_gl)

@@ -23,8 +23,11 @@ struct Answer {
 std::vector<Answer> call(const std::string& command, Json args, const CommandBodies& bodies) {
   std::vector<Answer> answers;
   InlineRuntime runtime;
-  route_page_call({command, std::move(args), [&](bool ok, Json value) { answers.push_back({ok, value}); }}, bodies,
-                  runtime);
+  route_page_call({command, std::move(args),
+                   [&](bool ok, Json value) {
+                     answers.push_back({ok, value});
+                   }},
+                  bodies, runtime);
   return answers;
 }
 

@@ -47,8 +47,7 @@ StartupRun run(std::function<AppContext()> build, Result<void> shell_outcome, st
   std::FILE* errors = std::tmpfile();
   NoRuntime runtime;
   const StartupParts parts{.build_context = std::move(build),
-                           .make_shell =
-                               [&]() -> std::unique_ptr<webview::WebShell> {
+                           .make_shell = [&]() -> std::unique_ptr<webview::WebShell> {
                              ++result.shells;
                              return std::make_unique<FakeShell>(shell_outcome, &result.window, &result.root);
                            },
@@ -89,8 +88,8 @@ TEST(Startup, OnlyADevelopmentBuildGetsTheStandInCameraAndThePageConsole) {
 }
 
 TEST(Startup, AContextThatThrowsStopsTheProgramBeforeAnyWindow) {
-  const StartupRun r = run([]() -> AppContext { throw std::runtime_error("the asset table has no /index.html"); },
-                    Result<void>{});
+  const StartupRun r =
+      run([]() -> AppContext { throw std::runtime_error("the asset table has no /index.html"); }, Result<void>{});
   EXPECT_EQ(r.status, 101);
   EXPECT_EQ(r.errors,
             "the asset table has no /index.html\n"

@@ -78,10 +78,10 @@ TEST(MinisignKeyId, ReadsLittleEndianAndDropsLeadingZerosAsMinisignDoes) {
     std::array<std::uint8_t, 8> bytes;
     const char* text;
   };
-  for (const auto& c : {Case{{0xE0, 0x63, 0x28, 0x12, 0x39, 0x53, 0xFF, 0x0B}, "BFF5339122863E0"},
-                        Case{{0xD2, 0x7C, 0x32, 0xFA, 0x32, 0xE4, 0xFF, 0xF0}, "F0FFE432FA327CD2"},
-                        Case{{0x01, 0, 0, 0, 0, 0, 0, 0x10}, "1000000000000001"},
-                        Case{{0, 0, 0, 0, 0, 0, 0, 0}, "0"}}) {
+  for (const auto& c :
+       {Case{{0xE0, 0x63, 0x28, 0x12, 0x39, 0x53, 0xFF, 0x0B}, "BFF5339122863E0"},
+        Case{{0xD2, 0x7C, 0x32, 0xFA, 0x32, 0xE4, 0xFF, 0xF0}, "F0FFE432FA327CD2"},
+        Case{{0x01, 0, 0, 0, 0, 0, 0, 0x10}, "1000000000000001"}, Case{{0, 0, 0, 0, 0, 0, 0, 0}, "0"}}) {
     EXPECT_EQ(key_id_text(c.bytes), c.text);
   }
 }
@@ -139,11 +139,13 @@ TEST_F(Minisign, RejectsAnyTampering) {
        edit(prehashed_, [](auto& lines) { lines[2] = "trusted comment: test release 9.9.9"; })},
       {"comment signature of another file", message_,
        edit(prehashed_, [](auto& lines) { lines[3] = split_lines(legacy_)[3]; })},
-      {"algorithm switched to legacy", message_, edit(prehashed_, [](auto& lines) {
-         auto raw = *decode_base64(lines[1]);
-         raw[1] = 'd';
-         lines[1] = base64(raw);
-       })},
+      {"algorithm switched to legacy", message_,
+       edit(prehashed_,
+            [](auto& lines) {
+              auto raw = *decode_base64(lines[1]);
+              raw[1] = 'd';
+              lines[1] = base64(raw);
+            })},
       {"forged under the trusted key id", message_, forged},
   };
   for (const auto& c : cases) {

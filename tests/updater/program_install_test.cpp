@@ -36,7 +36,7 @@ TEST(ProgramInstall, ReplacesTheProgramByRenameAndMakesItExecutable) {
   ASSERT_TRUE(installed) << installed.error();
 
   EXPECT_EQ(test::read_file(program), package);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(program.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(running), {}), "old program");

@@ -49,10 +49,10 @@ TEST(ReleaseFeed, AMissingPlatformNamesVersionAndPlatform) {
 }
 
 TEST(ReleaseFeed, RejectsMalformedFeeds) {
-  for (const char* text : {"", "not json", "[]", R"("2.2.0")", R"({"platforms": {}})",
-                           R"({"version": 3, "platforms": {}})", R"({"version": "3.0", "platforms": {}})",
-                           R"({"version": "3.0.0"})", R"({"version": "3.0.0", "platforms": []})",
-                           R"({"version": "3.0.0", "notes": 5, "platforms": {}})"}) {
+  for (const char* text :
+       {"", "not json", "[]", R"("2.2.0")", R"({"platforms": {}})", R"({"version": 3, "platforms": {}})",
+        R"({"version": "3.0", "platforms": {}})", R"({"version": "3.0.0"})", R"({"version": "3.0.0", "platforms": []})",
+        R"({"version": "3.0.0", "notes": 5, "platforms": {}})"}) {
     EXPECT_FALSE(parse_release_feed(text)) << text;
   }
 }
@@ -68,8 +68,8 @@ TEST(ReleaseFeed, RejectsAFeedNestedTooDeep) {
 TEST(ReleaseFeed, RejectsPlatformEntriesWithoutUrlOrSignature) {
   for (const char* entry : {R"("https://h.invalid/p")", R"({"signature": "c2ln"})", R"({"url": "https://h/p"})",
                             R"({"url": "", "signature": "c2ln"})", R"({"url": "https://h/p", "signature": 1})"}) {
-    auto feed = parse_release_feed(std::string(R"({"version": "3.0.0", "platforms": {"linux-x86_64": )") +
-                                   entry + "}}");
+    auto feed =
+        parse_release_feed(std::string(R"({"version": "3.0.0", "platforms": {"linux-x86_64": )") + entry + "}}");
     ASSERT_TRUE(feed) << feed.error();
     EXPECT_FALSE(package_for_platform(*feed, "linux-x86_64")) << entry;
   }

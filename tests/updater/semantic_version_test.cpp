@@ -31,12 +31,11 @@ INSTANTIATE_TEST_SUITE_P(Precedence, VersionOrder,
                                          Ordered{"1.0.0-alpha", "1.0.0-alpha.1"},
                                          Ordered{"1.0.0-alpha.1", "1.0.0-alpha.beta"},
                                          Ordered{"1.0.0-alpha.beta", "1.0.0-beta"},
-                                         Ordered{"1.0.0-rc.2", "1.0.0-rc.10"},
-                                         Ordered{"1.0.0-rc.99", "1.0.0-rc.100"}));
+                                         Ordered{"1.0.0-rc.2", "1.0.0-rc.10"}, Ordered{"1.0.0-rc.99", "1.0.0-rc.100"}));
 
 TEST(VersionOrder, EqualWhenOnlyBuildOrPrefixDiffers) {
-  for (auto [a, b] : {std::pair{"2.1.1", "2.1.1+build.7"}, std::pair{"2.1.1", "v2.1.1"},
-                      std::pair{"2.1.1-rc.1+x", "2.1.1-rc.1"}}) {
+  for (auto [a, b] :
+       {std::pair{"2.1.1", "2.1.1+build.7"}, std::pair{"2.1.1", "v2.1.1"}, std::pair{"2.1.1-rc.1+x", "2.1.1-rc.1"}}) {
     auto va = parse_semantic_version(a);
     auto vb = parse_semantic_version(b);
     ASSERT_TRUE(va && vb) << a << " / " << b;
@@ -45,9 +44,8 @@ TEST(VersionOrder, EqualWhenOnlyBuildOrPrefixDiffers) {
 }
 
 TEST(VersionParse, RejectsWhatIsNotASemanticVersion) {
-  for (const char* text : {"", "2.1", "2.1.1.1", "02.1.1", "2.01.1", "2.1.x", "2.1.1-", "2.1.1-rc..1",
-                           "2.1.1-01", "2.1.1+", "2.1.1-rc_1", " 2.1.1", "-1.0.0", "2..1",
-                           "99999999999999999999.0.0"}) {
+  for (const char* text : {"", "2.1", "2.1.1.1", "02.1.1", "2.01.1", "2.1.x", "2.1.1-", "2.1.1-rc..1", "2.1.1-01",
+                           "2.1.1+", "2.1.1-rc_1", " 2.1.1", "-1.0.0", "2..1", "99999999999999999999.0.0"}) {
     EXPECT_FALSE(parse_semantic_version(text)) << '"' << text << '"';
   }
 }

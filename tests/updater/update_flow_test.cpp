@@ -161,8 +161,7 @@ TEST_F(UpdateFlow, InstallsANewerSignedReleaseAndRestartsIntoIt) {
   EXPECT_EQ(read_file(program_), package);
   EXPECT_EQ(lines_of(read_file(marker_)), argv) << "restarted with other arguments";
   EXPECT_EQ(read_file(marker_.string() + ".fds"), "") << "descriptors leaked into the new program";
-  EXPECT_EQ(requests_here(*https_),
-            (std::vector<std::string>{prefix_ + "/latest.json", package_path("2.2.0")}));
+  EXPECT_EQ(requests_here(*https_), (std::vector<std::string>{prefix_ + "/latest.json", package_path("2.2.0")}));
 }
 
 TEST_F(UpdateFlow, WithoutAnnouncedLengthEveryProgressLineSaysNone) {
@@ -388,15 +387,14 @@ TEST_F(UpdateFlow, AnEndlessOrOversizedPackageIsRefusedWhileItDownloadsAndLeaves
     https_->serve(prefix_ + "/latest.json", feed);
     // Half the limit sent, the server waits until the probe has written it to a file of its
     // temporary directory: the package goes to disk as it arrives.
-    https_->serve_endless(package_path("3.0.0"), c.announced,
-                          [in_file, dir = probe_tmp.path()](std::uint64_t sent) {
-                            if (sent < kLimit / 2 || *in_file) return;
-                            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                            while (!*in_file && std::chrono::steady_clock::now() < deadline) {
-                              *in_file = largest_file(dir) >= sent - (1 << 20);
-                              if (!*in_file) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                            }
-                          });
+    https_->serve_endless(package_path("3.0.0"), c.announced, [in_file, dir = probe_tmp.path()](std::uint64_t sent) {
+      if (sent < kLimit / 2 || *in_file) return;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!*in_file && std::chrono::steady_clock::now() < deadline) {
+        *in_file = largest_file(dir) >= sent - (1 << 20);
+        if (!*in_file) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
     auto argv = probe_argv({https_->url(prefix_ + "/latest.json")});
     argv.insert(argv.end(), {"--max-package-bytes", std::to_string(kLimit)});
 

@@ -36,12 +36,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string_view flag = argv[i];
     std::string value = argv[i + 1];
-    if (flag == "--feed") config.endpoints.push_back(value);
-    else if (flag == "--pubkey") config.pubkey = value;
-    else if (flag == "--version") config.current_version = value;
-    else if (flag == "--ca") options.ca_bundle = value;
-    else if (flag == "--program") options.program = value;
-    else if (flag == "--max-package-bytes") options.max_package_bytes = std::stoull(value);
+    if (flag == "--feed")
+      config.endpoints.push_back(value);
+    else if (flag == "--pubkey")
+      config.pubkey = value;
+    else if (flag == "--version")
+      config.current_version = value;
+    else if (flag == "--ca")
+      options.ca_bundle = value;
+    else if (flag == "--program")
+      options.program = value;
+    else if (flag == "--max-package-bytes")
+      options.max_package_bytes = std::stoull(value);
     else if (flag != "--marker") {
       std::fprintf(stderr, "updater_probe: unknown flag %s\n", argv[i]);
       return 2;

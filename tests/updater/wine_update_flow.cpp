@@ -56,15 +56,19 @@ fs::path make_msi(const fs::path& dir, const std::string& folder, const std::str
   test::write_file(dir / "payload.txt", "installed by the update\n");
   test::write_file(dir / "update.wxs", R"(<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Kiosk update test" Language="1033" Version=")" + version + R"(" Manufacturer="Kiosk tests"
+  <Product Id="*" Name="Kiosk update test" Language="1033" Version=")" +
+                                           version + R"(" Manufacturer="Kiosk tests"
            UpgradeCode="6b7f1e1c-3d0a-4c55-9a51-2f6d2a0b7c11">
     <Package InstallerVersion="200" Compressed="yes" InstallScope="perMachine"/>
     <Media Id="1" Cabinet="payload.cab" EmbedCab="yes"/>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="ProgramFiles64Folder">
-        <Directory Id="INSTALLDIR" Name=")" + folder + R"(">
+        <Directory Id="INSTALLDIR" Name=")" +
+                                           folder + R"(">
           <Component Id="Payload" Guid="*" Win64="yes">
-            <File Id="PayloadFile" Source=")" + fs::relative(dir / "payload.txt").string() + R"(" Name="installed.txt" KeyPath="yes"/>
+            <File Id="PayloadFile" Source=")" +
+                                           fs::relative(dir / "payload.txt").string() +
+                                           R"(" Name="installed.txt" KeyPath="yes"/>
           </Component>
         </Directory>
       </Directory>
@@ -84,8 +88,8 @@ fs::path make_msi(const fs::path& dir, const std::string& folder, const std::str
 test::TestServer::Tls localhost_identity(const fs::path& dir) {
   test::TestServer::Tls tls{dir / "cert.pem", dir / "key.pem"};
   auto made = test::run_child({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                               "-nodes", "-days", "1", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
-                               "-keyout", tls.key.string(), "-out", tls.cert.string()});
+                               "-nodes", "-days", "1", "-subj", "/CN=localhost", "-addext",
+                               "subjectAltName=DNS:localhost", "-keyout", tls.key.string(), "-out", tls.cert.string()});
   EXPECT_EQ(made.exit_status, 0) << made.err;
   return tls;
 }
@@ -96,7 +100,9 @@ std::string on_localhost(std::string url) {
   return url;
 }
 
-fs::path program_files() { return fs::path(env("WINEPREFIX")) / "drive_c" / "Program Files"; }
+fs::path program_files() {
+  return fs::path(env("WINEPREFIX")) / "drive_c" / "Program Files";
+}
 
 // Where the install step writes the installer before starting it: the
 // temporary folder of the prefix's user.
@@ -144,8 +150,9 @@ class WineUpdateFlow : public testing::Test {
                       const std::optional<std::string>& bytes = std::nullopt) {
     const std::string prefix = "/" + name_;
     auto out = dir_ / "release";
-    auto made = test::run_child({MAKE_RELEASE, "-o", out.string(), "-p", "windows-x86_64", "-n", "notas",
-                                 package.string(), version, key_.secret_file.string(), on_localhost(server.url(prefix))});
+    auto made =
+        test::run_child({MAKE_RELEASE, "-o", out.string(), "-p", "windows-x86_64", "-n", "notas", package.string(),
+                         version, key_.secret_file.string(), on_localhost(server.url(prefix))});
     EXPECT_EQ(made.exit_status, 0) << made.err;
     const std::string name = "velmora-kelto-" + version + "-windows-x86_64.msi";
     server.serve(prefix + "/latest.json", read_file(out / "latest.json"));
@@ -156,8 +163,8 @@ class WineUpdateFlow : public testing::Test {
   test::ChildResult run_probe(const std::string& feed, const fs::path& ca) {
     std::vector<std::string> argv = split_words(env("KIOSK_WINE_EMULATOR"));
     if (argv.empty()) argv.push_back("/usr/lib/wine/wine64");
-    argv.insert(argv.end(), {env("KIOSK_WINDOWS_PROBE"), "--feed", feed, "--pubkey", key_.setting, "--version",
-                             "2.1.1", "--ca", windows_path(ca)});
+    argv.insert(argv.end(), {env("KIOSK_WINDOWS_PROBE"), "--feed", feed, "--pubkey", key_.setting, "--version", "2.1.1",
+                             "--ca", windows_path(ca)});
     return test::run_child(argv);
   }
 

@@ -118,8 +118,10 @@ CommandBodies stand_in_bodies() {
   const Json empty_list = {{"data", Json::array()},
                            {"meta", {{"pagination", {{"page", 1}, {"pageSize", 25}, {"pageCount", 0}, {"total", 0}}}}}};
   bodies.get = [empty_list](FetchDataAsyncInput input, BodyReply reply) {
-    if (input.entity == "config") reply(Json{{"data", {{"id", 1}}}});
-    else reply(empty_list);
+    if (input.entity == "config")
+      reply(Json{{"data", {{"id", 1}}}});
+    else
+      reply(empty_list);
   };
   return bodies;
 }

@@ -81,8 +81,9 @@ Json saved_kit(const Json& body) {
 
 Json list_of(Json records) {
   const auto total = static_cast<int>(records.size());
-  return {{"data", std::move(records)},
-          {"meta", {{"pagination", {{"page", 1}, {"pageSize", 25}, {"pageCount", total > 0 ? 1 : 0}, {"total", total}}}}}};
+  return {
+      {"data", std::move(records)},
+      {"meta", {{"pagination", {{"page", 1}, {"pageSize", 25}, {"pageCount", total > 0 ? 1 : 0}, {"total", total}}}}}};
 }
 
 CommandBodies stand_in_bodies() {
@@ -90,9 +91,11 @@ CommandBodies stand_in_bodies() {
   bodies.get = [](FetchDataAsyncInput input, BodyReply reply) {
     if (input.entity == "config") {
       reply(Json{{"data", {{"id", 1}, {"kit_hours_availability", 2}, {"schedule_minimum_interval", 30}}}});
-    } else if (input.entity == "kits" && input.params && input.params->find("filters[barcode]=76656c6d00000001") != std::string::npos) {
+    } else if (input.entity == "kits" && input.params &&
+               input.params->find("filters[barcode]=76656c6d00000001") != std::string::npos) {
       reply(list_of(Json::array({kit})));
-    } else if (input.entity == "kits" && input.params && input.params->find("filters[barcode]=76656c6d00000002") != std::string::npos) {
+    } else if (input.entity == "kits" && input.params &&
+               input.params->find("filters[barcode]=76656c6d00000002") != std::string::npos) {
       reply(list_of(Json::array({next_kit})));
     } else {
       reply(list_of(Json::array()));

@@ -26,9 +26,12 @@ void answer(int client, const std::string& png) {
   const auto start = request.find(' ') + 1;
   const std::string path = request.substr(start, request.find(' ', start) - start);
   std::string out;
-  if (path == "/photo.png") out = reply("200 OK", "image/png", png);
-  else if (path == "/record.json") out = reply("200 OK", "application/json", R"({"data":{"id":7}})");
-  else out = reply("404 Not Found", "text/plain", "not found");
+  if (path == "/photo.png")
+    out = reply("200 OK", "image/png", png);
+  else if (path == "/record.json")
+    out = reply("200 OK", "application/json", R"({"data":{"id":7}})");
+  else
+    out = reply("404 Not Found", "text/plain", "not found");
   for (std::size_t sent = 0; sent < out.size();) {
     const ssize_t n = ::write(client, out.data() + sent, out.size() - sent);
     if (n <= 0) break;

@@ -25,10 +25,14 @@ Result<Options> parse_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--dist") options.dist = argv[i + 1];
-    else if (flag == "--out") options.out = argv[i + 1];
-    else if (flag == "--icon") options.icon = argv[i + 1];
-    else return fail("unknown option " + flag);
+    if (flag == "--dist")
+      options.dist = argv[i + 1];
+    else if (flag == "--out")
+      options.out = argv[i + 1];
+    else if (flag == "--icon")
+      options.icon = argv[i + 1];
+    else
+      return fail("unknown option " + flag);
   }
   if (argc % 2 == 0 || options.dist.empty() || options.out.empty() || options.icon.empty()) {
     return fail("usage: kiosk-asset-gen --dist DIR --out DIR --icon FILE");
@@ -115,7 +119,7 @@ class StreamCache {
 Result<std::vector<CompressedFile>> compress_all(const std::vector<DistFile>& files, const StreamCache& cache) {
   std::vector<std::future<Result<std::string>>> jobs;
   for (const auto& file : files) {
-    jobs.push_back(std::async(std::launch::async, [&] () -> Result<std::string> {
+    jobs.push_back(std::async(std::launch::async, [&]() -> Result<std::string> {
       if (auto cached = cache.find(file.bytes)) return *cached;
       auto stream = assets::brotli_compress(file.bytes);
       if (stream) cache.store(file.bytes, *stream);

@@ -91,8 +91,8 @@ Result<void> write_table(const Outputs& out, const std::vector<CompressedFile>& 
   }
   table << "}  // namespace\n\n"
         << "const AssetTable& compiled_assets() {\n"
-        << "  static const AssetTable table{" << (files.empty() ? "{}, {}" : "entries, seeds")
-        << ", kiosk_asset_blob, " << (script_hashes.empty() ? "{}" : "script_hashes") << "};\n"
+        << "  static const AssetTable table{" << (files.empty() ? "{}, {}" : "entries, seeds") << ", kiosk_asset_blob, "
+        << (script_hashes.empty() ? "{}" : "script_hashes") << "};\n"
         << "  return table;\n}\n\n"
         << "std::span<const unsigned char> window_icon_rgba() {\n"
         << "  return {kiosk_window_icon, " << window_icon_bytes << "u};\n}\n\n"
@@ -100,8 +100,8 @@ Result<void> write_table(const Outputs& out, const std::vector<CompressedFile>& 
 
   const auto blob_path = out.dir / "asset_blob.bin";
   if (auto r = write_file(blob_path, blob); !r) return r;
-  if (auto r = write_file(out.dir / "asset_blob.S", assembly(std::filesystem::absolute(blob_path),
-                                                           std::filesystem::absolute(out.icon)));
+  if (auto r = write_file(out.dir / "asset_blob.S",
+                          assembly(std::filesystem::absolute(blob_path), std::filesystem::absolute(out.icon)));
       !r) {
     return r;
   }

@@ -44,8 +44,10 @@ bool accepts_brotli(std::string_view accept_encoding) {
     const auto semicolon = item.find(';');
     const std::string_view coding = trim(item.substr(0, semicolon));
     const bool accepted = semicolon == std::string_view::npos || !weight_refuses(item.substr(semicolon + 1));
-    if (same_letters(coding, "br")) named = accepted;
-    else if (coding == "*") any = accepted;
+    if (same_letters(coding, "br"))
+      named = accepted;
+    else if (coding == "*")
+      any = accepted;
   }
   return named.value_or(any.value_or(false));
 }

@@ -41,8 +41,8 @@ std::string raw_path(const httplib::Request& request) {
 
 IpcReply answer_ipc(std::string_view request_body, const CommandBodies& bodies, TaskRuntime& runtime) {
   const bool too_deep = json_nests_too_deep(request_body);
-  Json request = too_deep ? parse_call_head(request_body)
-                          : Json::parse(request_body, nullptr, /*allow_exceptions=*/false);
+  Json request =
+      too_deep ? parse_call_head(request_body) : Json::parse(request_body, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded() || !request.is_object() || !request.contains("command") ||
       !request["command"].is_string()) {
     return {400, reply_text(false, Json("the request body must be a JSON object with a text `command`"))};
@@ -73,17 +73,15 @@ struct Server::State {
   int port = 0;
 };
 
-Server::Server(CommandBodies bodies, unsigned workers)
-    : state_(std::make_unique<State>(std::move(bodies), workers)) {
+Server::Server(CommandBodies bodies, unsigned workers) : state_(std::make_unique<State>(std::move(bodies), workers)) {
   auto& http = state_->http;
   State* state = state_.get();
   http.new_task_queue = [] { return new httplib::ThreadPool(kHandlerThreads); };
 
   http.set_pre_routing_handler([state](const httplib::Request& request, httplib::Response& response) {
     const bool host_ok = host_allowed(request.get_header_value("Host"), state->port);
-    const bool origin_ok =
-        request.method != "POST" || !request.has_header("Origin") ||
-        origin_allowed(request.get_header_value("Origin"), state->port);
+    const bool origin_ok = request.method != "POST" || !request.has_header("Origin") ||
+                           origin_allowed(request.get_header_value("Origin"), state->port);
     if (host_ok && origin_ok) return httplib::Server::HandlerResponse::Unhandled;
     response.status = 403;
     response.set_content("forbidden", "text/plain");
@@ -101,11 +99,11 @@ Server::Server(CommandBodies bodies, unsigned workers)
       if (!asset.brotli.empty()) {
         response.set_header("Content-Encoding", "br");
         const auto stream = asset.brotli;
-        response.set_content_provider(
-            stream.size(), asset.content_type.c_str(),
-            [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-              return sink.write(reinterpret_cast<const char*>(stream.data()) + offset, length);
-            });
+        response.set_content_provider(stream.size(), asset.content_type.c_str(),
+                                      [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                        return sink.write(reinterpret_cast<const char*>(stream.data()) + offset,
+                                                          length);
+                                      });
         return;
       }
     }
@@ -124,7 +122,9 @@ Server::Server(CommandBodies bodies, unsigned workers)
   });
 }
 
-Server::~Server() { stop(); }
+Server::~Server() {
+  stop();
+}
 
 Result<int> Server::bind(int port) {
   auto bound = bind_loopback(state_->http, port);
@@ -132,8 +132,12 @@ Result<int> Server::bind(int port) {
   return bound;
 }
 
-bool Server::run() { return state_->http.listen_after_bind(); }
+bool Server::run() {
+  return state_->http.listen_after_bind();
+}
 
-void Server::stop() { state_->http.stop(); }
+void Server::stop() {
+  state_->http.stop();
+}
 
 }  // namespace kiosk::devhost

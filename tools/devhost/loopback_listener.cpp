@@ -24,8 +24,8 @@ Result<int> bind_loopback(httplib::Server& server, int port) {
 #endif
     *listening = socket;
   });
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
-                              : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound =
+      port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
   if (*listening != INVALID_SOCKET) ::listen(*listening, SOMAXCONN);
   return bound;

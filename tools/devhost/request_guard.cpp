@@ -9,7 +9,9 @@ namespace kiosk::devhost {
 
 namespace {
 
-bool loopback_name(std::string_view name) { return name == "127.0.0.1" || same_letters(name, "localhost"); }
+bool loopback_name(std::string_view name) {
+  return name == "127.0.0.1" || same_letters(name, "localhost");
+}
 
 // "name:port" or "name"; a missing port means the scheme's default, 80.
 bool names_us(std::string_view authority, int port) {
@@ -24,7 +26,9 @@ bool names_us(std::string_view authority, int port) {
 
 }  // namespace
 
-bool host_allowed(std::string_view host_header, int port) { return names_us(host_header, port); }
+bool host_allowed(std::string_view host_header, int port) {
+  return names_us(host_header, port);
+}
 
 bool origin_allowed(std::string_view origin_header, int port) {
   constexpr std::string_view scheme = "http://";

@@ -47,7 +47,7 @@ bool open_end(End& end, const char* link) {
 }
 
 bool link_present(const End& end) {
-  struct stat st{};
+  struct stat st {};
   return lstat(end.link.c_str(), &st) == 0;
 }
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   }
   auto leased = [&] {
     for (int i = 3; i < argc; ++i) {
-      struct stat st{};
+      struct stat st {};
       if (stat(argv[i], &st) != 0) return false;
     }
     return true;

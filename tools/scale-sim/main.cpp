@@ -43,7 +43,7 @@ bool open_terminal(Terminal& t) {
 }
 
 bool make_link(const std::string& link, const std::string& target) {
-  struct stat st{};
+  struct stat st {};
   if (lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
       std::cerr << "scale-sim: " << link << " exists and is not a link\n";
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   // stop us by removing the link, through which nobody could reach us
   // anyway, or the lease file (Windows cannot name a file called COMn).
   auto gone = [](const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && lstat(path.c_str(), &st) != 0;
   };
   auto link_gone = [&] { return gone(options->link) || gone(options->lease); };

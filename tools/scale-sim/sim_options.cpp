@@ -42,10 +42,18 @@ std::string decode_escapes(const std::string& text) {
     }
     char c = text[++i];
     switch (c) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '0':
+        out += '\0';
+        break;
       case 'x':
         if (i + 2 < text.size()) {
           out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
@@ -54,7 +62,8 @@ std::string decode_escapes(const std::string& text) {
           out += "\\x";
         }
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;

@@ -7,16 +7,16 @@
 namespace scale_sim {
 
 struct Options {
-  std::string link;                 // symlink made to the terminal; empty: none
-  std::string lease;                // runs while this file exists; empty: no such limit
-  double weight = 0;                // gross weight on the plate
-  std::string control_file;         // when set, the weight is re-read from it per request
-  double noise = 0;                 // jitter amplitude; 0: none
-  int delay_ms = 0;                 // wait before each reply
-  bool malformed = false;           // weight replies that do not parse
-  bool non_utf8 = false;            // weight replies with 0xFF bytes
-  bool silent = false;              // read requests, answer nothing
-  std::string tare_reply = "OK";    // after escape decoding
+  std::string link;               // symlink made to the terminal; empty: none
+  std::string lease;              // runs while this file exists; empty: no such limit
+  double weight = 0;              // gross weight on the plate
+  std::string control_file;       // when set, the weight is re-read from it per request
+  double noise = 0;               // jitter amplitude; 0: none
+  int delay_ms = 0;               // wait before each reply
+  bool malformed = false;         // weight replies that do not parse
+  bool non_utf8 = false;          // weight replies with 0xFF bytes
+  bool silent = false;            // read requests, answer nothing
+  std::string tare_reply = "OK";  // after escape decoding
   bool help = false;
 };
 

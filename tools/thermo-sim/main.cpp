@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--count" && has_value && to_number(argv[i + 1], count)) {
       ++i;
-    } else if (arg == "--lines-per-file" && has_value && to_number(argv[i + 1], lines_per_file) && lines_per_file >= 1) {
+    } else if (arg == "--lines-per-file" && has_value && to_number(argv[i + 1], lines_per_file) &&
+               lines_per_file >= 1) {
       ++i;
     } else {
       std::cerr << "thermo-sim: bad argument " << arg << "\n" << usage_text;

@@ -10,7 +10,10 @@ const exportLine = /export\s*\{([^}]*)\}\s*from\s*'([^']+)'/g;
 function exportsByFile(source: string): Map<string, string[]> {
   const byFile = new Map<string, string[]>();
   for (const [, names, file] of source.matchAll(exportLine)) {
-    const exported = names.split(',').map((part) => part.trim().replace(/^default\s+as\s+/, '')).filter(Boolean);
+    const exported = names
+      .split(',')
+      .map((part) => part.trim().replace(/^default\s+as\s+/, ''))
+      .filter(Boolean);
     byFile.set(path.posix.basename(file), exported);
   }
   return byFile;
@@ -65,7 +68,10 @@ export function iconSetData(packageDir: string): Plugin {
       const esm = path.join(packageDir, 'dist/esm');
       const read = (file: string) => fs.readFileSync(path.join(esm, file), 'utf8');
       const iconIndex = read('icons/index.mjs');
-      const set = { drawings: await iconDrawings(path.join(esm, 'icons'), iconIndex), aliases: iconAliasTable(read('lucide-react.mjs'), iconIndex) };
+      const set = {
+        drawings: await iconDrawings(path.join(esm, 'icons'), iconIndex),
+        aliases: iconAliasTable(read('lucide-react.mjs'), iconIndex),
+      };
       return `export default JSON.parse(${JSON.stringify(JSON.stringify(set))});`;
     },
   };

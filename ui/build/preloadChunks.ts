@@ -24,7 +24,7 @@ export function preloadChunks(modules: string[]): Plugin {
     transformIndexHtml: {
       order: 'post',
       handler: (_html, context) =>
-        chunksToPreload((context.bundle ?? {}), modules).map((file) => ({
+        chunksToPreload(context.bundle ?? {}, modules).map((file) => ({
           tag: 'link',
           attrs: { rel: 'modulepreload', crossorigin: true, href: `/${file}` },
           injectTo: 'head',

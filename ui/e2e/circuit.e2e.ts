@@ -143,7 +143,16 @@ describe('kit circuit', () => {
       'status 2',
     ];
     const expected = {
-      [CIRCUIT.alfa]: [`location 3 -> ${ALL_PLACES}`, 'status 1', 'stock-entry', ...fromStock, 'checking success', 'location 1 -> 1', 'status 5', 'finished-surgery used=true'],
+      [CIRCUIT.alfa]: [
+        `location 3 -> ${ALL_PLACES}`,
+        'status 1',
+        'stock-entry',
+        ...fromStock,
+        'checking success',
+        'location 1 -> 1',
+        'status 5',
+        'finished-surgery used=true',
+      ],
       [CIRCUIT.beta]: [...fromStock, 'checking success', 'location 1 -> 1', 'status 5', 'finished-surgery used=true'],
       [CIRCUIT.gama]: [...fromStock, 'location 3 -> 3', 'status 6', 'finished-surgery used=false'],
     };
@@ -154,7 +163,8 @@ describe('kit circuit', () => {
 
   it('stock exit of a surgery whose department has no clean area: the error first, nothing written or logged', async () => {
     const page = await openAs(stack, USERS.estoque, '/output/4/step-1');
-    const message = 'O centro cirúrgico Centro Cirúrgico Sul não tem área limpa cadastrada. Nenhum kit pode ser liberado para esta cirurgia.';
+    const message =
+      'O centro cirúrgico Centro Cirúrgico Sul não tem área limpa cadastrada. Nenhum kit pode ser liberado para esta cirurgia.';
     await page.getByText(message).waitFor();
     await stack.clearBackendRequests();
     await page.getByText('Kits disponíveis: 1').waitFor();

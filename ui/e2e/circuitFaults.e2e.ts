@@ -38,7 +38,10 @@ const placesTold = (entry: { notifyLocations?: unknown }) =>
 
 async function putKit(kitId: number, place: number, status: number) {
   const { jwt } = (await stack.login(USERS.estoque)) as { jwt: string };
-  const answer = await stack.invoke('save', { input: { entity: 'kits', id: String(kitId), body: { location: place, status } }, token: jwt });
+  const answer = await stack.invoke('save', {
+    input: { entity: 'kits', id: String(kitId), body: { location: place, status } },
+    token: jwt,
+  });
   if (!answer.ok) throw new Error(`kit not placed: ${JSON.stringify(answer.error)}`);
 }
 
@@ -108,7 +111,9 @@ describe('a stock-entry entry that cannot be written', () => {
     await expect.poll(() => confirm.isEnabled(), { timeout: 30_000 }).toBe(true);
     // Both scans' saves and their entries are in before a kit-log write is made to fail.
     for (const kit of [1, 8]) {
-      await expect.poll(async () => (await kitLogs(stack, kit)).map(describeEntry), { timeout: 30_000 }).toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1']);
+      await expect
+        .poll(async () => (await kitLogs(stack, kit)).map(describeEntry), { timeout: 30_000 })
+        .toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1']);
     }
     // The first of the two entries to reach the service fails.
     await failNext(stack, { method: 'POST', path: '/api/kit-logs', status: 500 });
@@ -116,7 +121,9 @@ describe('a stock-entry entry that cannot be written', () => {
     await expectToast(page, /A entrada no estoque não foi registrada para: Kit (Alfa|Falha)\. Tente novamente\./);
     const message = (await toastTexts(page)).find((text) => text.startsWith('A entrada no estoque'))!;
     const [lost, recorded] = message.includes('Kit Alfa') ? [1, 8] : [8, 1];
-    await expect.poll(() => page.getByTestId('kit-card').allInnerTexts()).toEqual([expect.stringContaining(lost === 1 ? 'Kit Alfa' : 'Kit Falha')]);
+    await expect
+      .poll(() => page.getByTestId('kit-card').allInnerTexts())
+      .toEqual([expect.stringContaining(lost === 1 ? 'Kit Alfa' : 'Kit Falha')]);
     expect(new URL(page.url()).pathname).toBe('/input');
     expect((await toastTexts(page)).filter((text) => text === 'Kits adicionados ao estoque')).toEqual([]);
     await stack.screenshot(page, 'stock-entry-entry-failed');
@@ -125,7 +132,9 @@ describe('a stock-entry entry that cannot be written', () => {
     await page.waitForURL(/\/stock\/kits$/);
     await expectToast(page, 'Kits adicionados ao estoque');
     for (const kit of [lost, recorded]) {
-      await expect.poll(async () => (await kitLogs(stack, kit)).map(describeEntry)).toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1', 'stock-entry']);
+      await expect
+        .poll(async () => (await kitLogs(stack, kit)).map(describeEntry))
+        .toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1', 'stock-entry']);
     }
     await page.close();
   });
@@ -192,11 +201,9 @@ describe('a failing save', () => {
     await expect.poll(() => page.getByRole('button', { name: 'Confirmar Entrada' }).isEnabled()).toBe(true);
     await page.getByRole('button', { name: 'Confirmar Entrada' }).click();
     await page.waitForURL(/\/stock\/kits$/);
-    await expect.poll(async () => (await kitLogs(stack, 8)).map(describeEntry)).toEqual([
-      'location 3 -> 1,2,3,4,5,6',
-      'status 1',
-      'stock-entry',
-    ]);
+    await expect
+      .poll(async () => (await kitLogs(stack, 8)).map(describeEntry))
+      .toEqual(['location 3 -> 1,2,3,4,5,6', 'status 1', 'stock-entry']);
     await page.close();
   });
 });

@@ -77,7 +77,9 @@ export function describeEntry(entry: LogEntry): string {
 }
 
 export async function expectToast(page: Page, text: string | RegExp) {
-  await expect.poll(() => page.locator('[data-sonner-toast]').allInnerTexts(), { timeout: 30_000 }).toContainEqual(expect.stringMatching(text));
+  await expect
+    .poll(() => page.locator('[data-sonner-toast]').allInnerTexts(), { timeout: 30_000 })
+    .toContainEqual(expect.stringMatching(text));
 }
 
 export async function toastTexts(page: Page): Promise<string[]> {

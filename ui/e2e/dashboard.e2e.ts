@@ -117,7 +117,9 @@ describe('dashboard', () => {
       sterilization: String(kits.filter((k) => k.status?.id === 4).length),
       waiting: String(kits.filter((k) => k.status?.id === 8 && [1, 2].includes(k.location?.id ?? 0)).length),
       today: String(surgeries.filter(touchesToday).length),
-      finished: String(surgeries.filter((s) => Date.parse(s.startDate) >= today.start && within({ start: 0, end: NOW.getTime() }, s.endedAt)).length),
+      finished: String(
+        surgeries.filter((s) => Date.parse(s.startDate) >= today.start && within({ start: 0, end: NOW.getTime() }, s.endedAt)).length,
+      ),
       rooms: String(rooms.filter((r) => r.module_role?.is_surgery_room).length),
       busyRooms: String(new Set(inProgress.map((s) => s.location?.id)).size),
     };

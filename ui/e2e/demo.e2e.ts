@@ -69,18 +69,22 @@ describe('the demo hospital', () => {
     await page.close();
   });
 
-  it("signs the stock account in by the face in its demo portrait", async () => {
-    const camera = await openSecondCamera(stack, makePictureVideo(path.join(DEMO_FACES, 'estoque.jpg')));
-    try {
-      const page = await camera.newPage();
-      await openLogin(page, 3);
-      await page.getByRole('button', { name: 'Login por Face ID' }).click();
-      await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });
-      const byFace = await session(page);
-      expect(byFace.user.name).toBe('Ana Carvalho');
-      expect(byFace.user.location.id).toBe(3);
-    } finally {
-      await camera.browser.close();
-    }
-  }, FACE_TIMEOUT + 60_000);
+  it(
+    'signs the stock account in by the face in its demo portrait',
+    async () => {
+      const camera = await openSecondCamera(stack, makePictureVideo(path.join(DEMO_FACES, 'estoque.jpg')));
+      try {
+        const page = await camera.newPage();
+        await openLogin(page, 3);
+        await page.getByRole('button', { name: 'Login por Face ID' }).click();
+        await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });
+        const byFace = await session(page);
+        expect(byFace.user.name).toBe('Ana Carvalho');
+        expect(byFace.user.location.id).toBe(3);
+      } finally {
+        await camera.browser.close();
+      }
+    },
+    FACE_TIMEOUT + 60_000,
+  );
 });

@@ -70,35 +70,38 @@ describe('face descriptors on each tensor backend', () => {
       if (!link) throw new Error('no face library chunk linked');
       window.__faceLibrary = await import(link.href);
     })()`);
-    const described = await page.evaluate(async (photos) => {
-      // eslint-disable-next-line @typescript-eslint/no-explicit-any
-      const faceapi = (window as any).__faceLibrary;
-      const tf = faceapi.tf;
-      try {
-        tf.setWasmPaths('/tfjs/');
-      } catch {
-        // The page already started the runtime with these paths.
-      }
-      tf.env().set('WASM_HAS_MULTITHREAD_SUPPORT', false);
-      const options = new faceapi.SsdMobilenetv1Options({ minConfidence: 0.5, maxResults: 100 });
-      const out: Record<string, Described[]> = {};
-      for (const { name, photo } of photos) {
-        const image = new Image();
-        image.src = photo;
-        await image.decode();
-        out[name] = [];
-        for (const backend of ['webgl', 'wasm']) {
-          if (!(await tf.setBackend(backend))) throw new Error(`no ${backend} backend`);
-          const result = await faceapi.detectSingleFace(image, options).withFaceLandmarks().withFaceDescriptor();
-          out[name].push(
-            result
-              ? { backend: tf.getBackend(), score: result.detection.score, descriptor: Array.from(result.descriptor as Float32Array) }
-              : { backend: tf.getBackend(), missing: true },
-          );
+    const described = await page.evaluate(
+      async (photos) => {
+        // eslint-disable-next-line @typescript-eslint/no-explicit-any
+        const faceapi = (window as any).__faceLibrary;
+        const tf = faceapi.tf;
+        try {
+          tf.setWasmPaths('/tfjs/');
+        } catch {
+          // The page already started the runtime with these paths.
         }
-      }
-      return out;
-    }, cases.map(({ name, photo }) => ({ name, photo })));
+        tf.env().set('WASM_HAS_MULTITHREAD_SUPPORT', false);
+        const options = new faceapi.SsdMobilenetv1Options({ minConfidence: 0.5, maxResults: 100 });
+        const out: Record<string, Described[]> = {};
+        for (const { name, photo } of photos) {
+          const image = new Image();
+          image.src = photo;
+          await image.decode();
+          out[name] = [];
+          for (const backend of ['webgl', 'wasm']) {
+            if (!(await tf.setBackend(backend))) throw new Error(`no ${backend} backend`);
+            const result = await faceapi.detectSingleFace(image, options).withFaceLandmarks().withFaceDescriptor();
+            out[name].push(
+              result
+                ? { backend: tf.getBackend(), score: result.detection.score, descriptor: Array.from(result.descriptor as Float32Array) }
+                : { backend: tf.getBackend(), missing: true },
+            );
+          }
+        }
+        return out;
+      },
+      cases.map(({ name, photo }) => ({ name, photo })),
+    );
 
     for (const { name, registered } of cases) {
       const [webgl, wasm] = described[name];

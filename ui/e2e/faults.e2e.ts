@@ -112,7 +112,11 @@ describe('a surgery list read while the service is down', () => {
     await stack.screenshot(page, `list-read-failed${pathName.replaceAll('/', '-')}`);
     await stack.startService();
     await alert.getByRole('button', { name: 'Tentar novamente' }).click();
-    await page.getByRole('alert').filter({ hasText: 'As cirurgias não puderam ser lidas.' }).first().waitFor({ state: 'detached', timeout: 30_000 });
+    await page
+      .getByRole('alert')
+      .filter({ hasText: 'As cirurgias não puderam ser lidas.' })
+      .first()
+      .waitFor({ state: 'detached', timeout: 30_000 });
     await page.close();
   });
 });
@@ -189,8 +193,16 @@ describe('the clock bar over a thermometer file being written', () => {
   const full = (when: string, temperature: string, humidity: string) => `${when},${temperature}\u2103,${humidity}%RH\n`;
 
   it.each([
-    ['a last line cut short shows the last whole reading', Buffer.from(full('2026-12-15 10:00:00', '23,5', '40,1') + '2026-12-15 10:01:00,24,0'), '23.5 ºC'],
-    ['a header only and a cut line shows none', Buffer.from('No.,Time,Temperature,Humidity\n2026-12-15 10:01:00,24'), 'Dados do termômetro não disponíveis'],
+    [
+      'a last line cut short shows the last whole reading',
+      Buffer.from(full('2026-12-15 10:00:00', '23,5', '40,1') + '2026-12-15 10:01:00,24,0'),
+      '23.5 ºC',
+    ],
+    [
+      'a header only and a cut line shows none',
+      Buffer.from('No.,Time,Temperature,Humidity\n2026-12-15 10:01:00,24'),
+      'Dados do termômetro não disponíveis',
+    ],
     [
       'a line cut inside the degree sign shows none',
       Buffer.concat([Buffer.from(full('2026-12-15 10:00:00', '23,5', '40,1') + '2026-12-15 10:01:00,24,0'), Buffer.from([0xe2, 0x84])]),
@@ -222,7 +234,9 @@ describe('many page calls at once', () => {
       return Promise.all(
         Array.from({ length: 200 }, (_, i) =>
           // Every fifth call asks for a collection that does not exist and must fail on its own.
-          i % 5 === 4 ? call('get', { input: { entity: 'no-such-things' } }) : call('get', { input: { entity: 'kits', id: String(1 + (i % 2)) } }),
+          i % 5 === 4
+            ? call('get', { input: { entity: 'no-such-things' } })
+            : call('get', { input: { entity: 'kits', id: String(1 + (i % 2)) } }),
         ),
       );
     });

@@ -32,14 +32,19 @@ export { binaryPath, BUILD_DIR } from './binaries';
 
 // The page carries its backend address from the build (the same environment as the native
 // build's); each context maps it to the file's service.
-export const STRAPI_URL = (process.env.VITE_STRAPI_URL || process.env.STRAPI_URL || builtBackendAddress() || 'http://127.0.0.1:1337').replace(
-  /\/+$/,
-  '',
-);
+export const STRAPI_URL = (
+  process.env.VITE_STRAPI_URL ||
+  process.env.STRAPI_URL ||
+  builtBackendAddress() ||
+  'http://127.0.0.1:1337'
+).replace(/\/+$/, '');
 
 function builtBackendAddress(): string | undefined {
   try {
-    return fs.readFileSync(path.join(BUILD_DIR, 'CMakeCache.txt'), 'utf8').match(/^STRAPI_URL:STRING=(.+)$/m)?.[1]?.trim();
+    return fs
+      .readFileSync(path.join(BUILD_DIR, 'CMakeCache.txt'), 'utf8')
+      .match(/^STRAPI_URL:STRING=(.+)$/m)?.[1]
+      ?.trim();
   } catch {
     return undefined;
   }
@@ -209,11 +214,16 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       const content = await startProgram(
         binaryPath('contentService'),
         [
-          '--host', '127.0.0.1',
-          '--port', String(servicePort),
-          '--db', path.join(tempDir, 'content.db'),
-          '--media-dir', path.join(tempDir, 'media'),
-          '--seed', options.seed ?? 'test',
+          '--host',
+          '127.0.0.1',
+          '--port',
+          String(servicePort),
+          '--db',
+          path.join(tempDir, 'content.db'),
+          '--media-dir',
+          path.join(tempDir, 'media'),
+          '--seed',
+          options.seed ?? 'test',
           '--test-hooks',
         ],
         /kiosk-content-service listening on (http:\/\/\S+)/,
@@ -239,7 +249,12 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     if (options.thermometer) {
       thermometerDir = path.join(tempDir, 'thermometer');
       const result = await runProgram(binaryPath('thermoSim'), [
-        '--dir', thermometerDir, '--count', String(options.thermometer.lines), '--interval', '0',
+        '--dir',
+        thermometerDir,
+        '--count',
+        String(options.thermometer.lines),
+        '--interval',
+        '0',
       ]);
       if (result.code !== 0) throw new Error(`thermo-sim failed: ${result.output}`);
     }
@@ -276,7 +291,14 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
     const devhost = await startProgram(
       binaryPath('devhost'),
       [
-        '--port', '0', '--backend', serviceUrl, '--service-key-file', keyFile, '--env', 'development',
+        '--port',
+        '0',
+        '--backend',
+        serviceUrl,
+        '--service-key-file',
+        keyFile,
+        '--env',
+        'development',
         ...(options.scale ? ['--scale-port', scaleLink] : []),
         ...(options.backendStallSeconds ? ['--backend-stall-seconds', String(options.backendStallSeconds)] : []),
       ],
@@ -291,7 +313,9 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
 
     const prepareContext = async (context: BrowserContext) => {
       // A blank page on the kiosk's origin, to write local storage before the app starts.
-      await context.route(`${pageUrl}/__seed`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+      await context.route(`${pageUrl}/__seed`, (route) =>
+        route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }),
+      );
       // Media load straight from the page's built-in backend address: send them to this file's service.
       await context.route(
         (url) => url.origin === new URL(STRAPI_URL).origin,

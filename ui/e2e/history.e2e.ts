@@ -77,13 +77,16 @@ beforeAll(async () => {
   await save({ entity: 'kits', id: '2', body: { location: 5 }, params: 'populate=location', log: { code: 'location' } });
   await save({ entity: 'kits', id: '2', body: { location: 3 }, params: 'populate=location', log: { code: 'location' } });
   await save({ entity: 'kits', id: '2', log: { code: 'reservation', data: surgeryData } });
-  await save({ entity: 'kits', id: '2', log: { code: 'reservation', data: { ...surgeryData, mainDoctor: 'Dr. Rui Costa', medicalTeam: ['Enf. HELENA Dias'] } } });
+  await save({
+    entity: 'kits',
+    id: '2',
+    log: { code: 'reservation', data: { ...surgeryData, mainDoctor: 'Dr. Rui Costa', medicalTeam: ['Enf. HELENA Dias'] } },
+  });
 }, 660_000);
 afterAll(async () => {
   await stack?.stop();
   if (seedDir) fs.rmSync(seedDir, { recursive: true, force: true });
 });
-
 
 const count = (page: Page) => page.getByTestId('history-count').innerText();
 const elements = (page: Page) => page.getByTestId('timeline-element');
@@ -100,7 +103,7 @@ async function openHistory(search: string): Promise<Page> {
 }
 
 describe('kit history', () => {
-  it('reads a scanned kit and shows today oldest first, with each entry\'s changes', async () => {
+  it("reads a scanned kit and shows today oldest first, with each entry's changes", async () => {
     const page = await openSignedIn(stack, TEST_USERS.estoque, '/kit-history');
     await page.getByRole('heading', { name: 'Leitura do QR Code' }).waitFor();
     expect(new URL(page.url()).pathname).toBe('/kit-history/step-1');
@@ -142,9 +145,10 @@ describe('kit history', () => {
     await page.keyboard.press('Escape');
 
     await page.getByRole('button', { name: 'Indicadores' }).click();
-    const shares = await page.getByTestId('indicators').locator('[data-percent]').evaluateAll((nodes) =>
-      nodes.map((node) => `${node.textContent}:${node.getAttribute('data-percent')}`),
-    );
+    const shares = await page
+      .getByTestId('indicators')
+      .locator('[data-percent]')
+      .evaluateAll((nodes) => nodes.map((node) => `${node.textContent}:${node.getAttribute('data-percent')}`));
     expect(shares).toEqual(['1Alteração:25', '1Conferência:25', '1Status:25', '1Localidade:25']);
     await stack.screenshot(page, 'history-indicators');
     await page.close();
@@ -179,7 +183,9 @@ describe('kit history', () => {
     await lastYear.locator('button').first().click();
     // Months are tabs with calendar icons; the first is open onto its days.
     expect(await lastYear.locator('.lucide-calendar-days').count()).toBeGreaterThan(0);
-    expect(await lastYear.getByText(/\d+ registros?$/).allInnerTexts()).toContain(`${years.get(String(new Date().getFullYear()))} registros`);
+    expect(await lastYear.getByText(/\d+ registros?$/).allInnerTexts()).toContain(
+      `${years.get(String(new Date().getFullYear()))} registros`,
+    );
     await stack.screenshot(page, 'history-years');
     expect(await page.getByTestId('history-filter-panel').isVisible()).toBe(true);
 

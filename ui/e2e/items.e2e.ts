@@ -37,7 +37,6 @@ async function itemsWithCode(code: string): Promise<ItemRecord[]> {
   return (answer.value as { data: ItemRecord[] }).data;
 }
 
-
 async function pick(page: Page, label: string, option: string) {
   await page.getByRole('combobox', { name: label }).click();
   await page.getByRole('option', { name: option }).click();
@@ -109,9 +108,15 @@ describe('loose item registration', () => {
     ['the code of a kit item in other letter case', '76656c6d-PINCA-A', 'QR Code já existe.'],
   ])('refuses %s', async (_name, code, message) => {
     const { jwt } = (await stack.login(TEST_USERS.estoque)) as { jwt: string };
-    const kit = await stack.invoke('save', { input: { entity: 'kits', body: { name: 'Kit Caixa', barcode: '76656c6d-kitabc' } }, token: jwt });
+    const kit = await stack.invoke('save', {
+      input: { entity: 'kits', body: { name: 'Kit Caixa', barcode: '76656c6d-kitabc' } },
+      token: jwt,
+    });
     expect(kit.ok).toBe(true);
-    const kitItem = await stack.invoke('save', { input: { entity: 'kit-items', body: { kit: 1, name: 'Pinça', barcode: '76656c6d-pinca-a' } }, token: jwt });
+    const kitItem = await stack.invoke('save', {
+      input: { entity: 'kit-items', body: { kit: 1, name: 'Pinça', barcode: '76656c6d-pinca-a' } },
+      token: jwt,
+    });
     expect(kitItem.ok).toBe(true);
     const page = await openRegistration();
     await scan(page, code);

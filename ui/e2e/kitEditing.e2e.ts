@@ -65,7 +65,10 @@ describe('kit editing', () => {
   it('finishes when an edited item is then removed, though its update would fail', async () => {
     const { jwt } = (await stack.login(TEST_USERS.estoque)) as { jwt: string };
     const added = await stack.invoke('save', {
-      input: { entity: 'kit-items', body: { kit: 1, name: 'Tesoura Mayo', isPackage: false, itemType: 2, weight: 0.2, weightMeasures: [0.2] } },
+      input: {
+        entity: 'kit-items',
+        body: { kit: 1, name: 'Tesoura Mayo', isPackage: false, itemType: 2, weight: 0.2, weightMeasures: [0.2] },
+      },
       token: jwt,
     });
     expect(added.ok).toBe(true);
@@ -81,7 +84,10 @@ describe('kit editing', () => {
     const renamed = page.getByRole('article', { name: 'Pinça Kelly curva' });
     await renamed.waitFor();
     await renamed.getByRole('button', { name: 'Deletar' }).click();
-    await page.getByRole('alertdialog').getByRole('button', { name: /deletar/i }).click();
+    await page
+      .getByRole('alertdialog')
+      .getByRole('button', { name: /deletar/i })
+      .click();
     await renamed.waitFor({ state: 'detached' });
 
     const next = page.getByRole('button', { name: 'Continuar' });
@@ -91,7 +97,10 @@ describe('kit editing', () => {
     const finish = page.getByRole('button', { name: 'Finalizar' });
     await expect.poll(() => finish.isEnabled(), { timeout: 30_000 }).toBe(true);
     await stack.clearBackendRequests();
-    await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'POST', body: JSON.stringify({ method: 'PUT', path: '/api/kit-items/1', status: 500 }) });
+    await fetch(`${stack.serviceUrl}/__test/fail`, {
+      method: 'POST',
+      body: JSON.stringify({ method: 'PUT', path: '/api/kit-items/1', status: 500 }),
+    });
     await finish.click();
     await page.waitForURL('**/stock/kits');
     expect(await shownToasts(page)).toContain('Editado com sucesso.');
@@ -100,10 +109,9 @@ describe('kit editing', () => {
     expect((await entries(1)).filter((entry) => entry.kitLogType.code === 'modified')).toHaveLength(1);
     const itemCalls = (await stack.backendRequests()).filter((request) => request.path === '/api/kit-items/1');
     expect(itemCalls.map((request) => request.method)).toEqual(['DELETE']);
-    expect(await page.evaluate(() => [localStorage.getItem('edit-deleted-items'), localStorage.getItem('edit-kit-final-weighting')])).toEqual([
-      null,
-      null,
-    ]);
+    expect(
+      await page.evaluate(() => [localStorage.getItem('edit-deleted-items'), localStorage.getItem('edit-kit-final-weighting')]),
+    ).toEqual([null, null]);
     await page.close();
   });
 
@@ -111,7 +119,10 @@ describe('kit editing', () => {
     const page = await open('/stock/edit/kit/1/step-3');
     const box = page.getByRole('article', { name: 'Caixa metálica' });
     await box.getByRole('button', { name: 'Deletar' }).click();
-    await page.getByRole('alertdialog').getByRole('button', { name: /deletar/i }).click();
+    await page
+      .getByRole('alertdialog')
+      .getByRole('button', { name: /deletar/i })
+      .click();
     await box.waitFor({ state: 'detached' });
     await page.getByText('É necessário adicionar pelo menos uma caixa e um item.').waitFor();
     const reason = page.getByText('O botão Continuar fica desabilitado até que o kit tenha pelo menos uma caixa e um item.');
@@ -129,7 +140,10 @@ describe('kit editing', () => {
     expect(await next.isDisabled()).toBe(true);
 
     await page.getByRole('article', { name: 'Pinça Kelly' }).getByRole('button', { name: 'Deletar' }).click();
-    await page.getByRole('alertdialog').getByRole('button', { name: /deletar/i }).click();
+    await page
+      .getByRole('alertdialog')
+      .getByRole('button', { name: /deletar/i })
+      .click();
     // Only the box is left: the kit needs an item again before it may go on.
     await page.getByText('É necessário adicionar pelo menos uma caixa e um item.').waitFor();
     expect(await next.isDisabled()).toBe(true);
@@ -163,7 +177,10 @@ describe('kit editing', () => {
     await weigh(page, 4.6);
     const finish = page.getByRole('button', { name: 'Finalizar' });
     await expect.poll(() => finish.isEnabled(), { timeout: 30_000 }).toBe(true);
-    await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'POST', body: JSON.stringify({ method: 'POST', path: '/api/kit-items', status: 500 }) });
+    await fetch(`${stack.serviceUrl}/__test/fail`, {
+      method: 'POST',
+      body: JSON.stringify({ method: 'POST', path: '/api/kit-items', status: 500 }),
+    });
     await finish.click();
     await expect.poll(() => shownToasts(page)).toContainEqual(expect.stringContaining('Tesoura nova'));
     expect(new URL(page.url()).pathname).toBe('/stock/edit/kit/1/step-3/step-2');
@@ -178,10 +195,9 @@ describe('kit editing', () => {
     expect(kit).toMatchObject({ initialWeight: 4.6, finalWeight: 4.6 });
     const modified = (await entries(1)).filter((entry) => entry.kitLogType.code === 'modified');
     expect(JSON.stringify(modified.at(-1)?.newData)).toContain('Tesoura nova');
-    expect(await page.evaluate(() => [localStorage.getItem('edit-deleted-items'), localStorage.getItem('edit-kit-final-weighting')])).toEqual([
-      null,
-      null,
-    ]);
+    expect(
+      await page.evaluate(() => [localStorage.getItem('edit-deleted-items'), localStorage.getItem('edit-kit-final-weighting')]),
+    ).toEqual([null, null]);
     await page.close();
   });
 });

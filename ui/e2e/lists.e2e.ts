@@ -106,9 +106,9 @@ describe('kit list queries', () => {
 
     await page.getByRole('button', { name: 'Limpar Filtros' }).click();
     expect(new URL(page.url()).search).toBe('');
-    await expect.poll(() => lastRead()).toBe(
-      'pagination[pageSize]=12&pagination[page]=1&sort[0]=updatedAt:desc&populate=photo,status,kitItems,location',
-    );
+    await expect
+      .poll(() => lastRead())
+      .toBe('pagination[pageSize]=12&pagination[page]=1&sort[0]=updatedAt:desc&populate=photo,status,kitItems,location');
     await expect(page.getByRole('button', { name: 'Limpar Filtros' }).isDisabled()).resolves.toBe(true);
     await expect.poll(shown).toEqual(['', 'Status', 'Especialidade médica']);
     await stack.screenshot(page, 'kit-list-cleared');
@@ -154,7 +154,11 @@ describe('kit list queries', () => {
     await stack.clearBackendRequests();
     const page = await openList('/stock/kits');
     await page.getByRole('heading', { name: 'Kit Laparoscopia' }).waitFor();
-    await expect.poll(async () => [...reads(await stack.backendRequests(), '/api/kits/1'), ...reads(await stack.backendRequests(), '/api/kits/2')].length).toBe(2);
+    await expect
+      .poll(
+        async () => [...reads(await stack.backendRequests(), '/api/kits/1'), ...reads(await stack.backendRequests(), '/api/kits/2')].length,
+      )
+      .toBe(2);
     expect(await lastRead('/api/kits/1')).toBe(
       'populate=photo,sterilizationType,medicalSpecialty,kitItems,kitItems.packageType,kitItems.photo',
     );

@@ -46,58 +46,66 @@ describe('sign-in at a stock kiosk', () => {
     await page.close();
   });
 
-  it('registers the face on the first password login, then signs the same user in by face', async () => {
-    const page = await stack.newPage();
-    await recordToasts(page);
-    await openLogin(page);
-    await stack.screenshot(page, 'login');
-    await passwordLogin(page, TEST_USERS.estoque);
-
-    await page.getByText('Registrar foto do usuário').waitFor();
-    expect(await session(page)).toBeNull();
-    await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });
-    await expect
-      .poll(() => shownToasts(page))
-      .toEqual([expect.stringContaining('Informações do usuário cadastradas! Redirecionando para o sistema...')]);
-    const registered = await session(page);
-    expect(registered.user.id).toBe(1);
-    expect(registered.user.user_media.descriptor).toHaveLength(128);
-    expect(registered.user.user_media.photo.mime).toBe('image/webp');
-    expect([registered.user.user_media.photo.width, registered.user.user_media.photo.height]).toEqual([640, 480]);
-    await stack.screenshot(page, 'registered-dashboard');
-
-    // "Sair" loads the page anew at /login: a tap before that document has loaded would be lost with
-    // the old one, so wait for the new document rather than the address.
-    const reloaded = page.waitForEvent('load');
-    await page.getByRole('button', { name: 'Sair' }).click();
-    await reloaded;
-    expect(new URL(page.url()).pathname).toBe('/login');
-    await page.getByRole('button', { name: 'Login por Face ID' }).click();
-    // After the logout's reload the networks load again; on a busy 2-core machine that outlasted the default 30 s.
-    await page.getByText('Para logar por Face ID, aproxime seu rosto até que a borda seja verde.').waitFor({ timeout: FACE_TIMEOUT });
-    await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });
-    const byFace = await session(page);
-    expect(byFace.user.id).toBe(1);
-    expect(byFace.user.location.id).toBe(3);
-    await page.close();
-  }, FACE_TEST_TIMEOUT);
-
-  it('refuses a different face and closes the dialog', async () => {
-    const other = await openSecondCamera(stack, makeFaceVideo('second'));
-    try {
-      const page = await other.newPage();
+  it(
+    'registers the face on the first password login, then signs the same user in by face',
+    async () => {
+      const page = await stack.newPage();
       await recordToasts(page);
-      await seedPage(page, stack, { config: settingsFor(3) });
-      await page.goto(`${stack.pageUrl}/login`);
-      await page.getByRole('button', { name: 'Login por Face ID' }).click();
-      await page.getByTestId('face-capture').waitFor();
-      await stack.screenshot(page, 'face-login-dialog');
-      await page.getByTestId('face-capture').waitFor({ state: 'detached', timeout: FACE_TIMEOUT });
-      expect(await shownToasts(page)).toEqual([expect.stringContaining(FAILED)]);
-      expect(new URL(page.url()).pathname).toBe('/login');
+      await openLogin(page);
+      await stack.screenshot(page, 'login');
+      await passwordLogin(page, TEST_USERS.estoque);
+
+      await page.getByText('Registrar foto do usuário').waitFor();
       expect(await session(page)).toBeNull();
-    } finally {
-      await other.browser.close();
-    }
-  }, FACE_TEST_TIMEOUT);
+      await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });
+      await expect
+        .poll(() => shownToasts(page))
+        .toEqual([expect.stringContaining('Informações do usuário cadastradas! Redirecionando para o sistema...')]);
+      const registered = await session(page);
+      expect(registered.user.id).toBe(1);
+      expect(registered.user.user_media.descriptor).toHaveLength(128);
+      expect(registered.user.user_media.photo.mime).toBe('image/webp');
+      expect([registered.user.user_media.photo.width, registered.user.user_media.photo.height]).toEqual([640, 480]);
+      await stack.screenshot(page, 'registered-dashboard');
+
+      // "Sair" loads the page anew at /login: a tap before that document has loaded would be lost with
+      // the old one, so wait for the new document rather than the address.
+      const reloaded = page.waitForEvent('load');
+      await page.getByRole('button', { name: 'Sair' }).click();
+      await reloaded;
+      expect(new URL(page.url()).pathname).toBe('/login');
+      await page.getByRole('button', { name: 'Login por Face ID' }).click();
+      // After the logout's reload the networks load again; on a busy 2-core machine that outlasted the default 30 s.
+      await page.getByText('Para logar por Face ID, aproxime seu rosto até que a borda seja verde.').waitFor({ timeout: FACE_TIMEOUT });
+      await page.waitForURL((url) => url.pathname === '/', { timeout: FACE_TIMEOUT });
+      const byFace = await session(page);
+      expect(byFace.user.id).toBe(1);
+      expect(byFace.user.location.id).toBe(3);
+      await page.close();
+    },
+    FACE_TEST_TIMEOUT,
+  );
+
+  it(
+    'refuses a different face and closes the dialog',
+    async () => {
+      const other = await openSecondCamera(stack, makeFaceVideo('second'));
+      try {
+        const page = await other.newPage();
+        await recordToasts(page);
+        await seedPage(page, stack, { config: settingsFor(3) });
+        await page.goto(`${stack.pageUrl}/login`);
+        await page.getByRole('button', { name: 'Login por Face ID' }).click();
+        await page.getByTestId('face-capture').waitFor();
+        await stack.screenshot(page, 'face-login-dialog');
+        await page.getByTestId('face-capture').waitFor({ state: 'detached', timeout: FACE_TIMEOUT });
+        expect(await shownToasts(page)).toEqual([expect.stringContaining(FAILED)]);
+        expect(new URL(page.url()).pathname).toBe('/login');
+        expect(await session(page)).toBeNull();
+      } finally {
+        await other.browser.close();
+      }
+    },
+    FACE_TEST_TIMEOUT,
+  );
 });

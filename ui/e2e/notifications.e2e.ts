@@ -70,9 +70,11 @@ describe('notifications at the stock', () => {
     });
 
     const kitText = 'Kit Ortopedia transferido para Stock';
-    await expect.poll(() => shownToasts(page), { timeout: 20_000 }).toEqual(
-      expect.arrayContaining([expect.stringContaining(kitText), expect.stringContaining('Artroplastia de quadril irá iniciar às')]),
-    );
+    await expect
+      .poll(() => shownToasts(page), { timeout: 20_000 })
+      .toEqual(
+        expect.arrayContaining([expect.stringContaining(kitText), expect.stringContaining('Artroplastia de quadril irá iniciar às')]),
+      );
     await stack.screenshot(page, 'notification-toasts');
     // Two more polls find the same records again.
     const polls = await kitLogPolls();

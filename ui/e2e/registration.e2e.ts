@@ -80,7 +80,6 @@ async function openWizard(path = '/register/kit', seed?: (page: Page) => Promise
 
 const toasts = async (page: Page) => (await shownToasts(page)).join('|');
 
-
 async function choose(page: Page, field: string, option: string) {
   await page.getByRole('combobox', { name: field }).click();
   await page.getByRole('option', { name: option }).click();
@@ -102,10 +101,7 @@ async function takePhoto(page: Page) {
   await page.getByRole('button', { name: 'Descartar foto' }).waitFor();
 }
 
-async function addItem(
-  page: Page,
-  item: { code?: string; name: string; box?: string; type?: string; gross: number; screenshot?: string },
-) {
+async function addItem(page: Page, item: { code?: string; name: string; box?: string; type?: string; gross: number; screenshot?: string }) {
   await page.getByRole('button', { name: 'Novo item' }).click();
   // The scale's own dialogs hide the wizard's dialog from the accessibility tree while they are open.
   const dialog = page.getByTestId('kit-item-wizard');
@@ -134,14 +130,52 @@ async function addItem(
 // The last step of a seeded registration (a tray, and a clamp when `withClamp`) weighed and
 // "Finalizar" pressed while the first item's three create attempts fail: the kit is saved, its
 // items are not. Gives the page and the saved kit.
-async function finalizeWithFailedItems(code: string, kit: { name: string; description: string; supplierDescription: string }, withClamp: boolean) {
+async function finalizeWithFailedItems(
+  code: string,
+  kit: { name: string; description: string; supplierDescription: string },
+  withClamp: boolean,
+) {
   const photo = await tinyPng();
-  const tray = { name: 'Bandeja', shortName: '', supplier: '', description: '', packageType: '2', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 };
-  const clamp = { name: 'Pinça Allis', shortName: 'Allis', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: `allis-${code.slice(-4)}` };
+  const tray = {
+    name: 'Bandeja',
+    shortName: '',
+    supplier: '',
+    description: '',
+    packageType: '2',
+    isPackage: true,
+    isImplantable: false,
+    weight: 1,
+    weightMeasures: [1],
+    photo,
+    amount: 0,
+  };
+  const clamp = {
+    name: 'Pinça Allis',
+    shortName: 'Allis',
+    supplier: '',
+    description: '',
+    itemType: '1',
+    isPackage: false,
+    isImplantable: false,
+    weight: 0.3,
+    weightMeasures: [0.3],
+    photo,
+    amount: 0,
+    barcode: `allis-${code.slice(-4)}`,
+  };
   const page = await openWizard('/register/kit/step-6', (seeded) =>
     seedKitsDatabase(
       seeded,
-      { ...kit, doctor: 'Dr. Caio Reis', medicalSpecialty: '1', sterilizationType: '2', barcode: code, photo, initialWeight: 3.0, initialWeightMeasures: [3.0] },
+      {
+        ...kit,
+        doctor: 'Dr. Caio Reis',
+        medicalSpecialty: '1',
+        sterilizationType: '2',
+        barcode: code,
+        photo,
+        initialWeight: 3.0,
+        initialWeightMeasures: [3.0],
+      },
       withClamp ? [tray, clamp] : [tray],
     ),
   );
@@ -248,7 +282,11 @@ describe('kit registration', () => {
 
   it('resumes a registration that failed after the kit was saved, without a second kit or item', { timeout: 200_000 }, async () => {
     const code = '76656c6d-0202';
-    const { page, saved } = await finalizeWithFailedItems(code, { name: 'Kit Vascular', description: 'Instrumental vascular', supplierDescription: 'VAS-2' }, true);
+    const { page, saved } = await finalizeWithFailedItems(
+      code,
+      { name: 'Kit Vascular', description: 'Instrumental vascular', supplierDescription: 'VAS-2' },
+      true,
+    );
     await expect.poll(() => page.getByRole('button', { name: 'Finalizar' }).isEnabled()).toBe(true);
     await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'DELETE' });
 
@@ -262,80 +300,134 @@ describe('kit registration', () => {
     await page.close();
   });
 
-  it('resumes, after leaving the wizard, a registration whose item create failed after the kit was saved', { timeout: 300_000 }, async () => {
-    const code = '76656c6d-0707';
-    const { page, saved } = await finalizeWithFailedItems(code, { name: 'Kit Vascular', description: 'Instrumental vascular', supplierDescription: 'VAS-7' }, true);
+  it(
+    'resumes, after leaving the wizard, a registration whose item create failed after the kit was saved',
+    { timeout: 300_000 },
+    async () => {
+      const code = '76656c6d-0707';
+      const { page, saved } = await finalizeWithFailedItems(
+        code,
+        { name: 'Kit Vascular', description: 'Instrumental vascular', supplierDescription: 'VAS-7' },
+        true,
+      );
 
-    // The operator leaves; later the wizard is opened again and the registration resumed.
-    await page.goto(`${stack.pageUrl}/stock/kits`);
-    await page.getByTestId('stock-list').waitFor();
-    await page.goto(`${stack.pageUrl}/register/kit`);
-    await page.getByText('Você deseja iniciar um novo cadastro?').waitFor();
-    await page.getByRole('button', { name: 'Continuar' }).click();
-    await page.waitForURL(/\/register\/kit\/step-2$/);
-    await expect.poll(() => page.getByLabel('Nome').inputValue()).toBe('Kit Vascular');
-    await page.getByLabel('Nome').fill('Kit Vascular II');
-    // The kit this registration created is its own, not a duplicate.
-    await page.getByRole('button', { name: 'Continuar' }).click();
-    await page.waitForURL(/step-3$/);
-    expect(await toasts(page)).not.toContain('Este Kit já existe');
-    await takePhoto(page);
-    await page.getByRole('button', { name: 'Continuar' }).click();
-    await page.waitForURL(/step-4$/);
-    await weigh(page, 3.2);
-    await page.getByRole('button', { name: 'Continuar' }).click();
-    await page.waitForURL(/step-5$/);
-    await page.getByText('Total de itens: 2').waitFor();
-    await page.getByRole('button', { name: 'Continuar' }).click();
-    await page.waitForURL(/step-6$/);
-    await weigh(page, 3.3);
-    await page.getByRole('button', { name: 'Finalizar' }).click();
-    await page.waitForURL(/\/stock\/kits$/, { timeout: 60_000 });
+      // The operator leaves; later the wizard is opened again and the registration resumed.
+      await page.goto(`${stack.pageUrl}/stock/kits`);
+      await page.getByTestId('stock-list').waitFor();
+      await page.goto(`${stack.pageUrl}/register/kit`);
+      await page.getByText('Você deseja iniciar um novo cadastro?').waitFor();
+      await page.getByRole('button', { name: 'Continuar' }).click();
+      await page.waitForURL(/\/register\/kit\/step-2$/);
+      await expect.poll(() => page.getByLabel('Nome').inputValue()).toBe('Kit Vascular');
+      await page.getByLabel('Nome').fill('Kit Vascular II');
+      // The kit this registration created is its own, not a duplicate.
+      await page.getByRole('button', { name: 'Continuar' }).click();
+      await page.waitForURL(/step-3$/);
+      expect(await toasts(page)).not.toContain('Este Kit já existe');
+      await takePhoto(page);
+      await page.getByRole('button', { name: 'Continuar' }).click();
+      await page.waitForURL(/step-4$/);
+      await weigh(page, 3.2);
+      await page.getByRole('button', { name: 'Continuar' }).click();
+      await page.waitForURL(/step-5$/);
+      await page.getByText('Total de itens: 2').waitFor();
+      await page.getByRole('button', { name: 'Continuar' }).click();
+      await page.waitForURL(/step-6$/);
+      await weigh(page, 3.3);
+      await page.getByRole('button', { name: 'Finalizar' }).click();
+      await page.waitForURL(/\/stock\/kits$/, { timeout: 60_000 });
 
-    const kits = await kitsWithBarcode(code);
-    expect(kits.map((kit) => kit.id)).toEqual([saved.id]);
-    expect(kits[0]).toMatchObject({ name: 'Kit Vascular II', initialWeight: 3.2, finalWeight: 3.3 });
-    expect(kits[0].kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
-    expect(await createdEntries(saved.id)).toHaveLength(1);
-    expect((await readKitsDatabase(page)).kits).toHaveLength(0);
-    await page.close();
-  });
+      const kits = await kitsWithBarcode(code);
+      expect(kits.map((kit) => kit.id)).toEqual([saved.id]);
+      expect(kits[0]).toMatchObject({ name: 'Kit Vascular II', initialWeight: 3.2, finalWeight: 3.3 });
+      expect(kits[0].kitItems!.map((item) => item.name).sort()).toEqual(['Bandeja', 'Pinça Allis']);
+      expect(await createdEntries(saved.id)).toHaveLength(1);
+      expect((await readKitsDatabase(page)).kits).toHaveLength(0);
+      await page.close();
+    },
+  );
 
-  it('"Iniciar novo" after a failed "Finalizar" deletes the kit it had saved, and its label starts afresh', { timeout: 200_000 }, async () => {
-    const code = '76656c6d-0808';
-    const { page, saved } = await finalizeWithFailedItems(code, { name: 'Kit Torácico', description: 'Instrumental torácico', supplierDescription: 'TOR-8' }, false);
-    await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'DELETE' });
-    await stack.clearBackendRequests();
+  it(
+    '"Iniciar novo" after a failed "Finalizar" deletes the kit it had saved, and its label starts afresh',
+    { timeout: 200_000 },
+    async () => {
+      const code = '76656c6d-0808';
+      const { page, saved } = await finalizeWithFailedItems(
+        code,
+        { name: 'Kit Torácico', description: 'Instrumental torácico', supplierDescription: 'TOR-8' },
+        false,
+      );
+      await fetch(`${stack.serviceUrl}/__test/fail`, { method: 'DELETE' });
+      await stack.clearBackendRequests();
 
-    await page.goto(`${stack.pageUrl}/register/kit`);
-    await page.getByText('Você deseja iniciar um novo cadastro?').waitFor();
-    await page.getByRole('button', { name: 'Iniciar novo' }).click();
-    await page.getByText('Você deseja iniciar um novo cadastro?').waitFor({ state: 'detached' });
-    expect(await kitsWithBarcode(code)).toEqual([]);
-    const deletes = (await stack.backendRequests()).filter((request) => request.method === 'DELETE').map((request) => request.path);
-    expect(deletes).toEqual([`/api/kits/${saved.id}`]);
-    expect((await readKitsDatabase(page)).kits).toHaveLength(0);
+      await page.goto(`${stack.pageUrl}/register/kit`);
+      await page.getByText('Você deseja iniciar um novo cadastro?').waitFor();
+      await page.getByRole('button', { name: 'Iniciar novo' }).click();
+      await page.getByText('Você deseja iniciar um novo cadastro?').waitFor({ state: 'detached' });
+      expect(await kitsWithBarcode(code)).toEqual([]);
+      const deletes = (await stack.backendRequests()).filter((request) => request.method === 'DELETE').map((request) => request.path);
+      expect(deletes).toEqual([`/api/kits/${saved.id}`]);
+      expect((await readKitsDatabase(page)).kits).toHaveLength(0);
 
-    await scan(page, code);
-    await page.waitForURL(/\/register\/kit\/step-2$/);
-    expect(await toasts(page)).not.toContain('QR Code já existe.');
-    await page.close();
-  });
+      await scan(page, code);
+      await page.waitForURL(/\/register\/kit\/step-2$/);
+      expect(await toasts(page)).not.toContain('QR Code já existe.');
+      await page.close();
+    },
+  );
 
   it('reuses a kit whose create answer never came back', { timeout: 200_000 }, async () => {
     const code = '76656c6d-0303';
     const photo = await tinyPng();
     // The backend holds the kit already, as after a create whose answer was lost on the way.
     const earlier = await stack.invoke('save', {
-      input: { entity: 'kits', body: { name: 'Kit Neuro', description: 'x', supplierDescription: 'x', doctor: 'x', barcode: code, medicalSpecialty: 1, sterilizationType: 1, status: 8, location: 1 } },
+      input: {
+        entity: 'kits',
+        body: {
+          name: 'Kit Neuro',
+          description: 'x',
+          supplierDescription: 'x',
+          doctor: 'x',
+          barcode: code,
+          medicalSpecialty: 1,
+          sterilizationType: 1,
+          status: 8,
+          location: 1,
+        },
+      },
       token,
     });
     const earlierId = (earlier.value as { data: { id: number } }).data.id;
     const page = await openWizard('/register/kit/step-6', (seeded) =>
       seedKitsDatabase(
         seeded,
-        { name: 'Kit Neuro', description: 'x', supplierDescription: 'x', doctor: 'x', medicalSpecialty: '1', sterilizationType: '1', barcode: code, photo, initialWeight: 2, initialWeightMeasures: [2] },
-        [{ name: 'Caixa', shortName: '', supplier: '', description: '', packageType: '1', isPackage: true, isImplantable: false, weight: 1, weightMeasures: [1], photo, amount: 0 }],
+        {
+          name: 'Kit Neuro',
+          description: 'x',
+          supplierDescription: 'x',
+          doctor: 'x',
+          medicalSpecialty: '1',
+          sterilizationType: '1',
+          barcode: code,
+          photo,
+          initialWeight: 2,
+          initialWeightMeasures: [2],
+        },
+        [
+          {
+            name: 'Caixa',
+            shortName: '',
+            supplier: '',
+            description: '',
+            packageType: '1',
+            isPackage: true,
+            isImplantable: false,
+            weight: 1,
+            weightMeasures: [1],
+            photo,
+            amount: 0,
+          },
+        ],
       ),
     );
     await weigh(page, 2.0);
@@ -351,7 +443,18 @@ describe('kit registration', () => {
 describe('label checks', () => {
   it('refuses a foreign label and a code that a kit, a kit item or a loose item has, in any letter case', async () => {
     await stack.invoke('save', {
-      input: { entity: 'kits', body: { name: 'Kit Mão', description: 'x', supplierDescription: 'x', doctor: 'x', barcode: '76656c6d-abc7', medicalSpecialty: 1, sterilizationType: 1 } },
+      input: {
+        entity: 'kits',
+        body: {
+          name: 'Kit Mão',
+          description: 'x',
+          supplierDescription: 'x',
+          doctor: 'x',
+          barcode: '76656c6d-abc7',
+          medicalSpecialty: 1,
+          sterilizationType: 1,
+        },
+      },
       token,
     });
     await stack.invoke('save', { input: { entity: 'kit-items', body: { kit: 1, name: 'Afastador', barcode: '76656c6d-afa-1' } }, token });
@@ -373,11 +476,24 @@ describe('label checks', () => {
 
   it('the data step refuses a code that another kit has in other letter case', async () => {
     await stack.invoke('save', {
-      input: { entity: 'kits', body: { name: 'Kit Mão', description: 'x', supplierDescription: 'x', doctor: 'x', barcode: '76656c6d-abc7', medicalSpecialty: 1, sterilizationType: 1 } },
+      input: {
+        entity: 'kits',
+        body: {
+          name: 'Kit Mão',
+          description: 'x',
+          supplierDescription: 'x',
+          doctor: 'x',
+          barcode: '76656c6d-abc7',
+          medicalSpecialty: 1,
+          sterilizationType: 1,
+        },
+      },
       token,
     });
     // As when another kiosk registered the label while this one was on its first step.
-    const page = await openWizard('/register-kit/step-2', (seeded) => seeded.evaluate(() => localStorage.setItem('kit-barcode', '76656c6d-ABC7')));
+    const page = await openWizard('/register-kit/step-2', (seeded) =>
+      seeded.evaluate(() => localStorage.setItem('kit-barcode', '76656c6d-ABC7')),
+    );
     await fillKitData(page, 'Kit Mão');
     await page.getByRole('button', { name: 'Continuar' }).click();
     await page.getByText('Este Kit já existe').waitFor();
@@ -391,7 +507,20 @@ describe('label checks', () => {
     await stack.invoke('save', { input: { entity: 'kit-items', body: { kit: 1, name: 'Afastador', barcode: 'afastador-9' } }, token });
     const page = await openWizard('/register/kit/step-5', (seeded) =>
       seedKitsDatabase(seeded, { name: 'Kit Torácico', barcode: '76656c6d-0404', initialWeight: 2, initialWeightMeasures: [2] }, [
-        { name: 'Pinça Kelly', shortName: '', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: 'kelly-4' },
+        {
+          name: 'Pinça Kelly',
+          shortName: '',
+          supplier: '',
+          description: '',
+          itemType: '1',
+          isPackage: false,
+          isImplantable: false,
+          weight: 0.3,
+          weightMeasures: [0.3],
+          photo,
+          amount: 0,
+          barcode: 'kelly-4',
+        },
       ]),
     );
     await page.getByRole('button', { name: 'Novo item' }).click();
@@ -418,7 +547,20 @@ describe('item changes and the photo', () => {
     const photo = await tinyPng();
     const page = await openWizard('/register/kit/step-5', (seeded) =>
       seedKitsDatabase(seeded, { name: 'Kit Torácico', barcode: '76656c6d-0505', initialWeight: 2, initialWeightMeasures: [2] }, [
-        { name: 'Pinça Kelly', shortName: '', supplier: '', description: '', itemType: '1', isPackage: false, isImplantable: false, weight: 0.3, weightMeasures: [0.3], photo, amount: 0, barcode: 'kelly-5' },
+        {
+          name: 'Pinça Kelly',
+          shortName: '',
+          supplier: '',
+          description: '',
+          itemType: '1',
+          isPackage: false,
+          isImplantable: false,
+          weight: 0.3,
+          weightMeasures: [0.3],
+          photo,
+          amount: 0,
+          barcode: 'kelly-5',
+        },
       ]),
     );
     await page.getByRole('article').getByRole('button', { name: 'Editar' }).click();

@@ -74,7 +74,10 @@ async function openAt(path: string, user: (typeof TEST_USERS)[keyof typeof TEST_
 async function pickDay(page: Page, field: string, day: number, extraHours = 0) {
   await page.locator(`input[name="${field}"]`).click();
   const panel = page.locator('.p-datepicker:visible');
-  await panel.locator('td:not(.p-datepicker-other-month) > span', { hasText: new RegExp(`^${day}$`) }).first().click();
+  await panel
+    .locator('td:not(.p-datepicker-other-month) > span', { hasText: new RegExp(`^${day}$`) })
+    .first()
+    .click();
   for (let hour = 0; hour < extraHours; hour++) await panel.getByRole('button', { name: 'Próxima Hora' }).click();
   await panel.getByRole('button', { name: 'Confirmar' }).click();
   await panel.waitFor({ state: 'hidden' });
@@ -199,7 +202,14 @@ describe('reservation wizard', () => {
 
     await page.waitForURL(/\/schedule\/new\/step-3$/);
     await page.getByText('Centro Cirúrgico Norte').waitFor();
-    for (const text of ['Sala Cirúrgica 1', 'Eletiva', 'Dr. Paulo Lima', 'Dra. Lia Souza', 'Prótese de joelho', 'Notificar 1 hora(s) e 30 minuto(s) antes da cirurgia'])
+    for (const text of [
+      'Sala Cirúrgica 1',
+      'Eletiva',
+      'Dr. Paulo Lima',
+      'Dra. Lia Souza',
+      'Prótese de joelho',
+      'Notificar 1 hora(s) e 30 minuto(s) antes da cirurgia',
+    ])
       await page.getByText(text, { exact: true }).waitFor();
     await page.getByText('Quarta-feira, 22 de maio', { exact: true }).waitFor();
     await stack.screenshot(page, 'schedule-wizard-step3');
@@ -439,13 +449,13 @@ describe('surgery agenda', () => {
   it('opens a linked surgery, hides changes for a past one and deletes a future one', async () => {
     const past = await openAt(`/schedule/${ids.fromApril}?date=2024-05-01`);
     const pastDialog = past.getByRole('dialog').filter({ hasText: 'Geral' });
-    await pastDialog.getByText("Virada de mês", { exact: true }).waitFor();
+    await pastDialog.getByText('Virada de mês', { exact: true }).waitFor();
     expect(await pastDialog.getByRole('button', { name: 'Editar reserva' }).count()).toBe(0);
     await past.close();
 
     const page = await openAt(`/schedule/${ids.june}?date=2024-06-01`);
     const dialog = page.getByRole('dialog').filter({ hasText: 'Geral' });
-    await dialog.getByText("Primeiro de junho", { exact: true }).waitFor();
+    await dialog.getByText('Primeiro de junho', { exact: true }).waitFor();
     await dialog.getByText('Notificar no início da cirurgia').waitFor();
     await stack.screenshot(page, 'schedule-agenda-dialog');
     await dialog.getByRole('button', { name: 'Excluir reserva' }).click();
@@ -463,12 +473,20 @@ describe('surgery cancellation', () => {
   it('keeps the dialog open with an error when the save fails, then cancels with the reason and leaves the kits alone', async () => {
     const id = await createSurgery('Para cancelar', '2024-05-20T15:00', '2024-05-20T17:00', { kits: [2], isChecked: true });
     const logsOfKit = async () =>
-      (await call<{ meta: { pagination: { total: number } } }>('get', { entity: 'kit-logs', params: 'filters[kit][$eq]=2&pagination[pageSize]=0' }))
-        .meta.pagination.total;
+      (
+        await call<{ meta: { pagination: { total: number } } }>('get', {
+          entity: 'kit-logs',
+          params: 'filters[kit][$eq]=2&pagination[pageSize]=0',
+        })
+      ).meta.pagination.total;
     const logsBefore = await logsOfKit();
 
     const page = await openAt('/surgery-room', TEST_USERS.sala);
-    await page.getByTestId('surgeries-upcoming').getByRole('link', { name: /Para cancelar/ }).getByRole('button', { name: 'Opções' }).click();
+    await page
+      .getByTestId('surgeries-upcoming')
+      .getByRole('link', { name: /Para cancelar/ })
+      .getByRole('button', { name: 'Opções' })
+      .click();
     await page.getByRole('menuitem', { name: 'Cancelar' }).click();
     const dialog = page.getByRole('dialog').filter({ hasText: 'Você tem certeza que deseja cancelar essa cirurgia?' });
     const reason = dialog.getByPlaceholder('Informe o motivo do cancelamento');

@@ -69,7 +69,13 @@ async function outOfView(page: Page, target: Locator): Promise<string> {
 
 type Part = [what: string, target: (page: Page) => Locator];
 // `check`: a further look at the step; '' when it is right, else what is wrong.
-type Step = { step: string; reach?: (page: Page) => Promise<void>; ready: (page: Page) => Locator; parts: Part[]; check?: (page: Page) => Promise<string> };
+type Step = {
+  step: string;
+  reach?: (page: Page) => Promise<void>;
+  ready: (page: Page) => Locator;
+  parts: Part[];
+  check?: (page: Page) => Promise<string>;
+};
 type Walk = { walk: string; account: keyof typeof DEMO; path: string; settings?: Record<string, unknown>; steps: Step[] };
 
 const button = (name: string): Part => [name, (page) => page.getByRole('button', { name, exact: true })];
@@ -145,11 +151,7 @@ const WALKS: Walk[] = [
           await page.getByRole('button', { name: 'Fotografar' }).click();
         },
         ready: (page) => page.locator('.cropper-container'),
-        parts: [
-          ['the cropper', (page) => page.locator('.cropper-container')],
-          button('Descartar foto'),
-          button('Continuar'),
-        ],
+        parts: [['the cropper', (page) => page.locator('.cropper-container')], button('Descartar foto'), button('Continuar')],
       },
       {
         step: 'weighing',
@@ -382,7 +384,9 @@ const WALKS: Walk[] = [
           const chips = (await page.locator('.p-chips').boundingBox())!;
           const text = (await page.getByLabel('Nome da Cirurgia', { exact: true }).boundingBox())!;
           const same = Math.abs(chips.width - text.width) <= 2 && Math.abs(chips.height - text.height) <= 4;
-          return same ? '' : `Equipe Médica is ${Math.round(chips.width)}x${Math.round(chips.height)} beside a ${Math.round(text.width)}x${Math.round(text.height)} text field`;
+          return same
+            ? ''
+            : `Equipe Médica is ${Math.round(chips.width)}x${Math.round(chips.height)} beside a ${Math.round(text.width)}x${Math.round(text.height)} text field`;
         },
       },
     ],
@@ -417,7 +421,9 @@ describe('each step at the kiosk touch screen', () => {
         await step.ready(page).waitFor({ timeout: 30_000 });
         // Let late pictures and fonts settle the layout before measuring.
         await page.waitForLoadState('networkidle');
-        await page.evaluate(() => document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))));
+        await page.evaluate(() =>
+          document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))),
+        );
         await stack.screenshot(page, `fit-${walk.walk.replace(/ /g, '-')}-${walk.account}-${step.step.replace(/ /g, '-')}-${size.name}`);
         if (size.height !== 800) continue;
         for (const [what, target] of step.parts) {

@@ -72,8 +72,16 @@ describe('editing', () => {
     const page = await stack.newPage();
     await stack.seedStorage(page, {
       config: {
-        kelto_type: 'LITE', balance_camera: '', login_camera: '', location: '4', department: '1', qrcode_check: '',
-        server_address: STRAPI_URL, inactivity_minutes: 10, notification_seconds: 5, thermometer_dir_path: '',
+        kelto_type: 'LITE',
+        balance_camera: '',
+        login_camera: '',
+        location: '4',
+        department: '1',
+        qrcode_check: '',
+        server_address: STRAPI_URL,
+        inactivity_minutes: 10,
+        notification_seconds: 5,
+        thermometer_dir_path: '',
       },
     });
     await page.goto(stack.pageUrl + '/edit-config');

@@ -59,7 +59,6 @@ async function expectAtTop(page: Page, step: string) {
     .toBe(0);
 }
 
-
 async function chooseFirst(page: Page, field: string) {
   await page.getByRole('combobox', { name: field }).click();
   await page.getByRole('option').first().click();
@@ -121,51 +120,57 @@ describe('the demo accounts at the touch screen', () => {
     stack.setScaleWeight(0);
   });
 
-  it('reach every screen of the route table through their menus, and a chosen submodule closes its menu', { timeout: 300_000 }, async () => {
-    const reached = new Map<string, Set<string>>();
-    for (const [name, account] of Object.entries(DEMO)) {
-      const page = await openSignedIn(stack, account, '/');
-      const menu = page.getByRole('navigation', { name: 'Módulos' });
-      await menu.waitFor();
-      type Module = { url: string; submodules?: { url: string }[] };
-      const modules: Module[] = await page.evaluate(() => JSON.parse(localStorage.getItem('authUser')!).user.location.module_role.modules);
-      expect(modules.length, name).toBeGreaterThan(0);
-      const note = () => (reached.get(routeOf(page)) ?? reached.set(routeOf(page), new Set()).get(routeOf(page))!).add(name);
-      // A wizard's bare address goes on to its first step once its screen has drawn; the next tap
-      // waits for that, or the late redirect would overtake it.
-      const opens = (target: string) => (url: URL) =>
-        WIZARDS.has(target) ? url.pathname === `${target}/step-1` : url.pathname === target || url.pathname.startsWith(`${target}/`);
-      for (const [index, module] of modules.entries()) {
-        const cell = menu.locator(':scope > *').nth(index);
-        const submodules = module.submodules ?? [];
-        if (submodules.length === 0) {
-          await cell.click();
-          await page.waitForURL(opens(module.url));
-          note();
-          continue;
+  it(
+    'reach every screen of the route table through their menus, and a chosen submodule closes its menu',
+    { timeout: 300_000 },
+    async () => {
+      const reached = new Map<string, Set<string>>();
+      for (const [name, account] of Object.entries(DEMO)) {
+        const page = await openSignedIn(stack, account, '/');
+        const menu = page.getByRole('navigation', { name: 'Módulos' });
+        await menu.waitFor();
+        type Module = { url: string; submodules?: { url: string }[] };
+        const modules: Module[] = await page.evaluate(
+          () => JSON.parse(localStorage.getItem('authUser')!).user.location.module_role.modules,
+        );
+        expect(modules.length, name).toBeGreaterThan(0);
+        const note = () => (reached.get(routeOf(page)) ?? reached.set(routeOf(page), new Set()).get(routeOf(page))!).add(name);
+        // A wizard's bare address goes on to its first step once its screen has drawn; the next tap
+        // waits for that, or the late redirect would overtake it.
+        const opens = (target: string) => (url: URL) =>
+          WIZARDS.has(target) ? url.pathname === `${target}/step-1` : url.pathname === target || url.pathname.startsWith(`${target}/`);
+        for (const [index, module] of modules.entries()) {
+          const cell = menu.locator(':scope > *').nth(index);
+          const submodules = module.submodules ?? [];
+          if (submodules.length === 0) {
+            await cell.click();
+            await page.waitForURL(opens(module.url));
+            note();
+            continue;
+          }
+          for (const submodule of submodules) {
+            await cell.click();
+            const target = module.url + submodule.url;
+            await page.getByRole('dialog').locator(`a[href="${target}"]`).click();
+            await page.waitForURL(opens(target));
+            // The submenu closes once a submodule is chosen, so the screen below is free, and the
+            // Enter that ends a code read there does not open it again.
+            await page.getByRole('dialog').waitFor({ state: 'detached' });
+            await page.keyboard.press('Enter');
+            await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+            expect(await page.getByRole('dialog').count(), `${target} after Enter`).toBe(0);
+            note();
+          }
         }
-        for (const submodule of submodules) {
-          await cell.click();
-          const target = module.url + submodule.url;
-          await page.getByRole('dialog').locator(`a[href="${target}"]`).click();
-          await page.waitForURL(opens(target));
-          // The submenu closes once a submodule is chosen, so the screen below is free, and the
-          // Enter that ends a code read there does not open it again.
-          await page.getByRole('dialog').waitFor({ state: 'detached' });
-          await page.keyboard.press('Enter');
-          await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-          expect(await page.getByRole('dialog').count(), `${target} after Enter`).toBe(0);
-          note();
-        }
+        await page.close();
       }
-      await page.close();
-    }
-    const listed = [...reached.keys()].sort();
-    console.log(
-      'routes reached from the demo menus:\n' + listed.map((route) => `  ${route}  (${[...reached.get(route)!].join(', ')})`).join('\n'),
-    );
-    expect(MENU_ROUTES.filter((route) => !reached.has(route))).toEqual([]);
-  });
+      const listed = [...reached.keys()].sort();
+      console.log(
+        'routes reached from the demo menus:\n' + listed.map((route) => `  ${route}  (${[...reached.get(route)!].join(', ')})`).join('\n'),
+      );
+      expect(MENU_ROUTES.filter((route) => !reached.has(route))).toEqual([]);
+    },
+  );
 
   it('keeps every step action of the kit registration in view, with each step opening at its top', { timeout: 300_000 }, async () => {
     const page = await openSignedIn(stack, DEMO.estoque, '/register/kit');
@@ -276,9 +281,9 @@ describe('the demo accounts at the touch screen', () => {
     }
     expect(covered).toEqual([]);
     // Many toasts fold into a short stack: only a few are drawn, all in the top fifth of the screen.
-    const drawn = await page.locator('[data-sonner-toast][data-visible="true"]').evaluateAll((toasts) =>
-      toasts.map((toast) => toast.getBoundingClientRect().bottom),
-    );
+    const drawn = await page
+      .locator('[data-sonner-toast][data-visible="true"]')
+      .evaluateAll((toasts) => toasts.map((toast) => toast.getBoundingClientRect().bottom));
     expect(drawn.length).toBeLessThanOrEqual(3);
     for (const bottom of drawn) expect(bottom).toBeLessThan(VIEWPORT.height / 5);
     await page.getByRole('button', { name: 'Confirmar Entrada' }).click();
@@ -323,7 +328,7 @@ describe('the wizards at the touch screen', () => {
   });
 
   it.each(INSPECTIONS)(
-    "$wizard at the $account kiosk: the scan instruction in view, each step at its top with its action tappable",
+    '$wizard at the $account kiosk: the scan instruction in view, each step at its top with its action tappable',
     { timeout: 180_000 },
     async ({ wizard, account, path, kit, light }) => {
       const shot = (step: string) => stack.screenshot(page, `touch-${light ? 'light-' : ''}inspection-${account}-${step}`);
@@ -378,31 +383,35 @@ describe('the wizards at the touch screen', () => {
     },
   );
 
-  it('stock exit: the scan and the summary open at their top with their action tappable, under two rows of menu', { timeout: 180_000 }, async () => {
-    const page = await openSignedIn(stack, DEMO.estoque, '/output/4');
-    await page.waitForURL(/\/output\/4\/step-1$/);
-    await page.getByText('Kits disponíveis: 2').waitFor();
-    await expectInView(page.getByText('Leia os QR Codes dos kits para liberar kits ao centro cirúrgico.'), 'stock exit scan instruction');
-    await expectAtTop(page, 'stock exit step 1');
-    const next = page.getByRole('button', { name: 'Continuar' });
-    await expectTappable(next, 'stock exit Continuar');
-    await scanKit(page, KIT.laparoscopia.barcode, 1);
-    await scanKit(page, KIT.ortopediaJoelho.barcode, 2);
-    await expectEnabled(next, 'stock exit Continuar');
-    await expectTappable(next, 'stock exit Continuar with every kit scanned');
-    await stack.screenshot(page, 'touch-stock-exit-scan');
-    await next.click();
+  it(
+    'stock exit: the scan and the summary open at their top with their action tappable, under two rows of menu',
+    { timeout: 180_000 },
+    async () => {
+      const page = await openSignedIn(stack, DEMO.estoque, '/output/4');
+      await page.waitForURL(/\/output\/4\/step-1$/);
+      await page.getByText('Kits disponíveis: 2').waitFor();
+      await expectInView(page.getByText('Leia os QR Codes dos kits para liberar kits ao centro cirúrgico.'), 'stock exit scan instruction');
+      await expectAtTop(page, 'stock exit step 1');
+      const next = page.getByRole('button', { name: 'Continuar' });
+      await expectTappable(next, 'stock exit Continuar');
+      await scanKit(page, KIT.laparoscopia.barcode, 1);
+      await scanKit(page, KIT.ortopediaJoelho.barcode, 2);
+      await expectEnabled(next, 'stock exit Continuar');
+      await expectTappable(next, 'stock exit Continuar with every kit scanned');
+      await stack.screenshot(page, 'touch-stock-exit-scan');
+      await next.click();
 
-    await page.waitForURL(/\/output\/4\/step-2$/);
-    const finish = page.getByRole('button', { name: 'Finalizar' });
-    await expectEnabled(finish, 'stock exit Finalizar');
-    await expectAtTop(page, 'stock exit step 2');
-    await expectTappable(finish, 'stock exit Finalizar');
-    await stack.screenshot(page, 'touch-stock-exit-summary');
-    await finish.click();
-    await page.waitForURL((url) => url.pathname === '/output');
-    await page.close();
-  });
+      await page.waitForURL(/\/output\/4\/step-2$/);
+      const finish = page.getByRole('button', { name: 'Finalizar' });
+      await expectEnabled(finish, 'stock exit Finalizar');
+      await expectAtTop(page, 'stock exit step 2');
+      await expectTappable(finish, 'stock exit Finalizar');
+      await stack.screenshot(page, 'touch-stock-exit-summary');
+      await finish.click();
+      await page.waitForURL((url) => url.pathname === '/output');
+      await page.close();
+    },
+  );
 
   it('surgery centre: the scan and the summary open at their top with their action tappable', { timeout: 180_000 }, async () => {
     const page = await openSignedIn(stack, DEMO.centro, '/surgery-center/2', { department: '1' });
@@ -429,115 +438,132 @@ describe('the wizards at the touch screen', () => {
     await page.close();
   });
 
-  it('surgery room: the start, each step and the kit weighing open at their top with their action tappable', { timeout: 240_000 }, async () => {
-    // A confirmed surgery that has not started asks first.
-    const page = await openSignedIn(stack, DEMO.sala, '/surgery-room/3');
-    await page.getByText('Atenção! Ao continuar, você dará início à cirurgia.').waitFor();
-    await expectTappable(page.getByRole('dialog').getByRole('button', { name: 'Continuar' }), 'start dialog Continuar');
+  it(
+    'surgery room: the start, each step and the kit weighing open at their top with their action tappable',
+    { timeout: 240_000 },
+    async () => {
+      // A confirmed surgery that has not started asks first.
+      const page = await openSignedIn(stack, DEMO.sala, '/surgery-room/3');
+      await page.getByText('Atenção! Ao continuar, você dará início à cirurgia.').waitFor();
+      await expectTappable(page.getByRole('dialog').getByRole('button', { name: 'Continuar' }), 'start dialog Continuar');
 
-    // The surgery under way, from the kits' entry to its end.
-    await page.goto(`${stack.pageUrl}/surgery-room/1`);
-    await page.waitForURL(/\/surgery-room\/1\/step-1$/);
-    await page.getByText('Kits disponíveis: 1').waitFor();
-    await expectInView(page.getByText('Faça a leitura do QR Code de todos os Kits para continuar.'), 'room entry scan instruction');
-    await expectAtTop(page, 'room step 1');
-    const next = page.getByRole('button', { name: 'Continuar' });
-    await expectTappable(next, 'room entry Continuar');
-    await scanKit(page, KIT.amigdalectomia.barcode, 1);
-    await expectEnabled(next, 'room entry Continuar');
-    await expectTappable(next, 'room entry Continuar with every kit in');
-    await stack.screenshot(page, 'touch-room-entry');
-    await next.click();
+      // The surgery under way, from the kits' entry to its end.
+      await page.goto(`${stack.pageUrl}/surgery-room/1`);
+      await page.waitForURL(/\/surgery-room\/1\/step-1$/);
+      await page.getByText('Kits disponíveis: 1').waitFor();
+      await expectInView(page.getByText('Faça a leitura do QR Code de todos os Kits para continuar.'), 'room entry scan instruction');
+      await expectAtTop(page, 'room step 1');
+      const next = page.getByRole('button', { name: 'Continuar' });
+      await expectTappable(next, 'room entry Continuar');
+      await scanKit(page, KIT.amigdalectomia.barcode, 1);
+      await expectEnabled(next, 'room entry Continuar');
+      await expectTappable(next, 'room entry Continuar with every kit in');
+      await stack.screenshot(page, 'touch-room-entry');
+      await next.click();
 
-    await page.waitForURL(/\/surgery-room\/1\/step-2$/);
-    await page.getByText('Kits disponíveis: 1').waitFor();
-    await expectInView(page.getByText('Faça a leitura do QR Code dos Kits que for utilizar na cirurgia.'), 'room selection scan instruction');
-    await expectAtTop(page, 'room step 2');
-    await expectTappable(next, 'room selection Continuar');
-    await scanKit(page, KIT.amigdalectomia.barcode, 1);
-    await expectEnabled(next, 'room selection Continuar');
-    await expectTappable(next, 'room selection Continuar with a kit chosen');
-    await next.click();
+      await page.waitForURL(/\/surgery-room\/1\/step-2$/);
+      await page.getByText('Kits disponíveis: 1').waitFor();
+      await expectInView(
+        page.getByText('Faça a leitura do QR Code dos Kits que for utilizar na cirurgia.'),
+        'room selection scan instruction',
+      );
+      await expectAtTop(page, 'room step 2');
+      await expectTappable(next, 'room selection Continuar');
+      await scanKit(page, KIT.amigdalectomia.barcode, 1);
+      await expectEnabled(next, 'room selection Continuar');
+      await expectTappable(next, 'room selection Continuar with a kit chosen');
+      await next.click();
 
-    await page.waitForURL(/\/surgery-room\/1\/step-3$/);
-    await page.getByTestId('kits-not-inspected').waitFor();
-    await expectInView(page.getByText('Leia o QR Code de cada kit individualmente para iniciar a inspeção'), 'room inspection scan instruction');
-    await expectAtTop(page, 'room step 3');
-    await stack.screenshot(page, 'touch-room-inspect-list');
-    await scan(page, KIT.amigdalectomia.barcode);
+      await page.waitForURL(/\/surgery-room\/1\/step-3$/);
+      await page.getByTestId('kits-not-inspected').waitFor();
+      await expectInView(
+        page.getByText('Leia o QR Code de cada kit individualmente para iniciar a inspeção'),
+        'room inspection scan instruction',
+      );
+      await expectAtTop(page, 'room step 3');
+      await stack.screenshot(page, 'touch-room-inspect-list');
+      await scan(page, KIT.amigdalectomia.barcode);
 
-    await page.waitForURL(/\/surgery-room\/inspect\/9$/, { timeout: 20_000 });
-    const advance = page.getByRole('button', { name: 'Avançar' });
-    await expectTappable(advance, 'room weighing Avançar');
-    await expectAtTop(page, 'room kit weighing');
-    stack.setScaleWeight(KIT.amigdalectomia.weight);
-    await advance.click();
-    await page.getByText('Kit validado com sucesso, pode continuar com o procedimento.').waitFor({ timeout: 20_000 });
-    stack.setScaleWeight(0);
-    const weighed = page.getByRole('button', { name: 'Finalizar' });
-    await expectTappable(weighed, 'room weighing Finalizar');
-    await stack.screenshot(page, 'touch-room-weighed');
-    await weighed.click();
+      await page.waitForURL(/\/surgery-room\/inspect\/9$/, { timeout: 20_000 });
+      const advance = page.getByRole('button', { name: 'Avançar' });
+      await expectTappable(advance, 'room weighing Avançar');
+      await expectAtTop(page, 'room kit weighing');
+      stack.setScaleWeight(KIT.amigdalectomia.weight);
+      await advance.click();
+      await page.getByText('Kit validado com sucesso, pode continuar com o procedimento.').waitFor({ timeout: 20_000 });
+      stack.setScaleWeight(0);
+      const weighed = page.getByRole('button', { name: 'Finalizar' });
+      await expectTappable(weighed, 'room weighing Finalizar');
+      await stack.screenshot(page, 'touch-room-weighed');
+      await weighed.click();
 
-    await page.waitForURL(/\/surgery-room\/1\/step-3$/);
-    await page.getByTestId('kits-inspected').waitFor();
-    await expectAtTop(page, 'room step 3 with every kit weighed');
-    await expectTappable(next, 'room inspection Continuar');
-    await next.click();
+      await page.waitForURL(/\/surgery-room\/1\/step-3$/);
+      await page.getByTestId('kits-inspected').waitFor();
+      await expectAtTop(page, 'room step 3 with every kit weighed');
+      await expectTappable(next, 'room inspection Continuar');
+      await next.click();
 
-    await page.waitForURL(/\/surgery-room\/1\/step-4$/);
-    await page.getByText('Todos os kits foram utilizados na cirurgia.').waitFor();
-    await expectAtTop(page, 'room step 4');
-    const finish = page.getByRole('button', { name: 'Finalizar' });
-    await expectTappable(finish, 'room Finalizar');
-    await stack.screenshot(page, 'touch-room-unused');
-    await finish.click();
-    await page.waitForURL((url) => url.pathname === '/surgery-room');
-    await page.close();
-  });
+      await page.waitForURL(/\/surgery-room\/1\/step-4$/);
+      await page.getByText('Todos os kits foram utilizados na cirurgia.').waitFor();
+      await expectAtTop(page, 'room step 4');
+      const finish = page.getByRole('button', { name: 'Finalizar' });
+      await expectTappable(finish, 'room Finalizar');
+      await stack.screenshot(page, 'touch-room-unused');
+      await finish.click();
+      await page.waitForURL((url) => url.pathname === '/surgery-room');
+      await page.close();
+    },
+  );
 
-  it('kit editing: data, photo, items and weighing open at their top with their action tappable, under two rows of menu', { timeout: 240_000 }, async () => {
-    const page = await openSignedIn(stack, DEMO.estoque, '/stock/edit/kit/1/step-1');
-    await expect.poll(() => page.getByLabel('Nome').inputValue(), { timeout: 20_000 }).toBe('Laparoscopia');
-    await expectAtTop(page, 'kit data');
-    await expectTappable(page.getByRole('button', { name: 'Salvar' }), 'kit data Salvar');
-    await stack.screenshot(page, 'touch-kit-edit-data');
+  it(
+    'kit editing: data, photo, items and weighing open at their top with their action tappable, under two rows of menu',
+    { timeout: 240_000 },
+    async () => {
+      const page = await openSignedIn(stack, DEMO.estoque, '/stock/edit/kit/1/step-1');
+      await expect.poll(() => page.getByLabel('Nome').inputValue(), { timeout: 20_000 }).toBe('Laparoscopia');
+      await expectAtTop(page, 'kit data');
+      await expectTappable(page.getByRole('button', { name: 'Salvar' }), 'kit data Salvar');
+      await stack.screenshot(page, 'touch-kit-edit-data');
 
-    await page.goto(`${stack.pageUrl}/stock/edit/kit/1/step-2`);
-    await page.getByTestId('photo-capture').waitFor();
-    await expectAtTop(page, 'kit photo');
-    await takePhoto(page);
-    await expectTappable(page.getByRole('button', { name: 'Salvar' }), 'kit photo Salvar');
-    await stack.screenshot(page, 'touch-kit-edit-photo');
+      await page.goto(`${stack.pageUrl}/stock/edit/kit/1/step-2`);
+      await page.getByTestId('photo-capture').waitFor();
+      await expectAtTop(page, 'kit photo');
+      await takePhoto(page);
+      await expectTappable(page.getByRole('button', { name: 'Salvar' }), 'kit photo Salvar');
+      await stack.screenshot(page, 'touch-kit-edit-photo');
 
-    await page.goto(`${stack.pageUrl}/stock/edit/kit/1/step-3`);
-    await page.waitForURL(/\/step-3\/step-1$/);
-    const allis = page.getByRole('article', { name: 'Pinça Allis' });
-    await allis.waitFor();
-    await expectAtTop(page, 'kit items');
-    const next = page.getByRole('button', { name: 'Continuar' });
-    await expectTappable(page.getByRole('button', { name: 'Adicionar novo item' }), 'Adicionar novo item');
-    await expectTappable(next, 'kit items Continuar');
-    await allis.getByRole('button', { name: 'Deletar' }).click();
-    await page.getByRole('alertdialog').getByRole('button', { name: /deletar/i }).click();
-    await allis.waitFor({ state: 'detached' });
-    await expectEnabled(next, 'kit items Continuar');
-    await expectTappable(next, 'kit items Continuar with a change');
-    await stack.screenshot(page, 'touch-kit-edit-items');
-    await next.click();
+      await page.goto(`${stack.pageUrl}/stock/edit/kit/1/step-3`);
+      await page.waitForURL(/\/step-3\/step-1$/);
+      const allis = page.getByRole('article', { name: 'Pinça Allis' });
+      await allis.waitFor();
+      await expectAtTop(page, 'kit items');
+      const next = page.getByRole('button', { name: 'Continuar' });
+      await expectTappable(page.getByRole('button', { name: 'Adicionar novo item' }), 'Adicionar novo item');
+      await expectTappable(next, 'kit items Continuar');
+      await allis.getByRole('button', { name: 'Deletar' }).click();
+      await page
+        .getByRole('alertdialog')
+        .getByRole('button', { name: /deletar/i })
+        .click();
+      await allis.waitFor({ state: 'detached' });
+      await expectEnabled(next, 'kit items Continuar');
+      await expectTappable(next, 'kit items Continuar with a change');
+      await stack.screenshot(page, 'touch-kit-edit-items');
+      await next.click();
 
-    await page.waitForURL(/\/step-3\/step-2$/);
-    await page.getByRole('button', { name: 'Avançar' }).waitFor();
-    await expectAtTop(page, 'kit final weighing');
-    await weigh(page, 1.31);
-    const finish = page.getByRole('button', { name: 'Finalizar' });
-    await expectEnabled(finish, 'kit edit Finalizar');
-    await expectTappable(finish, 'kit edit Finalizar');
-    await stack.screenshot(page, 'touch-kit-edit-weighed');
-    await finish.click();
-    await page.waitForURL(/\/stock\/kits$/);
-    await page.close();
-  });
+      await page.waitForURL(/\/step-3\/step-2$/);
+      await page.getByRole('button', { name: 'Avançar' }).waitFor();
+      await expectAtTop(page, 'kit final weighing');
+      await weigh(page, 1.31);
+      const finish = page.getByRole('button', { name: 'Finalizar' });
+      await expectEnabled(finish, 'kit edit Finalizar');
+      await expectTappable(finish, 'kit edit Finalizar');
+      await stack.screenshot(page, 'touch-kit-edit-weighed');
+      await finish.click();
+      await page.waitForURL(/\/stock\/kits$/);
+      await page.close();
+    },
+  );
 });
 
 describe('with the content service gone while signed in', () => {

@@ -5,7 +5,9 @@
 namespace kiosk::assets {
 namespace {
 
-int hex_value(char c) { return kiosk::hex_digit_value(c); }
+int hex_value(char c) {
+  return kiosk::hex_digit_value(c);
+}
 
 constexpr std::string_view index_key = "/index.html";
 
@@ -29,8 +31,7 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-std::string resolve_asset_key(std::string_view request_path,
-                              const std::function<bool(std::string_view)>& is_key) {
+std::string resolve_asset_key(std::string_view request_path, const std::function<bool(std::string_view)>& is_key) {
   std::string path = percent_decode(request_path);
   if (path.ends_with('/')) path.pop_back();
   if (path.empty()) return std::string(index_key);

@@ -10,26 +10,16 @@ namespace kiosk::assets {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 20> by_extension{{
-    {"html", "text/html"},
-    {"htm", "text/html"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"css", "text/css"},
-    {"json", "application/json"},
-    {"map", "application/json"},
-    {"svg", "image/svg+xml"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"ico", "image/x-icon"},
-    {"woff2", "font/woff2"},
-    {"woff", "font/woff"},
-    {"ttf", "font/ttf"},
-    {"wasm", "application/wasm"},
-    {"txt", "text/plain"},
-    {"bin", "application/octet-stream"},
+    {"html", "text/html"},       {"htm", "text/html"},
+    {"js", "text/javascript"},   {"mjs", "text/javascript"},
+    {"css", "text/css"},         {"json", "application/json"},
+    {"map", "application/json"}, {"svg", "image/svg+xml"},
+    {"png", "image/png"},        {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},      {"gif", "image/gif"},
+    {"webp", "image/webp"},      {"ico", "image/x-icon"},
+    {"woff2", "font/woff2"},     {"woff", "font/woff"},
+    {"ttf", "font/ttf"},         {"wasm", "application/wasm"},
+    {"txt", "text/plain"},       {"bin", "application/octet-stream"},
 }};
 
 std::string lower_extension(std::string_view path) {

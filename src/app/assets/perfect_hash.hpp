@@ -29,8 +29,7 @@ constexpr std::uint64_t path_hash(std::string_view key, std::uint64_t seed) {
 // Two-level (hash and displace) lookup: the key's bucket picks a seed, the
 // seeded hash picks the key's slot. Every slot holds exactly one key, so a
 // lookup is one slot read and one comparison.
-constexpr std::size_t perfect_slot(std::string_view key, std::span<const std::uint32_t> seeds,
-                                   std::size_t slot_count) {
+constexpr std::size_t perfect_slot(std::string_view key, std::span<const std::uint32_t> seeds, std::size_t slot_count) {
   if (slot_count == 0 || seeds.empty()) return 0;
   const std::uint32_t seed = seeds[path_hash(key, 0) % seeds.size()];
   return path_hash(key, seed) % slot_count;

@@ -100,15 +100,15 @@ Result<std::uint64_t> perform_get(std::string_view url, const FetchOptions& opti
 
 Result<void> require_https(std::string_view url) {
   constexpr std::string_view scheme = "https://";
-  bool secure = url.size() > scheme.size() &&
-                std::equal(scheme.begin(), scheme.end(), url.begin(),
-                           [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  bool secure = url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+                  return a == std::tolower(static_cast<unsigned char>(b));
+                });
   if (!secure) return fail("refusing an update address that is not https: " + std::string(url));
   return {};
 }
 
-Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options,
-                                            std::uint64_t max_bytes, const ChunkCallback& on_chunk) {
+Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options, std::uint64_t max_bytes,
+                                            const ChunkCallback& on_chunk) {
   std::vector<std::uint8_t> body;
   const Sink append = [&body](const char* data, std::size_t length) {
     body.insert(body.end(), data, data + length);

@@ -26,8 +26,8 @@ Result<void> require_https(std::string_view url);
 // GET over TLS (redirects are followed, to https only). An HTTP error status
 // is a failure and delivers no body. A body longer than `max_bytes`, announced
 // or received, ends the transfer with an error.
-Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options,
-                                            std::uint64_t max_bytes, const ChunkCallback& on_chunk = {});
+Result<std::vector<std::uint8_t>> https_get(std::string_view url, const FetchOptions& options, std::uint64_t max_bytes,
+                                            const ChunkCallback& on_chunk = {});
 
 // The same GET, writing the body to `out` as it arrives instead of holding it;
 // answers the number of bytes written.

@@ -46,8 +46,8 @@ Result<std::string> decode_base64(std::string_view text) {
   std::string bytes(text.size() / 4 * 3 + 3, '\0');
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(), nullptr,
+                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size()) {
     return fail("invalid Base64");
   }
@@ -123,8 +123,8 @@ Result<void> check_key_id(const MinisignSignature& sig, const MinisignPublicKey&
 
 Result<void> check_signed(std::span<const std::uint8_t> signed_bytes, const MinisignSignature& sig,
                           const MinisignPublicKey& key) {
-  if (crypto_sign_verify_detached(sig.signature.data(), signed_bytes.data(), signed_bytes.size(),
-                                  key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(sig.signature.data(), signed_bytes.data(), signed_bytes.size(), key.key.data()) !=
+      0) {
     return fail("the update signature does not match the downloaded package");
   }
   std::vector<std::uint8_t> signed_comment(sig.signature.begin(), sig.signature.end());

@@ -50,9 +50,9 @@ Result<ReleaseFeed> fetch_feed(const UpdateFacility& facility) {
   std::string errors;
   for (const auto& endpoint : facility.endpoints) {
     auto body = https_get(endpoint, facility.fetch, kFeedLimit);
-    Result<ReleaseFeed> feed = body ? parse_release_feed(std::string_view(
-                                          reinterpret_cast<const char*>(body->data()), body->size()))
-                                    : std::unexpected(body.error());
+    Result<ReleaseFeed> feed =
+        body ? parse_release_feed(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()))
+             : std::unexpected(body.error());
     if (feed) return feed;
     if (!errors.empty()) errors += "; ";
     errors += endpoint + ": " + feed.error();

@@ -88,7 +88,8 @@ std::vector<PortInfo> ports_from_records(const std::vector<ComDeviceRecord>& rec
     }
     ports.push_back(std::move(info));
   }
-  std::sort(ports.begin(), ports.end(), [](const PortInfo& a, const PortInfo& b) { return natural_less(a.name, b.name); });
+  std::sort(ports.begin(), ports.end(),
+            [](const PortInfo& a, const PortInfo& b) { return natural_less(a.name, b.name); });
   return ports;
 }
 

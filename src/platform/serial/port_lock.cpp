@@ -29,7 +29,8 @@ Result<PortLock> PortLock::acquire(const std::string& resolved_device_path) {
       if (err == EWOULDBLOCK) return fail("Port is in use");
       return fail(std::string("Cannot lock port: ") + std::strerror(err));
     }
-    struct stat held{}, current{};
+    struct stat held {
+    }, current{};
     if (fstat(fd, &held) == 0 && stat(path.c_str(), &current) == 0 && held.st_dev == current.st_dev &&
         held.st_ino == current.st_ino) {
       return PortLock(fd, path);
@@ -39,7 +40,9 @@ Result<PortLock> PortLock::acquire(const std::string& resolved_device_path) {
   return fail("Port is in use");
 }
 
-PortLock::PortLock(PortLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+PortLock::PortLock(PortLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
 
 PortLock& PortLock::operator=(PortLock&& other) noexcept {
   if (this != &other) {
@@ -51,7 +54,9 @@ PortLock& PortLock::operator=(PortLock&& other) noexcept {
   return *this;
 }
 
-PortLock::~PortLock() { release(); }
+PortLock::~PortLock() {
+  release();
+}
 
 void PortLock::release() {
   if (fd_ < 0) return;

@@ -17,6 +17,8 @@ class WindowsPortSystem final : public PortSystem {
 
 }  // namespace
 
-std::unique_ptr<PortSystem> make_port_system(std::string) { return std::make_unique<WindowsPortSystem>(); }
+std::unique_ptr<PortSystem> make_port_system(std::string) {
+  return std::make_unique<WindowsPortSystem>();
+}
 
 }  // namespace kiosk::serial

@@ -16,7 +16,9 @@
 namespace kiosk::serial {
 namespace {
 
-std::string errno_text(int err) { return std::strerror(err); }
+std::string errno_text(int err) {
+  return std::strerror(err);
+}
 
 class PosixPort final : public Port {
  public:

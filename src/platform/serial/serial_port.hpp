@@ -16,7 +16,7 @@ namespace kiosk::serial {
 enum class PortKind { usb, other };
 
 struct PortInfo {
-  std::string name;                         // what open() takes, e.g. /dev/ttyUSB0
+  std::string name;  // what open() takes, e.g. /dev/ttyUSB0
   PortKind kind = PortKind::other;
   std::optional<std::string> manufacturer;  // USB ports only, when the device reports one
 };

@@ -14,15 +14,17 @@
 namespace kiosk::serial {
 namespace {
 
-std::u16string as_u16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string as_u16(const std::wstring& text) {
+  return std::u16string(text.begin(), text.end());
+}
 
 std::optional<std::u16string> device_property(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
   DWORD type = 0, size = 0;
   SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, nullptr, 0, &size);
   if (size == 0) return std::nullopt;
   std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-  if (!SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, reinterpret_cast<BYTE*>(value.data()),
-                                         size, nullptr))
+  if (!SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, reinterpret_cast<BYTE*>(value.data()), size,
+                                         nullptr))
     return std::nullopt;
   return as_u16(value);
 }

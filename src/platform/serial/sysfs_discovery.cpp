@@ -55,7 +55,8 @@ Result<std::vector<PortInfo>> list_sysfs_ports(const std::string& sysfs_root) {
     }
     ports.push_back(std::move(info));
   }
-  std::sort(ports.begin(), ports.end(), [](const PortInfo& a, const PortInfo& b) { return natural_less(a.name, b.name); });
+  std::sort(ports.begin(), ports.end(),
+            [](const PortInfo& a, const PortInfo& b) { return natural_less(a.name, b.name); });
   return ports;
 }
 

@@ -16,7 +16,9 @@ std::wstring wide(const std::string& text) {
   return out;
 }
 
-std::unexpected<std::string> last_error() { return fail(windows_error_text(GetLastError())); }
+std::unexpected<std::string> last_error() {
+  return fail(windows_error_text(GetLastError()));
+}
 
 class WindowsPort final : public Port {
  public:

@@ -74,7 +74,7 @@ Result<InstalledProgram> running_program() {
 
 Result<void> install_update_package(std::span<const std::uint8_t> package, const InstalledProgram& program) {
   const auto& target = program.executable;
-  struct stat current{};
+  struct stat current {};
   if (::stat(target.c_str(), &current) != 0) return os_error("could not read " + target.string());
 
   // Staged beside the program so that the rename stays on one file system.

@@ -28,12 +28,14 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text) {
 std::string answer_script(const Json& id, bool ok, const Json& value) {
   // ASCII-only JSON is a valid script literal whatever the text holds.
   const auto literal = [](const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); };
-  return "window.__kioskResolve && window.__kioskResolve(" + literal(id) + ", " + (ok ? "true" : "false") +
-         ", " + literal(value) + ");";
+  return "window.__kioskResolve && window.__kioskResolve(" + literal(id) + ", " + (ok ? "true" : "false") + ", " +
+         literal(value) + ");";
 }
 
 std::string print_outcome_script(PrintOutcome outcome) {
-  const char* word = outcome == PrintOutcome::printed ? "printed" : outcome == PrintOutcome::cancelled ? "cancelled" : "failed";
+  const char* word = outcome == PrintOutcome::printed     ? "printed"
+                     : outcome == PrintOutcome::cancelled ? "cancelled"
+                                                          : "failed";
   return std::string("window.__kioskPrinted && window.__kioskPrinted(\"") + word + "\");";
 }
 

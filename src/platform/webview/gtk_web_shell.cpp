@@ -125,8 +125,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto served = std::make_unique<SchemeResponse>(state->hooks.serve(path != nullptr ? path : "/"));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      served->body.data(), served->body.size(), release_response, served.get());
+  GBytes* bytes = g_bytes_new_with_free_func(served->body.data(), served->body.size(), release_response, served.get());
   const std::string content_type = served->content_type;
   served.release();
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -256,20 +255,21 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<ShellState*>(data)->page->load;
 }
 
-void on_view_destroyed(GtkWidget*, gpointer data) { static_cast<ShellState*>(data)->page->view = nullptr; }
+void on_view_destroyed(GtkWidget*, gpointer data) {
+  static_cast<ShellState*>(data)->page->view = nullptr;
+}
 
 WebKitWebContext* make_context(const WindowOptions& options, ShellState* state) {
   const bool standard_places = options.data_directory.empty();
-  const std::string data_dir = standard_places ? std::string(g_get_user_data_dir()) + "/" + options.storage_name
-                                               : options.data_directory;
+  const std::string data_dir =
+      standard_places ? std::string(g_get_user_data_dir()) + "/" + options.storage_name : options.data_directory;
   const std::string cache_dir = standard_places ? std::string(g_get_user_cache_dir()) + "/" + options.storage_name
                                                 : options.data_directory + "/cache";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  webkit_web_context_register_uri_scheme(context, std::string(app_scheme).c_str(), on_scheme_request, state,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, std::string(app_scheme).c_str(), on_scheme_request, state, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
@@ -327,8 +327,8 @@ void set_icon(GtkWindow* window, const WindowOptions& options) {
   const auto size = static_cast<std::size_t>(options.icon_size);
   if (size == 0 || options.icon_rgba.size() != size * size * 4) return;
   GBytes* pixels = g_bytes_new(options.icon_rgba.data(), options.icon_rgba.size());
-  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, options.icon_size,
-                                              options.icon_size, options.icon_size * 4);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, options.icon_size, options.icon_size,
+                                              options.icon_size * 4);
   gtk_window_set_icon(window, icon);
   g_object_unref(icon);
   g_bytes_unref(pixels);
@@ -415,7 +415,11 @@ class GtkWebShell final : public WebShell {
 
 }  // namespace
 
-std::unique_ptr<WebShell> make_gtk_web_shell() { return std::make_unique<GtkWebShell>(); }
-std::unique_ptr<WebShell> make_platform_web_shell() { return make_gtk_web_shell(); }
+std::unique_ptr<WebShell> make_gtk_web_shell() {
+  return std::make_unique<GtkWebShell>();
+}
+std::unique_ptr<WebShell> make_platform_web_shell() {
+  return make_gtk_web_shell();
+}
 
 }  // namespace kiosk::webview

@@ -4,11 +4,11 @@
 namespace kiosk::webview {
 
 enum class PermissionKind {
-  camera,              // video capture only
-  microphone,          // audio capture (alone or with video)
-  screen,              // display capture
-  device_list,         // naming the capture devices (the settings screen lists cameras)
-  other,               // notifications, location, clipboard, ...
+  camera,       // video capture only
+  microphone,   // audio capture (alone or with video)
+  screen,       // display capture
+  device_list,  // naming the capture devices (the settings screen lists cameras)
+  other,        // notifications, location, clipboard, ...
 };
 
 // Only the page on the application-local origin gets the camera and the

@@ -11,12 +11,12 @@
 namespace kiosk::webview {
 
 struct WindowOptions {
-  std::string label;           // "main"
+  std::string label;  // "main"
   std::string title;
   int width = 800;
   int height = 600;
   bool fullscreen = false;
-  std::string page;            // path on the application-local origin, e.g. "index.html"
+  std::string page;                          // path on the application-local origin, e.g. "index.html"
   std::span<const unsigned char> icon_rgba;  // square, 8 bits per channel
   int icon_size = 0;
   // The page's storage persists under the user's data folder, in a folder of

@@ -16,6 +16,8 @@ class UnbuiltWebShell final : public WebShell {
 
 }  // namespace
 
-std::unique_ptr<WebShell> make_platform_web_shell() { return std::make_unique<UnbuiltWebShell>(); }
+std::unique_ptr<WebShell> make_platform_web_shell() {
+  return std::make_unique<UnbuiltWebShell>();
+}
 
 }  // namespace kiosk::webview

@@ -20,8 +20,8 @@ std::unique_ptr<ContentService> ContentService::start(const std::string& binary,
   const std::string media = (service->dir_.path() / "media").string();
   std::filesystem::create_directories(media);
 
-  std::vector<std::string> args = {binary, "--host", "127.0.0.1", "--port", "0", "--db", db,
-                                   "--media-dir", media, "--seed", "test"};
+  std::vector<std::string> args = {binary, "--host",      "127.0.0.1", "--port", "0",   "--db",
+                                   db,     "--media-dir", media,       "--seed", "test"};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

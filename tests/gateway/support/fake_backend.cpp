@@ -51,7 +51,9 @@ FakeBackend::~FakeBackend() {
   thread_.join();
 }
 
-std::string FakeBackend::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FakeBackend::base_url() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 void FakeBackend::on(const std::string& method, const std::string& path, std::vector<ScriptedReply> replies) {
   std::lock_guard lock(mutex_);

@@ -26,9 +26,9 @@ struct ReceivedRequest {
   std::string method;
   std::string target;  // as on the request line
   std::string path;
-  std::string query;   // raw, after "?"
+  std::string query;  // raw, after "?"
   httplib::Headers headers;
-  std::string body;    // non-multipart bodies
+  std::string body;  // non-multipart bodies
   bool multipart = false;
   std::vector<ReceivedPart> parts;
 
@@ -59,8 +59,7 @@ class FakeBackend {
   std::vector<ReceivedRequest> requests() const;
 
  private:
-  void handle(const httplib::Request& request, httplib::Response& response,
-              const httplib::ContentReader* reader);
+  void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
 
   httplib::Server server_;
   int port_ = 0;

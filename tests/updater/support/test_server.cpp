@@ -43,10 +43,9 @@ TestServer::TestServer(const Tls* tls) {
         return true;
       };
       if (route.announced) {
-        res.set_content_provider(*route.announced, "application/octet-stream",
-                                 [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                   return provide(offset, sink);
-                                 });
+        res.set_content_provider(
+            *route.announced, "application/octet-stream",
+            [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); });
       } else {
         res.set_chunked_content_provider("application/octet-stream", provide);
       }
@@ -57,14 +56,13 @@ TestServer::TestServer(const Tls* tls) {
       return;
     }
     auto body = std::make_shared<std::string>(std::move(route.body));
-    res.set_chunked_content_provider("application/octet-stream",
-                                     [body](std::size_t offset, httplib::DataSink& sink) {
-                                       // Small pieces so the client sees many chunks.
-                                       std::size_t n = std::min<std::size_t>(4096, body->size() - offset);
-                                       if (n > 0) sink.write(body->data() + offset, n);
-                                       if (offset + n >= body->size()) sink.done();
-                                       return true;
-                                     });
+    res.set_chunked_content_provider("application/octet-stream", [body](std::size_t offset, httplib::DataSink& sink) {
+      // Small pieces so the client sees many chunks.
+      std::size_t n = std::min<std::size_t>(4096, body->size() - offset);
+      if (n > 0) sink.write(body->data() + offset, n);
+      if (offset + n >= body->size()) sink.done();
+      return true;
+    });
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server could not bind");

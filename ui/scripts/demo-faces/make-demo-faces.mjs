@@ -77,10 +77,13 @@ async function describePortraits(files) {
   try {
     const page = await browser.newPage();
     const origin = `http://127.0.0.1:${port}`;
-    await page.route(`${origin}/__faces`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>faces</title>' }));
+    await page.route(`${origin}/__faces`, (route) =>
+      route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>faces</title>' }),
+    );
     await page.goto(`${origin}/__faces`);
     const probe = '/scripts/demo-faces/faceProbe.ts';
-    if (!(await page.evaluate(async (probe) => (await import(probe)).loadFaceModels(), probe))) throw new Error('the face networks did not load');
+    if (!(await page.evaluate(async (probe) => (await import(probe)).loadFaceModels(), probe)))
+      throw new Error('the face networks did not load');
     const faces = [];
     for (const file of files) {
       const dataUrl = `data:image/jpeg;base64,${fs.readFileSync(file).toString('base64')}`;
@@ -98,8 +101,16 @@ fs.mkdirSync(facesDir, { recursive: true });
 const files = PORTRAITS.map((portrait) => {
   const file = path.join(facesDir, `${portrait.username}.jpg`);
   execFileSync('convert', [
-    path.join(samples, portrait.sample), '-crop', portraitCrop(portrait), '+repage',
-    '-resize', `${PORTRAIT_SIZE}x${PORTRAIT_SIZE}`, '-strip', '-quality', '88', file,
+    path.join(samples, portrait.sample),
+    '-crop',
+    portraitCrop(portrait),
+    '+repage',
+    '-resize',
+    `${PORTRAIT_SIZE}x${PORTRAIT_SIZE}`,
+    '-strip',
+    '-quality',
+    '88',
+    file,
   ]);
   return file;
 });
@@ -136,4 +147,6 @@ for (const [collection, list] of Object.entries(seed.records)) {
 }
 seed.records = records;
 fs.writeFileSync(seedFile, `${JSON.stringify(seed, null, 1)}\n`);
-console.log(`wrote ${files.length} portraits to ${path.relative(process.cwd(), facesDir)} and their face records to ${path.relative(process.cwd(), seedFile)}`);
+console.log(
+  `wrote ${files.length} portraits to ${path.relative(process.cwd(), facesDir)} and their face records to ${path.relative(process.cwd(), seedFile)}`,
+);

@@ -42,10 +42,9 @@ export const AlertDialogTitle = forwardRef<ElementRef<typeof Alert.Title>, Compo
 );
 AlertDialogTitle.displayName = Alert.Title.displayName;
 
-export const AlertDialogDescription = forwardRef<
-  ElementRef<typeof Alert.Description>,
-  ComponentPropsWithoutRef<typeof Alert.Description>
->(({ className, ...props }, ref) => <Alert.Description ref={ref} className={cn('text-sm text-slate-500', className)} {...props} />);
+export const AlertDialogDescription = forwardRef<ElementRef<typeof Alert.Description>, ComponentPropsWithoutRef<typeof Alert.Description>>(
+  ({ className, ...props }, ref) => <Alert.Description ref={ref} className={cn('text-sm text-slate-500', className)} {...props} />,
+);
 AlertDialogDescription.displayName = Alert.Description.displayName;
 
 export const AlertDialogAction = forwardRef<ElementRef<typeof Alert.Action>, ComponentPropsWithoutRef<typeof Alert.Action>>(

@@ -30,13 +30,10 @@ export const buttonStyles = cva(
   },
 );
 
-export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> &
-  VariantProps<typeof buttonStyles> & { asChild?: boolean };
+export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> & VariantProps<typeof buttonStyles> & { asChild?: boolean };
 
-export const Button = forwardRef<HTMLButtonElement, ButtonProps>(
-  ({ className, variant, size, asChild = false, ...props }, ref) => {
-    const Component = asChild ? Slot : 'button';
-    return <Component ref={ref} className={cn(buttonStyles({ variant, size }), className)} {...props} />;
-  },
-);
+export const Button = forwardRef<HTMLButtonElement, ButtonProps>(({ className, variant, size, asChild = false, ...props }, ref) => {
+  const Component = asChild ? Slot : 'button';
+  return <Component ref={ref} className={cn(buttonStyles({ variant, size }), className)} {...props} />;
+});
 Button.displayName = 'Button';

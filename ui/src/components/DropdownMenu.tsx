@@ -27,10 +27,9 @@ export const DropdownMenuSubTrigger = forwardRef<
 ));
 DropdownMenuSubTrigger.displayName = Menu.SubTrigger.displayName;
 
-export const DropdownMenuSubContent = forwardRef<
-  ElementRef<typeof Menu.SubContent>,
-  ComponentPropsWithoutRef<typeof Menu.SubContent>
->(({ className, ...props }, ref) => <Menu.SubContent ref={ref} className={cn(panel, 'shadow-lg', className)} {...props} />);
+export const DropdownMenuSubContent = forwardRef<ElementRef<typeof Menu.SubContent>, ComponentPropsWithoutRef<typeof Menu.SubContent>>(
+  ({ className, ...props }, ref) => <Menu.SubContent ref={ref} className={cn(panel, 'shadow-lg', className)} {...props} />,
+);
 DropdownMenuSubContent.displayName = Menu.SubContent.displayName;
 
 export const DropdownMenuContent = forwardRef<ElementRef<typeof Menu.Content>, ComponentPropsWithoutRef<typeof Menu.Content>>(

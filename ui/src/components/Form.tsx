@@ -1,14 +1,7 @@
 import { createContext, forwardRef, useContext, useId, type ComponentPropsWithoutRef, type ElementRef, type HTMLAttributes } from 'react';
 import { Slot } from '@radix-ui/react-slot';
 import * as LabelPrimitive from '@radix-ui/react-label';
-import {
-  Controller,
-  FormProvider,
-  useFormContext,
-  type ControllerProps,
-  type FieldPath,
-  type FieldValues,
-} from 'react-hook-form';
+import { Controller, FormProvider, useFormContext, type ControllerProps, type FieldPath, type FieldValues } from 'react-hook-form';
 import { cn } from '@/lib/cn';
 import { Label } from './Label';
 
@@ -76,12 +69,10 @@ export const FormControl = forwardRef<ElementRef<typeof Slot>, ComponentPropsWit
 });
 FormControl.displayName = 'FormControl';
 
-export const FormDescription = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLParagraphElement>>(
-  ({ className, ...props }, ref) => {
-    const { formDescriptionId } = useFormField();
-    return <p ref={ref} id={formDescriptionId} className={cn('text-sm text-slate-500', className)} {...props} />;
-  },
-);
+export const FormDescription = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLParagraphElement>>(({ className, ...props }, ref) => {
+  const { formDescriptionId } = useFormField();
+  return <p ref={ref} id={formDescriptionId} className={cn('text-sm text-slate-500', className)} {...props} />;
+});
 FormDescription.displayName = 'FormDescription';
 
 export const FormMessage = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLParagraphElement>>(

@@ -37,7 +37,11 @@ describe('Button', () => {
 });
 
 describe('Badge', () => {
-  it.each([['warning', 'border-yellow-500'], ['success', 'text-green-500'], ['unknown', 'rounded-full']])('%s', (variant, cls) => {
+  it.each([
+    ['warning', 'border-yellow-500'],
+    ['success', 'text-green-500'],
+    ['unknown', 'rounded-full'],
+  ])('%s', (variant, cls) => {
     render(<Badge variant={variant}>Em uso</Badge>);
     expect(screen.getByText('Em uso')).toHaveClass(cls);
   });
@@ -141,7 +145,15 @@ function Bare({ children }: { children?: string }) {
   const form = useForm({ defaultValues: { x: '' } });
   return (
     <Form {...form}>
-      <FormField control={form.control} name="x" render={() => <FormItem><FormMessage data-testid="msg">{children}</FormMessage></FormItem>} />
+      <FormField
+        control={form.control}
+        name="x"
+        render={() => (
+          <FormItem>
+            <FormMessage data-testid="msg">{children}</FormMessage>
+          </FormItem>
+        )}
+      />
     </Form>
   );
 }

@@ -14,7 +14,14 @@ import { Button } from './Button';
 
 type Rest<P> = Omit<P, keyof FieldBase | 'value' | 'onChange' | 'form'>;
 
-export function TextField({ form, fieldName, fieldLabel, defaultValue, className, ...rest }: FieldBase & Rest<ComponentProps<typeof Input>>) {
+export function TextField({
+  form,
+  fieldName,
+  fieldLabel,
+  defaultValue,
+  className,
+  ...rest
+}: FieldBase & Rest<ComponentProps<typeof Input>>) {
   return (
     <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''}>
       {(field) => (
@@ -63,13 +70,11 @@ export function OptionButtonsField({
             value={field.value ?? defaultValue}
             onChange={(event) => field.onChange(event.value)}
             invalid={state.invalid}
-            pt={
-              {
-                button: ({ context }: { context: { selected: boolean } }) => ({
-                  className: context.selected ? '!bg-blue-500 !text-white !shadow-none' : undefined,
-                }),
-              }
-            }
+            pt={{
+              button: ({ context }: { context: { selected: boolean } }) => ({
+                className: context.selected ? '!bg-blue-500 !text-white !shadow-none' : undefined,
+              }),
+            }}
           />
         </FormControl>
       )}
@@ -86,7 +91,11 @@ export function TextAreaField({
   ...rest
 }: FieldBase & Rest<ComponentProps<typeof InputTextarea>>) {
   return (
-    <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''} itemClassName="mt-2 flex flex-col gap-3 space-y-0">
+    <FieldFrame
+      {...{ form, fieldName, fieldLabel, className }}
+      initial={defaultValue ?? ''}
+      itemClassName="mt-2 flex flex-col gap-3 space-y-0"
+    >
       {(field) => (
         <FormControl>
           <InputTextarea
@@ -129,7 +138,14 @@ function ChipsControl(props: ComponentProps<typeof Chips>) {
   );
 }
 
-export function ChipsField({ form, fieldName, fieldLabel, defaultValue, className, ...rest }: FieldBase & Rest<ComponentProps<typeof Chips>>) {
+export function ChipsField({
+  form,
+  fieldName,
+  fieldLabel,
+  defaultValue,
+  className,
+  ...rest
+}: FieldBase & Rest<ComponentProps<typeof Chips>>) {
   return (
     <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? []}>
       {(field) => (
@@ -170,7 +186,7 @@ export function DateTimeField({
           >
             <DatePicker
               ref={picker}
-              {...(rest)}
+              {...rest}
               name={fieldName}
               value={field.value || null}
               onChange={(event) => field.onChange(event.value)}
@@ -204,7 +220,7 @@ export function DateInput({ className, ...props }: PickerProps) {
       selectOtherMonths
       className={cn('bg-transparent', className)}
       inputClassName="h-10 border-0 bg-white"
-      {...(props)}
+      {...props}
     />
   );
 }

@@ -84,9 +84,7 @@ export function ConsultationDetails({ data }: { data?: FoundRecord }) {
             record={record}
             field="hasWeightDivergence"
             spaced
-            display={
-              record.hasWeightDivergence === true ? <Badge variant="destructive">Sim</Badge> : <Badge variant="success">Não</Badge>
-            }
+            display={record.hasWeightDivergence === true ? <Badge variant="destructive">Sim</Badge> : <Badge variant="success">Não</Badge>}
           />
           <Row record={record} field="weightDivergenceReason" spaced />
           {kitItems.length > 0 ? (

@@ -19,9 +19,7 @@ export function ConsultationScreen() {
 
   return (
     <>
-      {failedCode ? (
-        <ServerUnreachable detail={`O código ${failedCode} não pôde ser consultado.`} busy={looking} onRetry={retry} />
-      ) : null}
+      {failedCode ? <ServerUnreachable detail={`O código ${failedCode} não pôde ser consultado.`} busy={looking} onRetry={retry} /> : null}
       <StepFrame>
         <QRCodeStep />
         <ConsultationDetails data={qrCodeData} />

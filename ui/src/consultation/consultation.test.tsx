@@ -26,7 +26,12 @@ describe('shownRecord', () => {
     ['an item shows itself alone', { id: 5, name: 'Tesoura avulsa', entity: 'items' }, 5, [], true, undefined],
   ])('%s', (_name, found, recordId, itemIds, asItem, highlightId) => {
     const shown = shownRecord(found as FoundRecord);
-    expect([shown.record.id, shown.kitItems.map((i) => i.id), shown.asItem, shown.highlightId]).toEqual([recordId, itemIds, asItem, highlightId]);
+    expect([shown.record.id, shown.kitItems.map((i) => i.id), shown.asItem, shown.highlightId]).toEqual([
+      recordId,
+      itemIds,
+      asItem,
+      highlightId,
+    ]);
   });
 
   it('sends the scanned code as one encoded value', () => {

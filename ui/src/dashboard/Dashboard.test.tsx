@@ -104,12 +104,12 @@ describe('Dashboard', () => {
     expect(alert).toHaveTextContent('Não foi possível ler alguns dados do painel: Kits Utilizados, Cirurgias em Andamento.');
     expect(invoke).toHaveBeenCalledTimes(10);
     expect(screen.queryByRole('status', { name: 'Carregando' })).toBeNull();
-    expect([value('Kits Utilizados'), value('Salas Cirúrgicas em Uso'), value('Estoque / Arsenal'), value('Tempo Médio de Cirurgia')]).toEqual([
-      '—',
-      '—',
-      '12',
-      '1h 30min',
-    ]);
+    expect([
+      value('Kits Utilizados'),
+      value('Salas Cirúrgicas em Uso'),
+      value('Estoque / Arsenal'),
+      value('Tempo Médio de Cirurgia'),
+    ]).toEqual(['—', '—', '12', '1h 30min']);
     expect(screen.getAllByText('Não foi possível ler as cirurgias em andamento.')).toHaveLength(2);
 
     invoke.mockImplementation(async (_command: string, { input }: { input: Input }) => answer(input));

@@ -29,9 +29,7 @@ export function StatCard({ title, subtitle, info, value, maxValue, badge, exampl
             / {maxValue}
           </span>
         )}
-        {badge && (
-          <span className="self-center rounded-full bg-green-100 px-2 py-0.5 text-xs font-semibold text-green-700">{badge}</span>
-        )}
+        {badge && <span className="self-center rounded-full bg-green-100 px-2 py-0.5 text-xs font-semibold text-green-700">{badge}</span>}
         {example && <ExampleTag className="self-center">{example === 'badge' ? 'variação de exemplo' : 'exemplo'}</ExampleTag>}
       </div>
     </section>

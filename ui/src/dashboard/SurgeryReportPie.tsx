@@ -10,13 +10,7 @@ const HOVER_OFFSET = 8;
 function SliceShape(props: PieSectorShapeProps) {
   const { cx = 0, cy = 0, midAngle = 0, isActive } = props;
   const shift = isActive ? HOVER_OFFSET : 0;
-  return (
-    <Sector
-      {...props}
-      cx={cx + shift * Math.cos(-midAngle * RADIAN)}
-      cy={cy + shift * Math.sin(-midAngle * RADIAN)}
-    />
-  );
+  return <Sector {...props} cx={cx + shift * Math.cos(-midAngle * RADIAN)} cy={cy + shift * Math.sin(-midAngle * RADIAN)} />;
 }
 
 function SliceTooltip({ active, payload }: Partial<TooltipContentProps<number, string>>) {
@@ -47,7 +41,15 @@ export function SurgeryReportPie({ data }: { data: PieSlice[] }) {
     <div className="relative h-96 min-w-0 flex-1">
       <ResponsiveContainer width="100%" height="100%">
         <PieChart margin={{ top: 20, right: 10, bottom: 120, left: 10 }}>
-          <Pie data={shown} dataKey="value" nameKey="id" label={false} labelLine={false} shape={SliceShape} stroke={divides ? '#fff' : 'none'} />
+          <Pie
+            data={shown}
+            dataKey="value"
+            nameKey="id"
+            label={false}
+            labelLine={false}
+            shape={SliceShape}
+            stroke={divides ? '#fff' : 'none'}
+          />
           <Tooltip content={<SliceTooltip />} />
         </PieChart>
       </ResponsiveContainer>

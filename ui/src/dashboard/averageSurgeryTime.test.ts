@@ -6,11 +6,7 @@ const at = (time: string) => `2024-03-05T${time}:00.000Z`;
 describe('averageSurgeryTime', () => {
   it.each([
     ['one surgery of 90 minutes', [{ startedAt: at('10:00'), endedAt: at('11:30') }], '1h 30min'],
-    [
-      'from the real start, not the planned one',
-      [{ startDate: at('08:00'), startedAt: at('10:00'), endedAt: at('12:00') }],
-      '2h',
-    ],
+    ['from the real start, not the planned one', [{ startDate: at('08:00'), startedAt: at('10:00'), endedAt: at('12:00') }], '2h'],
     [
       'the mean of several',
       [

@@ -40,7 +40,15 @@ describe('in-progress rows', () => {
 
   it('fills a surgery without its relations with dashes instead of failing', () => {
     const row = inProgressRow({ id: 9, startDate: '2024-03-05T11:00:00Z', endDate: '2024-03-05T13:30:00Z' }, NOW);
-    expect(row).toMatchObject({ type: '—', medicalSpecialty: '—', surgery_room: '—', surgery_center: '—', qty_kits: 0, duration: '2h 30min', flag: 1 });
+    expect(row).toMatchObject({
+      type: '—',
+      medicalSpecialty: '—',
+      surgery_room: '—',
+      surgery_center: '—',
+      qty_kits: 0,
+      duration: '2h 30min',
+      flag: 1,
+    });
   });
 
   it.each([

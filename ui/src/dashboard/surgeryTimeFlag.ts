@@ -13,11 +13,7 @@ export function flagColour(flag: SurgeryTimeFlag): string {
 }
 
 // How far now lies past the planned end, against the planned length: within it, up to 25 % over, or more.
-export function surgeryTimeFlag(
-  surgery: { startDate: string | Date },
-  plannedMs: number,
-  now: Date = new Date(),
-): SurgeryTimeFlag {
+export function surgeryTimeFlag(surgery: { startDate: string | Date }, plannedMs: number, now: Date = new Date()): SurgeryTimeFlag {
   const elapsed = wholeSeconds(now).getTime() - new Date(surgery.startDate).getTime();
   const overrun = elapsed - plannedMs;
   if (overrun <= 0) return 1;

@@ -35,7 +35,8 @@ export type NewKitItem = {
 
 export type PendingKitItem = KitItemEdit | NewKitItem;
 
-const FIELDS = 'kitId, name, supplier, description, itemType, packageType, isPackage, isImplantable, weight, weightMeasures, photo, amount, barcode, new';
+const FIELDS =
+  'kitId, name, supplier, description, itemType, packageType, isPackage, isImplantable, weight, weightMeasures, photo, amount, barcode, new';
 
 // Edits and new items live in separate tables: a new item's key can never equal an existing item's
 // backend id, so an edit of kit item 2 never lands on new item 2.

@@ -23,7 +23,9 @@ function duplicateFinder(item: PendingKitItem | undefined) {
   return async (code: string): Promise<string | undefined> => {
     const [edit, added] = await Promise.all([
       editKitsDatabase.kitItems.filter((record) => sameCode(record.barcode, code) && !(item?.new === 0 && record.id === item.id)).first(),
-      editKitsDatabase.newKitItems.filter((record) => sameCode(record.barcode, code) && !(item?.new === 1 && record.id === item.id)).first(),
+      editKitsDatabase.newKitItems
+        .filter((record) => sameCode(record.barcode, code) && !(item?.new === 1 && record.id === item.id))
+        .first(),
     ]);
     const found = edit ?? added;
     return found ? (found.name ?? '') : undefined;
@@ -91,9 +93,7 @@ export function KitEditItemWizard({ kitId, item, mode = 'create', handleAdd, han
   const [findLocalDuplicate] = useState(() => duplicateFinder(item));
   return (
     <div data-testid="kit-edit-item-wizard" data-step={step}>
-      {step === 1 ? (
-        <KitItemQrStep onNext={onCode} itemId={item?.id} own={own} findLocalDuplicate={findLocalDuplicate} />
-      ) : null}
+      {step === 1 ? <KitItemQrStep onNext={onCode} itemId={item?.id} own={own} findLocalDuplicate={findLocalDuplicate} /> : null}
       {step === 2 ? (
         <KitItemInfoForm
           values={values}

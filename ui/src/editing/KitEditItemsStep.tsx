@@ -68,7 +68,11 @@ export function KitEditItemsStep({ kitId, items }: { kitId: number; items: Shown
   const shownAdded = ready && added ? added : [];
 
   const kept = useMemo(
-    () => shownEdits.reduce(applyItemEdit, items.filter((item) => !removed.includes(Number(item.id)))),
+    () =>
+      shownEdits.reduce(
+        applyItemEdit,
+        items.filter((item) => !removed.includes(Number(item.id))),
+      ),
     [items, removed, shownEdits],
   );
   const state = editState(kept, shownAdded, removed, shownEdits);

@@ -9,9 +9,7 @@ const EDIT_ITEM: RouteHandle = {
 };
 
 export const editingRoutes: RouteObject[] = [
-  wizardRoute('stock/edit/kit/:id/step-1', EDIT_KIT, ['Editar Kit'], () =>
-    import('./KitEditInfoScreen').then((m) => m.KitEditInfoScreen),
-  ),
+  wizardRoute('stock/edit/kit/:id/step-1', EDIT_KIT, ['Editar Kit'], () => import('./KitEditInfoScreen').then((m) => m.KitEditInfoScreen)),
   wizardRoute('stock/edit/kit/:id/step-2', EDIT_KIT, ['Editar Kit'], () =>
     import('./KitEditPhotoScreen').then((m) => m.KitEditPhotoScreen),
   ),

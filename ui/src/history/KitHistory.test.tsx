@@ -34,7 +34,10 @@ const entry = (id: number, typeName = 'Status') => ({
   user: { name: 'Ana' },
   newData: { status: { label: 'Disponível' } },
 });
-const page = (entries: unknown[]) => ({ data: entries, meta: { pagination: { page: 1, pageSize: 100, pageCount: 1, total: entries.length } } });
+const page = (entries: unknown[]) => ({
+  data: entries,
+  meta: { pagination: { page: 1, pageSize: 100, pageCount: 1, total: entries.length } },
+});
 
 function renderHistory(search: string, step = 2): DataRouter {
   const router = createMemoryRouter(
@@ -140,7 +143,11 @@ describe('KitHistoryQrStep', () => {
 
   it.each([
     ['no kit has the code', (call: Call) => call.resolve({ data: [] }), 'Kit não encontrado.'],
-    ['the read fails', (call: Call) => call.reject('Failed to fetch data from Strapi: 500'), 'Não foi possível buscar o kit. Tente novamente.'],
+    [
+      'the read fails',
+      (call: Call) => call.reject('Failed to fetch data from Strapi: 500'),
+      'Não foi possível buscar o kit. Tente novamente.',
+    ],
   ])('stays on the scan step when %s', async (_name, answer, message) => {
     toastError.mockReset();
     const router = renderHistory('', 1);

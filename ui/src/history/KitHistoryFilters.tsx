@@ -43,9 +43,7 @@ export function KitHistoryFilters({ kitId, actions }: { kitId: number | string; 
   };
 
   const clearFilters = () =>
-    setSearchParams(
-      new URLSearchParams({ page: '1', kit: String(kitId), dateRange: String(selectedDateRange ?? DateRangePreset.Today) }),
-    );
+    setSearchParams(new URLSearchParams({ page: '1', kit: String(kitId), dateRange: String(selectedDateRange ?? DateRangePreset.Today) }));
 
   return (
     <div className="flex flex-col gap-3">

@@ -36,7 +36,10 @@ export function KitHistoryTimeline({ elements, range }: { elements: TimelineElem
         );
       }}
       content={(element: TimelineElement) => (
-        <div className={cn('mb-4', range.isSingleDay ? '-mt-5 p-0' : 'rounded-md border border-slate-200 p-3')} data-testid="timeline-element">
+        <div
+          className={cn('mb-4', range.isSingleDay ? '-mt-5 p-0' : 'rounded-md border border-slate-200 p-3')}
+          data-testid="timeline-element"
+        >
           <KitLogTimelineItem log={element} />
         </div>
       )}

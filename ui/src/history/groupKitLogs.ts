@@ -4,11 +4,7 @@ import { isGroup, type KitLogGroup, type TimelineElement } from './kitLogRecords
 
 // Groups members by the local day, month or year of their createdAt, in order of first appearance,
 // so the groups keep the order the entries came in.
-export function groupLogsByDate(
-  members: TimelineElement[],
-  view: DateRangeViewFormat,
-  keyFormat = 'yyyy-MM-dd',
-): KitLogGroup[] {
+export function groupLogsByDate(members: TimelineElement[], view: DateRangeViewFormat, keyFormat = 'yyyy-MM-dd'): KitLogGroup[] {
   const groups = new Map<string, KitLogGroup>();
   for (const member of members) {
     const key = formatDate(member.createdAt, keyFormat);

@@ -33,7 +33,10 @@ describe('groupLogsByDate', () => {
   });
 
   it('reads group keys back as their first day, month or year when grouping again', () => {
-    const days = groupLogsByDate([entry('2025-12-31T15:00:00.000Z'), entry('2026-01-01T15:00:00.000Z'), entry('2026-01-20T15:00:00.000Z')], 'PP');
+    const days = groupLogsByDate(
+      [entry('2025-12-31T15:00:00.000Z'), entry('2026-01-01T15:00:00.000Z'), entry('2026-01-20T15:00:00.000Z')],
+      'PP',
+    );
     const months = groupLogsByDate(days, 'MMM yy', 'yyyy-MM');
     const years = groupLogsByDate(months, 'yyyy', 'yyyy');
     expect(years.map((y) => [y.createdAt, y.total, (y.items as KitLogGroup[]).map((m) => [m.createdAt, m.total])])).toEqual([
@@ -55,23 +58,42 @@ describe('groupKitLogs', () => {
     [
       'days of a shorter span',
       new DateRangeView(local(2024, 6, 1), local(2024, 6, 20)),
-      [['2024-06-10', 2, [a.id, b.id]], ['2024-07-02', 1, [c.id]], ['2025-02-01', 1, [d.id]]],
+      [
+        ['2024-06-10', 2, [a.id, b.id]],
+        ['2024-07-02', 1, [c.id]],
+        ['2025-02-01', 1, [d.id]],
+      ],
     ],
     [
       'only a start: days',
       new DateRangeView(local(2024, 1, 1), undefined),
-      [['2024-06-10', 2, [a.id, b.id]], ['2024-07-02', 1, [c.id]], ['2025-02-01', 1, [d.id]]],
+      [
+        ['2024-06-10', 2, [a.id, b.id]],
+        ['2024-07-02', 1, [c.id]],
+        ['2025-02-01', 1, [d.id]],
+      ],
     ],
     [
       'months of days',
       new DateRangeView(local(2024, 6, 1), local(2024, 8, 1)),
-      [['2024-06', 2, [['2024-06-10', 2, [a.id, b.id]]]], ['2024-07', 1, [['2024-07-02', 1, [c.id]]]], ['2025-02', 1, [['2025-02-01', 1, [d.id]]]]],
+      [
+        ['2024-06', 2, [['2024-06-10', 2, [a.id, b.id]]]],
+        ['2024-07', 1, [['2024-07-02', 1, [c.id]]]],
+        ['2025-02', 1, [['2025-02-01', 1, [d.id]]]],
+      ],
     ],
     [
       'years of months of days',
       new DateRangeView(local(2024, 1, 1), local(2025, 12, 31)),
       [
-        ['2024', 3, [['2024-06', 2, [['2024-06-10', 2, [a.id, b.id]]]], ['2024-07', 1, [['2024-07-02', 1, [c.id]]]]]],
+        [
+          '2024',
+          3,
+          [
+            ['2024-06', 2, [['2024-06-10', 2, [a.id, b.id]]]],
+            ['2024-07', 1, [['2024-07-02', 1, [c.id]]]],
+          ],
+        ],
         ['2025', 1, [['2025-02', 1, [['2025-02-01', 1, [d.id]]]]]],
       ],
     ],
@@ -116,7 +138,10 @@ describe('indicatorSegments', () => {
   });
 
   it('counts entries without a type under one nameless share instead of failing', () => {
-    const segments = indicatorSegments([{ id: 1, createdAt: '2024-01-01T12:00:00Z', kitLogType: null }, entry('2024-01-01T12:00:00Z', status)]);
+    const segments = indicatorSegments([
+      { id: 1, createdAt: '2024-01-01T12:00:00Z', kitLogType: null },
+      entry('2024-01-01T12:00:00Z', status),
+    ]);
     expect(segments.map((s) => [s.name, s.count, s.percent])).toEqual([
       ['', 1, 50],
       ['Status', 1, 50],

@@ -15,7 +15,12 @@ function entry(id: number, newData?: unknown, oldData?: unknown): KitLogEntry {
 }
 
 describe('filterEntries', () => {
-  const surgery = entry(1, { mainDoctor: 'Dra. Helena Prado', medicalTeam: ['Dr. Caio Nunes'], department: { id: 1 }, location: { id: 5 } });
+  const surgery = entry(1, {
+    mainDoctor: 'Dra. Helena Prado',
+    medicalTeam: ['Dr. Caio Nunes'],
+    department: { id: 1 },
+    location: { id: 5 },
+  });
   const leaving = entry(2, { location: { id: 3 } }, { location: { id: 5 }, department: { id: 1 } });
   const team = entry(3, { mainDoctor: 'Dr. Outro', medicalTeam: ['Enf. HELENA Souza', 42, null] });
   const odd = entry(4, { mainDoctor: { name: 'Helena' }, medicalTeam: 'Helena' });
@@ -117,7 +122,10 @@ describe('readHistoryPage', () => {
   });
 
   it('rejects when a later page fails, so the screen can say so', async () => {
-    invokeMock.mockImplementationOnce(async () => ({ data: backend.slice(0, 100), meta: { pagination: { page: 1, pageSize: 100, pageCount: 3, total: 230 } } }));
+    invokeMock.mockImplementationOnce(async () => ({
+      data: backend.slice(0, 100),
+      meta: { pagination: { page: 1, pageSize: 100, pageCount: 3, total: 230 } },
+    }));
     invokeMock.mockImplementationOnce(async () => Promise.reject('Failed to fetch data from Strapi: 500'));
     await expect(readHistoryPage(query, { location: '5' })).rejects.toBe('Failed to fetch data from Strapi: 500');
   });

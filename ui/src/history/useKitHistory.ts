@@ -33,7 +33,12 @@ export async function readHistoryPage(query: HistoryQuery, filters: EntryFilters
   const start = (query.page - 1) * HISTORY_PAGE_SIZE;
   return {
     data: kept.slice(start, start + HISTORY_PAGE_SIZE),
-    pagination: { page: query.page, pageSize: HISTORY_PAGE_SIZE, pageCount: Math.ceil(kept.length / HISTORY_PAGE_SIZE), total: kept.length },
+    pagination: {
+      page: query.page,
+      pageSize: HISTORY_PAGE_SIZE,
+      pageCount: Math.ceil(kept.length / HISTORY_PAGE_SIZE),
+      total: kept.length,
+    },
   };
 }
 

@@ -21,8 +21,18 @@ export function InspectionGauge({ value }: { value: number }) {
         }}
         pointer={{ type: 'needle', color: '#262626', length: 0.7, animationDuration: 1000, elastic: false }}
         labels={{
-          valueLabel: { formatTextValue: () => 'Status da inspeção', matchColorWithArc: false, offsetY: 36, style: { fill: '#262626', fontSize: 28, textShadow: 'none' } },
-          tickLabels: { type: 'inner', hideMinMax: true, ticks: [], defaultTickValueConfig: { formatTextValue: () => '', style: { fill: '#ffffff' } } },
+          valueLabel: {
+            formatTextValue: () => 'Status da inspeção',
+            matchColorWithArc: false,
+            offsetY: 36,
+            style: { fill: '#262626', fontSize: 28, textShadow: 'none' },
+          },
+          tickLabels: {
+            type: 'inner',
+            hideMinMax: true,
+            ticks: [],
+            defaultTickValueConfig: { formatTextValue: () => '', style: { fill: '#ffffff' } },
+          },
         }}
       />
     </div>

@@ -6,12 +6,5 @@ export function InspectionItemListStep() {
   const kit = useRunKit();
   const run = useInspectionRun();
   if (!kit) return null;
-  return (
-    <PickListStep
-      data={(kit.kitItems ?? [])}
-      nextstep={3}
-      requiredAll
-      onSubmit={() => run.markItemsChecked()}
-    />
-  );
+  return <PickListStep data={kit.kitItems ?? []} nextstep={3} requiredAll onSubmit={() => run.markItemsChecked()} />;
 }

@@ -13,8 +13,7 @@ export type KitLabelProps = {
 };
 
 // Only the label goes to the printer, edge to edge and in its own colours.
-export const LABEL_PAGE_STYLE =
-  '@page { size: auto; margin: 0; } body { -webkit-print-color-adjust: exact; print-color-adjust: exact; }';
+export const LABEL_PAGE_STYLE = '@page { size: auto; margin: 0; } body { -webkit-print-color-adjust: exact; print-color-adjust: exact; }';
 
 // The printable kit label; on screen only its print button shows.
 export function KitLabel({ button, qrCodeText, kitName, kitItensCount, onAfterPrint }: KitLabelProps) {

@@ -134,17 +134,20 @@ describe('label step', () => {
     // The kit rightly stays put, and the operator is told that nothing was printed.
     ['cancelled in the dialog', 'cancelled', [], undefined, 'Impressão cancelada: nenhuma etiqueta foi impressa.'],
     ['failed', 'failed', [], 'A etiqueta não foi impressa. Verifique a impressora e tente novamente.', undefined],
-  ] as const)('in the kiosk window, a label %s (the shell says "%s") at the Inspection kiosk', async (_case, answer, expected, message, note) => {
-    inKioskWindow(answer);
-    signIn(2);
-    openLabelStep();
-    await printTimes(1);
-    if (message) expect(toast.error).toHaveBeenCalledWith(message);
-    else expect(toast.error).not.toHaveBeenCalled();
-    if (note) expect(toast.info).toHaveBeenCalledWith(note);
-    else expect(toast.info).not.toHaveBeenCalled();
-    expect(statusSaves()).toEqual(expected);
-  });
+  ] as const)(
+    'in the kiosk window, a label %s (the shell says "%s") at the Inspection kiosk',
+    async (_case, answer, expected, message, note) => {
+      inKioskWindow(answer);
+      signIn(2);
+      openLabelStep();
+      await printTimes(1);
+      if (message) expect(toast.error).toHaveBeenCalledWith(message);
+      else expect(toast.error).not.toHaveBeenCalled();
+      if (note) expect(toast.info).toHaveBeenCalledWith(note);
+      else expect(toast.info).not.toHaveBeenCalled();
+      expect(statusSaves()).toEqual(expected);
+    },
+  );
 });
 
 describe('KitLabel', () => {

@@ -84,7 +84,9 @@ const user = () => userEvent.setup();
 const checkingLogs = () =>
   vi
     .mocked(invoke)
-    .mock.calls.filter(([command, args]) => command === 'save' && (args as { input: { log?: { code: string } } }).input.log?.code === 'checking')
+    .mock.calls.filter(
+      ([command, args]) => command === 'save' && (args as { input: { log?: { code: string } } }).input.log?.code === 'checking',
+    )
     .map(([, args]) => (args as { input: { log: { data: unknown } } }).input.log.data);
 
 const kitSaves = () =>
@@ -125,7 +127,8 @@ describe('WeighingInspection', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const answer = vi.mocked(invoke).getMockImplementation()!;
     vi.mocked(invoke).mockImplementation(async (command, args) => {
-      if (command === 'save' && (args as { input: { log?: { code: string } } }).input.log?.code === 'checking') throw 'Failed to fetch data from Strapi: 500';
+      if (command === 'save' && (args as { input: { log?: { code: string } } }).input.log?.code === 'checking')
+        throw 'Failed to fetch data from Strapi: 500';
       return answer(command, args);
     });
     storeInspectionKit(kit({ name: null, barcode: '76656c6d00000009' }));
@@ -200,7 +203,9 @@ describe('WeighingInspection', () => {
     scale.readings = [0, 5];
     failSave = true;
     const { onFinish } = mount({ isLight: true });
-    expect(screen.getByRole('alertdialog', { name: 'Atenção' })).toHaveTextContent('Este kit apresentou divergência na última conferência.');
+    expect(screen.getByRole('alertdialog', { name: 'Atenção' })).toHaveTextContent(
+      'Este kit apresentou divergência na última conferência.',
+    );
     expect(invoke).not.toHaveBeenCalled();
     await user().keyboard('{Escape}');
     expect(screen.getByRole('alertdialog', { name: 'Atenção' })).toBeInTheDocument();

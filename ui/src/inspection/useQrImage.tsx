@@ -24,8 +24,6 @@ export function useQrImage(text: string): { image: string; canvas: ReactNode; pe
     setMadeFor(text);
   }, [text]);
 
-  const canvas = text ? (
-    <QRCodeCanvas ref={canvasRef} value={text} size={QR_SIZE} level="M" marginSize={0} boostLevel={false} />
-  ) : null;
+  const canvas = text ? <QRCodeCanvas ref={canvasRef} value={text} size={QR_SIZE} level="M" marginSize={0} boostLevel={false} /> : null;
   return { image, canvas, pending: madeFor !== text };
 }

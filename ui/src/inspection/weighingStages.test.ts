@@ -10,20 +10,32 @@ describe('weighingStages', () => {
     // One inspection: a divergence, a failed read, a tare, a second divergence, then a pass.
     const story: [WeighingEvent, Partial<WeighingState>][] = [
       [{ type: 'scale-busy' }, { scale: { name: 'busy' }, outcome: 'none' }],
-      [{ type: 'ask', prompt: 'place' }, { scale: { name: 'place' }, outcome: 'none' }],
+      [
+        { type: 'ask', prompt: 'place' },
+        { scale: { name: 'place' }, outcome: 'none' },
+      ],
       [{ type: 'scale-busy' }, { scale: { name: 'busy' } }],
-      [{ type: 'diverged', cards: [pinca] }, { scale: { name: 'idle' }, outcome: 'divergent', cards: [pinca], divergences: 1 }],
+      [
+        { type: 'diverged', cards: [pinca] },
+        { scale: { name: 'idle' }, outcome: 'divergent', cards: [pinca], divergences: 1 },
+      ],
       [{ type: 'scale-busy' }, { scale: { name: 'busy' }, outcome: 'divergent', cards: [pinca] }],
       [
         { type: 'scale-failed', action: 'weigh', detail: 'porta fechada' },
         { scale: { name: 'failed', action: 'weigh', detail: 'porta fechada' }, outcome: 'divergent', cards: [pinca], divergences: 1 },
       ],
       [{ type: 'scale-busy' }, { scale: { name: 'busy' } }],
-      [{ type: 'ask', prompt: 'tare' }, { scale: { name: 'tare' }, outcome: 'divergent', cards: [pinca] }],
+      [
+        { type: 'ask', prompt: 'tare' },
+        { scale: { name: 'tare' }, outcome: 'divergent', cards: [pinca] },
+      ],
       [{ type: 'scale-busy' }, { scale: { name: 'busy' } }],
       [{ type: 'ask', prompt: 'place' }, { scale: { name: 'place' } }],
       [{ type: 'scale-busy' }, { scale: { name: 'busy' } }],
-      [{ type: 'diverged', cards: [caixa, pinca] }, { outcome: 'divergent', cards: [caixa, pinca], divergences: 2 }],
+      [
+        { type: 'diverged', cards: [caixa, pinca] },
+        { outcome: 'divergent', cards: [caixa, pinca], divergences: 2 },
+      ],
       [{ type: 'scale-busy' }, { scale: { name: 'busy' } }],
       [{ type: 'passed' }, { scale: { name: 'idle' }, outcome: 'passed', cards: [], divergences: 2 }],
     ];

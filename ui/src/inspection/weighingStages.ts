@@ -5,11 +5,7 @@ export type ScaleAction = 'start' | 'weigh' | 'tare';
 // What the scale part of the step shows: nothing, the busy screen, one of the two prompts, or the
 // failure of a scale command with the action that "Tentar novamente" repeats.
 export type ScaleStage =
-  | { name: 'idle' }
-  | { name: 'busy' }
-  | { name: 'place' }
-  | { name: 'tare' }
-  | { name: 'failed'; action: ScaleAction; detail: string };
+  { name: 'idle' } | { name: 'busy' } | { name: 'place' } | { name: 'tare' } | { name: 'failed'; action: ScaleAction; detail: string };
 
 export type WeighingState = {
   scale: ScaleStage;

@@ -6,7 +6,13 @@ import { mediaUrl } from '@/lib/mediaUrl';
 import type { Media } from '@/lib/records';
 import { useQrReader } from '@/wizard/QrReader';
 
-export type ScanKit = { id: number | string; name?: string | null; barcode?: string | null; photo?: Media | null; [field: string]: unknown };
+export type ScanKit = {
+  id: number | string;
+  name?: string | null;
+  barcode?: string | null;
+  photo?: Media | null;
+  [field: string]: unknown;
+};
 
 export type KitScanListProps<K extends ScanKit> = {
   kits: K[];
@@ -59,7 +65,10 @@ export function KitScanList<K extends ScanKit>({ kits, onSelectKit, onTarget }: 
       const key = String(kit.id);
       setPending((keys) => new Set(keys).add(key));
       void outcome
-        .then((ok) => ok !== false, () => false)
+        .then(
+          (ok) => ok !== false,
+          () => false,
+        )
         .then((ok) => {
           if (!mounted.current) return;
           setPending((keys) => {

@@ -83,7 +83,11 @@ export function ListCard({
       />
       <div className="relative">
         {/* A lower picture on a short screen: two rows of cards in view instead of one. */}
-        <img src={image || PLACEHOLDER_IMAGE} alt={title ?? ''} className="aspect-[1.25] w-full object-cover short:aspect-auto short:h-28" />
+        <img
+          src={image || PLACEHOLDER_IMAGE}
+          alt={title ?? ''}
+          className="aspect-[1.25] w-full object-cover short:aspect-auto short:h-28"
+        />
         {onDelete ? (
           <Button
             type="button"

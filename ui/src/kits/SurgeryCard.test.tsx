@@ -28,7 +28,15 @@ function mount(element: JSX.Element) {
   return render(
     <MemoryRouter initialEntries={['/list']}>
       <Routes>
-        <Route path="*" element={<>{element}<Where /></>} />
+        <Route
+          path="*"
+          element={
+            <>
+              {element}
+              <Where />
+            </>
+          }
+        />
       </Routes>
     </MemoryRouter>,
   );
@@ -69,10 +77,7 @@ describe('SurgeryCard', () => {
     expect(screen.queryByTestId('surgery-timing')).toBeNull();
   });
 
-  it.each([
-    [{ notClickable: true, url: '/x' }],
-    [{ url: undefined }],
-  ])('is no link with %o', (props) => {
+  it.each([[{ notClickable: true, url: '/x' }], [{ url: undefined }]])('is no link with %o', (props) => {
     mount(<SurgeryCard surgery={surgery()} {...props} />);
     expect(screen.queryByRole('link')).toBeNull();
   });

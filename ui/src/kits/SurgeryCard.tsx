@@ -17,7 +17,6 @@ import { SurgeryCancelDialog } from '@/kits/SurgeryCancelDialog';
 import type { SurgeryCardRecord } from './surgeryCardRecord';
 import { surgeryDateText, surgeryTiming, TIMING_COLOURS } from './surgeryTiming';
 
-
 export type SurgeryCardProps = {
   surgery: SurgeryCardRecord;
   url?: string;

@@ -22,7 +22,12 @@ function savesSent(): Save[] {
     .mock.calls.filter(([command]) => command === 'save')
     .map(([, args]) => {
       const input = (args as { input: { body: unknown; params: string; log: { code: string; notify?: number[] } } }).input;
-      return { body: input.body, params: input.params, code: input.log.code, ...('notify' in input.log ? { notify: input.log.notify } : {}) };
+      return {
+        body: input.body,
+        params: input.params,
+        code: input.log.code,
+        ...('notify' in input.log ? { notify: input.log.notify } : {}),
+      };
     });
 }
 
@@ -39,15 +44,27 @@ beforeEach(() => {
     const input = (args as { input: { entity: string; body?: Record<string, number> } }).input;
     if (command === 'get' && input.entity === 'locations')
       return { data: [{ id: 1 }, { id: 2 }, { id: 3 }, { id: 12 }], meta: { pagination: { pageCount: 1 } } };
-    if (command === 'save' && input.body?.location !== undefined) return { data: { id: 9, location: { name: `Local ${input.body.location}` } } };
-    if (command === 'save' && input.body?.status !== undefined) return { data: { id: 9, status: { label: statusLabels[input.body.status] } } };
+    if (command === 'save' && input.body?.location !== undefined)
+      return { data: { id: 9, location: { name: `Local ${input.body.location}` } } };
+    if (command === 'save' && input.body?.status !== undefined)
+      return { data: { id: 9, status: { label: statusLabels[input.body.status] } } };
     return { data: {} };
   });
 });
 
 describe('applyKitTransition', () => {
-  const loc = (value: number, notify?: number[]): Save => ({ body: { location: value }, params: 'populate=location', code: 'location', ...(notify ? { notify } : {}) });
-  const st = (value: number, notify?: number[]): Save => ({ body: { status: value }, params: 'populate=status', code: 'status', ...(notify ? { notify } : {}) });
+  const loc = (value: number, notify?: number[]): Save => ({
+    body: { location: value },
+    params: 'populate=location',
+    code: 'location',
+    ...(notify ? { notify } : {}),
+  });
+  const st = (value: number, notify?: number[]): Save => ({
+    body: { status: value },
+    params: 'populate=status',
+    code: 'status',
+    ...(notify ? { notify } : {}),
+  });
 
   it.each<[string, KitRef, KitTransition, Save[]]>([
     ['Cleaning on a kit read without location and status', kit(), KitTransitions.Cleaning, [loc(1, [2]), st(8)]],
@@ -80,7 +97,10 @@ describe('applyKitTransition', () => {
 
   it('shows the new place and status, location first, label when there is no name', async () => {
     await applyKitTransition(kit(), KitTransitions.Cleaning);
-    expect(vi.mocked(toast.success).mock.calls.map(([text]) => text)).toEqual(['Kit KIT A atribuído à Local 1', 'Kit KIT A atribuído à Inicial']);
+    expect(vi.mocked(toast.success).mock.calls.map(([text]) => text)).toEqual([
+      'Kit KIT A atribuído à Local 1',
+      'Kit KIT A atribuído à Inicial',
+    ]);
   });
 
   it.each([
@@ -95,7 +115,8 @@ describe('applyKitTransition', () => {
   it('stops after a failed location save, with no success toast for the kit', async () => {
     const answer = vi.mocked(invoke).getMockImplementation()!;
     vi.mocked(invoke).mockImplementation(async (command, args) => {
-      if (command === 'save' && (args as { input: { body?: { location?: number } } }).input.body?.location !== undefined) throw 'Failed to fetch data from Strapi: 500';
+      if (command === 'save' && (args as { input: { body?: { location?: number } } }).input.body?.location !== undefined)
+        throw 'Failed to fetch data from Strapi: 500';
       return answer(command, args);
     });
     vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -176,7 +176,10 @@ describe('BackendConfig', () => {
   });
 
   it('takes a failed read started with the page as the first try and retries after 2 s', async () => {
-    configAnswers = [{ ok: false, error: NO_SERVER }, { ok: true, value: { data: { schedule_minimum_interval: 20 } } }];
+    configAnswers = [
+      { ok: false, error: NO_SERVER },
+      { ok: true, value: { data: { schedule_minimum_interval: 20 } } },
+    ];
     startConfigRead();
     await act(async () => undefined);
     await mount();

@@ -33,7 +33,11 @@ export function ModuleMenu() {
     >
       {modules.map((module) => {
         const active = isModuleActive(module.url, pathname);
-        const look = cn(cell, active ? 'bg-blue-900 text-white' : 'hover:bg-blue-200', openName === module.name && !active && 'bg-blue-200');
+        const look = cn(
+          cell,
+          active ? 'bg-blue-900 text-white' : 'hover:bg-blue-200',
+          openName === module.name && !active && 'bg-blue-200',
+        );
         const submodules = module.submodules ?? [];
         if (submodules.length === 0) {
           return (

@@ -54,12 +54,9 @@ describe('module icons', () => {
     expect(iconByName(set, 'home')).toBe(iconByName(set, 'house'));
   });
 
-  it.each([[undefined], [''], ['no-such-icon'], ['create-lucide-icon'], ['icons'], ['icon'], ['lucide']])(
-    '%s draws no icon',
-    (name) => {
-      expect(iconByName(set, name)).toBeUndefined();
-    },
-  );
+  it.each([[undefined], [''], ['no-such-icon'], ['create-lucide-icon'], ['icons'], ['icon'], ['lucide']])('%s draws no icon', (name) => {
+    expect(iconByName(set, name)).toBeUndefined();
+  });
 });
 
 describe('isModuleActive', () => {

@@ -9,7 +9,9 @@ function fakeFetch(url: string) {
   const name = new URL(url).pathname.split('/').pop()!;
   if (name.endsWith('-weights_manifest.json')) {
     const network = name.replace('-weights_manifest.json', '');
-    return Promise.resolve(Response.json([{ paths: [`${network}.bin`], weights: [{ name: `${network}/w`, shape: [2], dtype: 'float32' }] }]));
+    return Promise.resolve(
+      Response.json([{ paths: [`${network}.bin`], weights: [{ name: `${network}/w`, shape: [2], dtype: 'float32' }] }]),
+    );
   }
   return Promise.resolve(new Response(new Float32Array(VALUES).buffer));
 }
@@ -87,7 +89,11 @@ describe('face network weights', () => {
       'face_recognition_model/w=1.5,-2',
     ]);
     const file = Array.from(new Uint8Array(new Float32Array(VALUES).buffer));
-    expect([...handed.entries()].sort(([a], [b]) => a - b)).toEqual([[0, file], [1, file], [2, file]]);
+    expect([...handed.entries()].sort(([a], [b]) => a - b)).toEqual([
+      [0, file],
+      [1, file],
+      [2, file],
+    ]);
     expect(fetch).toHaveBeenCalledTimes(6);
   });
 
@@ -117,7 +123,11 @@ describe('face network weights', () => {
       ],
       thenFails: false,
     };
-    expect((await weights()).map(names)).toEqual(['from-worker=7', 'error: /models/face_landmark_68_model.bin: 404 Not Found', 'from-worker=7']);
+    expect((await weights()).map(names)).toEqual([
+      'from-worker=7',
+      'error: /models/face_landmark_68_model.bin: 404 Not Found',
+      'from-worker=7',
+    ]);
     // Each file once, by the page: nothing is fetched again while the worker answers.
     expect(fetch).toHaveBeenCalledTimes(6);
   });

@@ -43,9 +43,7 @@ async function relay(network: string, index: number, worker: Worker, workerFaile
 function fetchInWorker(): Promise<NetworkWeights>[] {
   const worker = new Worker(new URL('./faceWeightsWorker.ts', import.meta.url), { type: 'module' });
   const settle = FACE_NETWORKS.map(() => ({}) as { resolve: (weights: NetworkWeights) => void; reject: (error: Error) => void });
-  const weights = FACE_NETWORKS.map(
-    (_, index) => new Promise<NetworkWeights>((resolve, reject) => (settle[index] = { resolve, reject })),
-  );
+  const weights = FACE_NETWORKS.map((_, index) => new Promise<NetworkWeights>((resolve, reject) => (settle[index] = { resolve, reject })));
   const pending = new Set(FACE_NETWORKS.map((_, index) => index));
   let failed = false;
   const done = (index: number) => {

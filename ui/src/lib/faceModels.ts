@@ -20,7 +20,10 @@ function weightMap(faceapi: FaceLibrary, weights: NetworkWeights): WeightMap {
 export async function loadFaceModels(): Promise<boolean> {
   try {
     const weights = takeFaceModelWeights();
-    void Promise.all(weights).then(() => performance.mark(WEIGHTS_MARK), () => undefined);
+    void Promise.all(weights).then(
+      () => performance.mark(WEIGHTS_MARK),
+      () => undefined,
+    );
     const faceapi = await faceLibraryForLoading();
     performance.mark(LIBRARY_MARK);
     const nets = [faceapi.nets.ssdMobilenetv1, faceapi.nets.faceLandmark68Net, faceapi.nets.faceRecognitionNet];

@@ -5,10 +5,7 @@
 import { WeightDecoder, type DecodedWeight, type WeightSpec } from './weightDecoder';
 
 // Per network, by its position: its weights' descriptions, then the file's bytes in order, then its end.
-export type WeightsInput =
-  | { index: number; specs: WeightSpec[] }
-  | { index: number; chunk: Uint8Array }
-  | { index: number; end: true };
+export type WeightsInput = { index: number; specs: WeightSpec[] } | { index: number; chunk: Uint8Array } | { index: number; end: true };
 export type WeightsMessage = { index: number; weights: { decoded: DecodedWeight[] } } | { index: number; error: string };
 
 const scope = self as unknown as {
@@ -32,7 +29,10 @@ function take(input: WeightsInput): void {
   }
   decoders.delete(input.index);
   const decoded = decoder.finish();
-  scope.postMessage({ index: input.index, weights: { decoded } }, decoded.map((weight) => weight.values.buffer as ArrayBuffer));
+  scope.postMessage(
+    { index: input.index, weights: { decoded } },
+    decoded.map((weight) => weight.values.buffer as ArrayBuffer),
+  );
 }
 
 scope.onmessage = ({ data: input }) => {

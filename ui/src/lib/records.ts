@@ -14,7 +14,9 @@ export type ModuleRole = {
 };
 
 export type MediaFormat = { url: string; [key: string]: unknown };
-export type Media = MediaFormat & { formats?: { thumbnail?: MediaFormat; small?: MediaFormat; [key: string]: MediaFormat | undefined } | null };
+export type Media = MediaFormat & {
+  formats?: { thumbnail?: MediaFormat; small?: MediaFormat; [key: string]: MediaFormat | undefined } | null;
+};
 
 export type UserLocation = {
   id: number;

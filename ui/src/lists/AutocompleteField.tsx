@@ -70,52 +70,52 @@ export function AutocompleteField({ form, fieldName, fieldLabel, entity, default
   return (
     <FieldFrame {...{ form, fieldName, fieldLabel }} initial={defaultValue ?? ''}>
       {(field) => (
-          <div ref={box} className="relative">
-            <FormControl>
-              <Input
-                {...rest}
-                {...field}
-                value={field.value ?? ''}
-                autoComplete="off"
-                onChange={(event) => {
-                  const text = event.target.value;
-                  field.onChange(text);
-                  if (text.trim() === '') {
-                    search.cancel();
-                    latest.current++;
-                    setLoading(false);
-                    setSuggestions([]);
-                    setOpen(false);
-                  } else {
-                    void search(text);
-                  }
-                }}
-              />
-            </FormControl>
-            {open ? (
-              <div role="listbox" className="absolute z-50 mt-1 max-h-60 w-full overflow-y-auto rounded-md border bg-white shadow-md">
-                {loading ? (
-                  <p className="p-2 text-sm italic text-gray-500">Carregando...</p>
-                ) : (
-                  suggestions.map((suggestion, index) => (
-                    <button
-                      key={`${index}-${suggestion}`}
-                      type="button"
-                      role="option"
-                      aria-selected={false}
-                      className="block w-full px-3 py-2 text-left text-sm hover:bg-slate-100"
-                      onClick={() => {
-                        field.onChange(suggestion);
-                        setOpen(false);
-                      }}
-                    >
-                      {suggestion}
-                    </button>
-                  ))
-                )}
-              </div>
-            ) : null}
-          </div>
+        <div ref={box} className="relative">
+          <FormControl>
+            <Input
+              {...rest}
+              {...field}
+              value={field.value ?? ''}
+              autoComplete="off"
+              onChange={(event) => {
+                const text = event.target.value;
+                field.onChange(text);
+                if (text.trim() === '') {
+                  search.cancel();
+                  latest.current++;
+                  setLoading(false);
+                  setSuggestions([]);
+                  setOpen(false);
+                } else {
+                  void search(text);
+                }
+              }}
+            />
+          </FormControl>
+          {open ? (
+            <div role="listbox" className="absolute z-50 mt-1 max-h-60 w-full overflow-y-auto rounded-md border bg-white shadow-md">
+              {loading ? (
+                <p className="p-2 text-sm italic text-gray-500">Carregando...</p>
+              ) : (
+                suggestions.map((suggestion, index) => (
+                  <button
+                    key={`${index}-${suggestion}`}
+                    type="button"
+                    role="option"
+                    aria-selected={false}
+                    className="block w-full px-3 py-2 text-left text-sm hover:bg-slate-100"
+                    onClick={() => {
+                      field.onChange(suggestion);
+                      setOpen(false);
+                    }}
+                  >
+                    {suggestion}
+                  </button>
+                ))
+              )}
+            </div>
+          ) : null}
+        </div>
       )}
     </FieldFrame>
   );

@@ -16,7 +16,16 @@ export type EntityFilterProps = {
   clears?: string[];
 };
 
-export function EntityFilter({ fieldName, entity, fieldLabel = 'label', params, disabled, placeholder, className, clears = [] }: EntityFilterProps) {
+export function EntityFilter({
+  fieldName,
+  entity,
+  fieldLabel = 'label',
+  params,
+  disabled,
+  placeholder,
+  className,
+  clears = [],
+}: EntityFilterProps) {
   const [searchParams, setSearchParams] = useSearchParams();
   // Created anew by the caller when its params change, so one read per mount.
   const options = useEntityOptions(entity, fieldLabel, params, []);

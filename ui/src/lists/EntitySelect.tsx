@@ -45,31 +45,31 @@ export function EntitySelect({
   return (
     <FieldFrame {...{ form, fieldName, fieldLabel, className }} initial={defaultValue ?? ''}>
       {(field) => (
-          <Select
-            value={field.value ? String(field.value) : undefined}
-            onValueChange={(value) => {
-              field.onChange(value);
-              onValueChange?.(value);
-            }}
-            disabled={disabled}
-          >
-            <FormControl>
-              <SelectTrigger>
-                <SelectValue placeholder="Selecione uma opção" />
-              </SelectTrigger>
-            </FormControl>
-            <SelectContent>
-              {options.map((option) => (
-                <SelectItem key={option.id} value={String(option.id)}>
-                  <span className="flex items-center gap-2">
-                    {Prefix ? <Prefix option={option} /> : null}
-                    {/* eslint-disable-next-line @typescript-eslint/no-base-to-string -- a label field holds text or a number */}
-                    {String(option[entityField] ?? '')}
-                  </span>
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
+        <Select
+          value={field.value ? String(field.value) : undefined}
+          onValueChange={(value) => {
+            field.onChange(value);
+            onValueChange?.(value);
+          }}
+          disabled={disabled}
+        >
+          <FormControl>
+            <SelectTrigger>
+              <SelectValue placeholder="Selecione uma opção" />
+            </SelectTrigger>
+          </FormControl>
+          <SelectContent>
+            {options.map((option) => (
+              <SelectItem key={option.id} value={String(option.id)}>
+                <span className="flex items-center gap-2">
+                  {Prefix ? <Prefix option={option} /> : null}
+                  {/* eslint-disable-next-line @typescript-eslint/no-base-to-string -- a label field holds text or a number */}
+                  {String(option[entityField] ?? '')}
+                </span>
+              </SelectItem>
+            ))}
+          </SelectContent>
+        </Select>
       )}
     </FieldFrame>
   );

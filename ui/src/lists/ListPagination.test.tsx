@@ -21,7 +21,16 @@ describe('pageWindow', () => {
 
 function renderFooter(pagination: { page: number; pageSize: number; pageCount: number; total: number }, search = '') {
   const router = createMemoryRouter(
-    [{ path: '/stock/kits', element: <ListPagination pagination={pagination}><p>lista</p></ListPagination> }],
+    [
+      {
+        path: '/stock/kits',
+        element: (
+          <ListPagination pagination={pagination}>
+            <p>lista</p>
+          </ListPagination>
+        ),
+      },
+    ],
     { initialEntries: [`/stock/kits${search}`] },
   );
   render(<RouterProvider router={router} />);

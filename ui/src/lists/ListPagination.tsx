@@ -51,7 +51,11 @@ export function ListPagination({ pagination, children }: { pagination?: Paginati
           <ul className="flex flex-row items-center gap-1">
             {page > 1 ? (
               <li>
-                <a aria-label="Go to previous page" href={href(page - 1)} className={cn(buttonStyles({ variant: 'ghost' }), 'gap-1 pl-2.5')}>
+                <a
+                  aria-label="Go to previous page"
+                  href={href(page - 1)}
+                  className={cn(buttonStyles({ variant: 'ghost' }), 'gap-1 pl-2.5')}
+                >
                   <ChevronLeft className="h-4 w-4" />
                   <span>Anterior</span>
                 </a>

@@ -84,7 +84,13 @@ function SpecialtyForm({ keepStorage }: { keepStorage?: boolean }) {
   const form = useForm({ defaultValues: { medicalSpecialty: '' } });
   return (
     <Form {...form}>
-      <EntitySelect form={form} fieldName="medicalSpecialty" fieldLabel="Especialidade" entity="medical-specialties" keepStorage={keepStorage} />
+      <EntitySelect
+        form={form}
+        fieldName="medicalSpecialty"
+        fieldLabel="Especialidade"
+        entity="medical-specialties"
+        keepStorage={keepStorage}
+      />
     </Form>
   );
 }
@@ -93,7 +99,10 @@ describe('EntitySelect', () => {
   beforeEach(() => {
     invokeMock.mockReset();
     invokeMock.mockResolvedValue({
-      data: [{ id: 1, label: 'Cardiologia' }, { id: 2, label: 'Ortopedia' }],
+      data: [
+        { id: 1, label: 'Cardiologia' },
+        { id: 2, label: 'Ortopedia' },
+      ],
       meta: { pagination: { page: 1, pageCount: 1 } },
     });
   });
@@ -101,7 +110,10 @@ describe('EntitySelect', () => {
   it('keeps a copy of the options in session storage only when asked', async () => {
     const { unmount } = render(<SpecialtyForm keepStorage />);
     await waitFor(() => expect(sessionStorage.getItem('medicalSpecialty')).not.toBeNull());
-    expect(JSON.parse(sessionStorage.getItem('medicalSpecialty')!)).toEqual([{ id: 1, label: 'Cardiologia' }, { id: 2, label: 'Ortopedia' }]);
+    expect(JSON.parse(sessionStorage.getItem('medicalSpecialty')!)).toEqual([
+      { id: 1, label: 'Cardiologia' },
+      { id: 2, label: 'Ortopedia' },
+    ]);
     unmount();
     sessionStorage.clear();
     render(<SpecialtyForm />);

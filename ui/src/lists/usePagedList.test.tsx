@@ -40,7 +40,11 @@ function KitList() {
       <p data-testid="loading">{String(loading)}</p>
       <p data-testid="failed">{String(failed)}</p>
       <p data-testid="address">{location.search}</p>
-      <ul>{(Array.isArray(data) ? data : []).map((kit) => <li key={kit.name}>{kit.name}</li>)}</ul>
+      <ul>
+        {(Array.isArray(data) ? data : []).map((kit) => (
+          <li key={kit.name}>{kit.name}</li>
+        ))}
+      </ul>
     </div>
   );
 }

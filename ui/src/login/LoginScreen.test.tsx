@@ -167,7 +167,11 @@ describe('face login', () => {
   });
 
   it.each([
-    ['a refusal', answering(() => Promise.reject('Failed to fetch data from Strapi: 401')), 'Credenciais inválidas ou usuário não autorizado!'],
+    [
+      'a refusal',
+      answering(() => Promise.reject('Failed to fetch data from Strapi: 401')),
+      'Credenciais inválidas ou usuário não autorizado!',
+    ],
     ['a server that does not answer', () => Promise.reject('error sending request'), 'Não foi possível conectar ao servidor.'],
   ])('toasts %s and closes the dialog', async (_case, reply, message) => {
     invoke.mockImplementation(reply);

@@ -106,8 +106,16 @@ describe('face capture loop', () => {
   it.each([
     [new DOMException('Requested device not found', 'NotFoundError'), 'Nenhuma câmera foi encontrada neste kelto.', 'NotFoundError'],
     [new DOMException('Permission denied', 'NotAllowedError'), 'O acesso à câmera foi negado.', 'NotAllowedError'],
-    [new DOMException('Could not start video source', 'NotReadableError'), 'A câmera está em uso por outro programa ou não respondeu.', 'NotReadableError'],
-    ['getUserMedia is not implemented in this browser', 'A câmera não pôde ser iniciada.', 'getUserMedia is not implemented in this browser'],
+    [
+      new DOMException('Could not start video source', 'NotReadableError'),
+      'A câmera está em uso por outro programa ou não respondeu.',
+      'NotReadableError',
+    ],
+    [
+      'getUserMedia is not implemented in this browser',
+      'A câmera não pôde ser iniciada.',
+      'getUserMedia is not implemented in this browser',
+    ],
   ])('says the camera is unavailable instead of loading (%s)', async (error, reason, detail) => {
     camera.readyState = 0;
     camera.error = error;

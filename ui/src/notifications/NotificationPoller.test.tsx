@@ -88,7 +88,9 @@ describe('NotificationPoller', () => {
     // The entry whose save changed nothing is skipped without stopping the one after it.
     const texts = info.mock.calls.map(([text]) => text);
     expect(texts).toHaveLength(2);
-    expect(texts).toEqual(expect.arrayContaining([expect.stringMatching(/^Artroscopia irá iniciar às \d\d:\d\d$/), 'Kit B transferido para Estoque']));
+    expect(texts).toEqual(
+      expect.arrayContaining([expect.stringMatching(/^Artroscopia irá iniciar às \d\d:\d\d$/), 'Kit B transferido para Estoque']),
+    );
     expect((await notificationDb.notifications.toArray()).map((n) => n.id).sort()).toEqual(['log.2', 'surgery.7.2026-12-15T13:07:00.000Z']);
   });
 

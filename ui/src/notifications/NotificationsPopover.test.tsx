@@ -11,7 +11,14 @@ beforeAll(stubResizeObserver);
 
 const hoursAgo = (hours: number) => new Date(Date.now() - hours * 3600_000);
 const records: StoredNotification[] = [
-  { id: 'log.1', title: 'Alteração de Localidade', description: 'Kit A transferido para Estoque', read: 0, createdAt: hoursAgo(3), color: '#3b82f6' },
+  {
+    id: 'log.1',
+    title: 'Alteração de Localidade',
+    description: 'Kit A transferido para Estoque',
+    read: 0,
+    createdAt: hoursAgo(3),
+    color: '#3b82f6',
+  },
   {
     id: 'surgery.7.x',
     title: 'Lembrete de Cirurgia',

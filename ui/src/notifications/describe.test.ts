@@ -42,7 +42,11 @@ describe('kit-change notification', () => {
   });
 
   it.each([
-    ['a location', { location: { name: 'Centro Cirúrgico A' }, status: { label: 'Em uso' } }, 'Kit Ortopedia 3 transferido para Centro Cirúrgico A'],
+    [
+      'a location',
+      { location: { name: 'Centro Cirúrgico A' }, status: { label: 'Em uso' } },
+      'Kit Ortopedia 3 transferido para Centro Cirúrgico A',
+    ],
     ['only a status', { status: { label: 'Disponível' } }, 'Kit Ortopedia 3 transferido para Disponível'],
     ['a location without a name', { location: { name: '' }, status: { label: 'Reservado' } }, 'Kit Ortopedia 3 transferido para Reservado'],
   ])('names the new place for %s', (_case, newData, description) => {

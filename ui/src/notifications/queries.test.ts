@@ -35,7 +35,9 @@ describe('reminder query', () => {
   it('reads the surgeries collection for the stock', async () => {
     invoke.mockResolvedValue({ data: [{ id: 1 }] });
     await expect(fetchReminders(stock)).resolves.toEqual([{ id: 1 }]);
-    expect(invoke).toHaveBeenCalledWith('get', { input: { entity: 'surgeries', params: expect.stringContaining('populate=surgeryType&') } });
+    expect(invoke).toHaveBeenCalledWith('get', {
+      input: { entity: 'surgeries', params: expect.stringContaining('populate=surgeryType&') },
+    });
   });
 });
 

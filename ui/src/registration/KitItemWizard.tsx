@@ -69,7 +69,12 @@ export function KitItemWizard({ item, mode = 'create', handleAdd, handleUpdate }
   return (
     <div data-testid="kit-item-wizard" data-step={step}>
       {step === 1 ? (
-        <KitItemQrStep onNext={onCode} itemId={item?.id} own={{ 'kit-items': [item?.createdId] }} findLocalDuplicate={registrationDuplicate} />
+        <KitItemQrStep
+          onNext={onCode}
+          itemId={item?.id}
+          own={{ 'kit-items': [item?.createdId] }}
+          findLocalDuplicate={registrationDuplicate}
+        />
       ) : null}
       {step === 2 ? (
         <KitItemInfoForm

@@ -56,7 +56,10 @@ describe('PhotoCapture', () => {
 
 describe('cameraErrorReason', () => {
   it.each([
-    [Object.assign(new Error('Could not start video source'), { name: 'NotReadableError' }), 'A câmera está em uso por outro programa ou não respondeu.'],
+    [
+      Object.assign(new Error('Could not start video source'), { name: 'NotReadableError' }),
+      'A câmera está em uso por outro programa ou não respondeu.',
+    ],
     [{ name: 'OverconstrainedError', message: 'Invalid constraint' }, 'Nenhuma câmera foi encontrada neste kelto.'],
     ['getUserMedia is not implemented in this browser', 'A câmera não pôde ser iniciada.'],
     [undefined, 'A câmera não pôde ser iniciada.'],

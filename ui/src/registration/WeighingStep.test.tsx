@@ -18,9 +18,7 @@ beforeEach(() => {
   calls = [];
   invokeMock.mockReset();
   vi.mocked(toast.error).mockReset();
-  invokeMock.mockImplementation(
-    (command) => new Promise<unknown>((resolve, reject) => calls.push({ command, resolve, reject })),
-  );
+  invokeMock.mockImplementation((command) => new Promise<unknown>((resolve, reject) => calls.push({ command, resolve, reject })));
 });
 afterEach(() => {
   vi.useRealTimers();

@@ -25,10 +25,7 @@ function ScaleDialog({ open, title, tone, children }: { open: boolean; title: Re
     <AlertDialog open={open}>
       <AlertDialogContent
         onEscapeKeyDown={(event) => event.preventDefault()}
-        className={cn(
-          'flex w-1/2 max-w-none flex-col items-center gap-6 text-center',
-          tone === 'blue' ? 'bg-blue-50' : 'bg-amber-50',
-        )}
+        className={cn('flex w-1/2 max-w-none flex-col items-center gap-6 text-center', tone === 'blue' ? 'bg-blue-50' : 'bg-amber-50')}
       >
         <AlertDialogTitle className="text-xl font-medium">{title}</AlertDialogTitle>
         {children}
@@ -123,8 +120,7 @@ export function WeighingStep({
       <ScaleDialog open={tareOpen} tone="amber" title="Percebi que tem uma alteração no sensor.">
         <p>
           Caso tenha algum objeto do sensor, remova.
-          <br />
-          E aperte o botão "Tarar".
+          <br />E aperte o botão "Tarar".
         </p>
         <ArrowUp size={80} className="animate-bounce text-orange-500" aria-hidden />
         <Button type="button" size="lg" variant="warning" disabled={busy} onClick={tareFromPrompt}>

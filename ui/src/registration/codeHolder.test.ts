@@ -29,14 +29,18 @@ describe('codeHolder', () => {
     ['a kit item', { 'kit-items': [4] }, {}, 'kit-items'],
     ['a loose item', { items: [5] }, {}, 'items'],
     ['a kit before a kit item', { kits: [3], 'kit-items': [4] }, {}, 'kits'],
-    ['only the resumed registration\'s own kit', { kits: [3] }, { kits: [3] }, undefined],
+    ["only the resumed registration's own kit", { kits: [3] }, { kits: [3] }, undefined],
     ['the own kit and another kit', { kits: [3, 9] }, { kits: [3] }, 'kits'],
     ['the item being changed', { 'kit-items': [4] }, { 'kit-items': [4, undefined] }, undefined],
     ['a kit item while the own kit is left out', { kits: [3], 'kit-items': [4] }, { kits: [3] }, 'kit-items'],
   ])('with %s it names %s', async (_name, records, own, holder) => {
     backendHolding(records);
     await expect(codeHolder('76656c6d-ab&x=1', own)).resolves.toBe(holder);
-    expect(inputs().map((input) => input.entity).sort()).toEqual(['items', 'kit-items', 'kits']);
+    expect(
+      inputs()
+        .map((input) => input.entity)
+        .sort(),
+    ).toEqual(['items', 'kit-items', 'kits']);
     // Letter case is left to the service, and the code cannot add a filter of its own.
     for (const input of inputs()) expect(new URLSearchParams(input.params).get('filters[barcode][$eqi]')).toBe('76656c6d-ab&x=1');
   });

@@ -8,7 +8,18 @@ vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 const invokeMock = vi.mocked(invoke);
 
 type Input = { entity: string; id?: string; params?: string; log?: { code: string } };
-const ITEM = { name: 'Pinça', shortName: '', supplier: '', description: '', isPackage: false, isImplantable: false, weight: 1, weightMeasures: [1], photo: '', amount: 0 };
+const ITEM = {
+  name: 'Pinça',
+  shortName: '',
+  supplier: '',
+  description: '',
+  isPackage: false,
+  isImplantable: false,
+  weight: 1,
+  weightMeasures: [1],
+  photo: '',
+  amount: 0,
+};
 
 let db: KitsDatabase;
 let calls: string[];

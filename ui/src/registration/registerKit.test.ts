@@ -31,7 +31,10 @@ function fakeService() {
       );
       const populated =
         input.entity === 'kits' && query.get('populate') === 'kitItems'
-          ? matches.map((kit) => ({ ...kit, kitItems: tables['kit-items'].filter((item) => item.kit === kit.id).map((item) => ({ id: item.id })) }))
+          ? matches.map((kit) => ({
+              ...kit,
+              kitItems: tables['kit-items'].filter((item) => item.kit === kit.id).map((item) => ({ id: item.id })),
+            }))
           : matches;
       return { data: populated, meta: { pagination: { page: 1, pageSize: 25, pageCount: 1, total: matches.length } } };
     }

@@ -29,9 +29,7 @@ export type RemovalCheck = 'still-on' | 'accepted' | 'divergent';
 // What a reading taken while waiting for the object to leave the scale means. A light object
 // counts as removed once the reading falls to at most half of its first reading.
 export function checkRemoval(firstReading: number, reading: number, tolerance: number = WEIGHING_TOLERANCE): RemovalCheck {
-  const stillOn = isLightObject(firstReading, tolerance)
-    ? reading > firstReading / 2
-    : withinTolerance(firstReading, reading, tolerance);
+  const stillOn = isLightObject(firstReading, tolerance) ? reading > firstReading / 2 : withinTolerance(firstReading, reading, tolerance);
   if (stillOn) return 'still-on';
   const removed = withinTolerance(firstReading, -reading, tolerance) || withinTolerance(0, reading, tolerance);
   return removed ? 'accepted' : 'divergent';

@@ -2,7 +2,15 @@ import { useEffect, useRef, useState } from 'react';
 import { Tree } from 'primereact/tree';
 import { getRecords } from '@/lib/backend';
 import { useLocationsParam } from './agendaParams';
-import { buildLocationTree, initialCheckState, selectionAfterCheck, treeLocationIds, type CheckState, type RoomNode, type TreeDepartment } from './locationTree';
+import {
+  buildLocationTree,
+  initialCheckState,
+  selectionAfterCheck,
+  treeLocationIds,
+  type CheckState,
+  type RoomNode,
+  type TreeDepartment,
+} from './locationTree';
 
 // Departments that have a surgery room, with their places and the roles that tell the rooms apart.
 export const TREE_PARAMS = 'populate=locations,locations.module_role&filters[locations][module_role][is_surgery_room][$eq]=true';

@@ -66,8 +66,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
   // The rooms last read, with the department they were read for.
   const rooms = useRef<{ department: string; ids: string[] }>();
   const schema = useMemo(
-    () =>
-      reservationSchema(minimumMinutes, (chosen) => (rooms.current?.department === chosen ? rooms.current.ids : undefined)),
+    () => reservationSchema(minimumMinutes, (chosen) => (rooms.current?.department === chosen ? rooms.current.ids : undefined)),
     [minimumMinutes],
   );
   const form = useForm<ReservationInput, unknown, ReservationValues>({

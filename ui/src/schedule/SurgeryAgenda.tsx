@@ -99,10 +99,7 @@ export function SurgeryAgenda() {
   return (
     <>
       {readFailed ? (
-        <ServerUnreachable
-          detail="As cirurgias deste período não puderam ser lidas."
-          onRetry={() => setReads((count) => count + 1)}
-        />
+        <ServerUnreachable detail="As cirurgias deste período não puderam ser lidas." onRetry={() => setReads((count) => count + 1)} />
       ) : null}
       {/* On a short screen the agenda ends at the window's bottom, so a month's last week is in view. */}
       <div className="flex h-[50rem] gap-6 short:h-[max(24rem,calc(100vh-16.5rem))]">
@@ -130,9 +127,7 @@ export function SurgeryAgenda() {
             style={{ height: '100%' }}
           />
         </div>
-        {opened ? (
-          <ReservationDialog key={opened.serial} opened={opened.open} event={opened.event} handleDelete={handleDelete} />
-        ) : null}
+        {opened ? <ReservationDialog key={opened.serial} opened={opened.open} event={opened.event} handleDelete={handleDelete} /> : null}
       </div>
     </>
   );

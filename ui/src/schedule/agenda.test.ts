@@ -78,7 +78,12 @@ describe('address parameters', () => {
 describe('room tree', () => {
   const room = (id: number, name: string) => ({ id, name, module_role: { is_surgery_room: true } });
   const departments: TreeDepartment[] = [
-    { id: 1, name: 'Norte', color: '#2563eb', locations: [{ id: 4, name: 'Área Limpa', module_role: { is_surgery_room: false } }, room(5, 'Sala 1'), room(6, 'Sala 2')] },
+    {
+      id: 1,
+      name: 'Norte',
+      color: '#2563eb',
+      locations: [{ id: 4, name: 'Área Limpa', module_role: { is_surgery_room: false } }, room(5, 'Sala 1'), room(6, 'Sala 2')],
+    },
     { id: 2, name: 'Sul', color: '#16a34a', locations: [room(8, 'Sala 3')] },
     { id: 3, name: 'CME', color: '#64748b', locations: [{ id: 3, name: 'Estoque' }] },
   ];
@@ -99,16 +104,23 @@ describe('room tree', () => {
     [[0], {}],
   ])('check state of %j', (selected, expected) => {
     const state = initialCheckState(tree, selected);
-    const summary = Object.fromEntries(Object.entries(state).map(([key, value]) => [key, value.partialChecked ? 'partial' : value.checked]));
+    const summary = Object.fromEntries(
+      Object.entries(state).map(([key, value]) => [key, value.partialChecked ? 'partial' : value.checked]),
+    );
     expect(summary).toEqual(expected);
   });
 
   it.each([
-    ['unchecking a room removes it', [5, 6, 8], { 'locations.5': {checked: true}, 'locations.8': {checked: true} }, [5, 8]],
-    ['checking a department adds its rooms', [8], { 'locations.5': {checked: true}, 'locations.6': {checked: true}, 'locations.8': {checked: true} }, [8, 5, 6]],
+    ['unchecking a room removes it', [5, 6, 8], { 'locations.5': { checked: true }, 'locations.8': { checked: true } }, [5, 8]],
+    [
+      'checking a department adds its rooms',
+      [8],
+      { 'locations.5': { checked: true }, 'locations.6': { checked: true }, 'locations.8': { checked: true } },
+      [8, 5, 6],
+    ],
     ['unchecking everything leaves nothing', [5, 6, 8], {}, []],
-    ['the empty choice gives way to the first room', [0], { 'locations.6': {checked: true} }, [6]],
-    ['ids outside the tree are kept', [99, 5], { 'locations.5': {checked: true}, 'locations.6': {checked: true} }, [99, 5, 6]],
+    ['the empty choice gives way to the first room', [0], { 'locations.6': { checked: true } }, [6]],
+    ['ids outside the tree are kept', [99, 5], { 'locations.5': { checked: true }, 'locations.6': { checked: true } }, [99, 5, 6]],
   ])('%s', (_name, selected, state, expected) => {
     expect(selectionAfterCheck(tree, state, selected)).toEqual(expected);
   });

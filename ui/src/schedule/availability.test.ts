@@ -23,9 +23,25 @@ describe('kit availability', () => {
     ['no hours of margin: back to back', [booked(1, '08:00', '09:00')], 0, '09:00', '10:00', undefined, true],
     ['wider margin catches it', [booked(1, '06:00', '08:00')], 2, '09:00', '10:00', undefined, false],
     ['inside the new surgery', [booked(1, '09:15', '09:45')], 0, '09:00', '10:00', undefined, false],
-    ['its only overlapping surgery was cancelled', [booked(1, '09:00', '10:00', { isCancelled: true })], 1, '09:00', '10:00', undefined, true],
+    [
+      'its only overlapping surgery was cancelled',
+      [booked(1, '09:00', '10:00', { isCancelled: true })],
+      1,
+      '09:00',
+      '10:00',
+      undefined,
+      true,
+    ],
     ['the surgery being changed holds its own kit', [booked(7, '09:00', '10:00')], 1, '09:00', '10:00', '7', true],
-    ['a kit of the changed surgery booked elsewhere at the new time', [booked(7, '13:00', '14:00'), booked(8, '09:30', '11:00')], 1, '09:00', '10:00', '7', false],
+    [
+      'a kit of the changed surgery booked elsewhere at the new time',
+      [booked(7, '13:00', '14:00'), booked(8, '09:30', '11:00')],
+      1,
+      '09:00',
+      '10:00',
+      '7',
+      false,
+    ],
     ['another surgery with the same number as text', [booked(70, '09:00', '10:00')], 0, '09:00', '10:00', '7', false],
   ])('%s', (_name, surgeries, hours, start, end, editedId, expected) => {
     const { available } = kitAvailability([kit(1, surgeries)], { startDate: at(start), endDate: at(end) }, hours, editedId);

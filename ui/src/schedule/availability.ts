@@ -47,9 +47,7 @@ export function chosenKits(kits: SurgeryKit[], available: SurgeryKit[], chosenId
   const chosen = new Set(chosenIds.map(String));
   const free = available.filter((kit) => chosen.has(String(kit.id)));
   const freeIds = new Set(free.map((kit) => String(kit.id)));
-  const taken = [...chosen]
-    .filter((id) => !freeIds.has(id))
-    .map((id) => kits.find((kit) => String(kit.id) === id) ?? { id });
+  const taken = [...chosen].filter((id) => !freeIds.has(id)).map((id) => kits.find((kit) => String(kit.id) === id) ?? { id });
   return { free, taken };
 }
 

@@ -45,7 +45,7 @@ export function initialCheckState(tree: RoomNode[], selected: number[]): CheckSt
   const chosen = new Set(selected);
   const state: CheckState = {};
   for (const department of tree) {
-    const rooms = (department.children ?? []);
+    const rooms = department.children ?? [];
     const checkedRooms = rooms.filter((room) => selected.length === 0 || chosen.has(room.data.ids[0]));
     for (const room of checkedRooms) state[String(room.key)] = { checked: true, partialChecked: false };
     if (checkedRooms.length === 0) continue;
@@ -57,7 +57,7 @@ export function initialCheckState(tree: RoomNode[], selected: number[]): CheckSt
 
 // Rooms checked now are added, rooms of the tree no longer checked are removed; the "no room" id 0 goes too.
 export function selectionAfterCheck(tree: RoomNode[], state: CheckState, selected: number[]): number[] {
-  const rooms = tree.flatMap((department) => (department.children ?? []));
+  const rooms = tree.flatMap((department) => department.children ?? []);
   const checked = new Set(rooms.filter((room) => state[String(room.key)]?.checked).map((room) => room.data.ids[0]));
   const inTree = new Set(treeLocationIds(tree));
   const kept = selected.filter((id) => id !== 0 && (!inTree.has(id) || checked.has(id)));

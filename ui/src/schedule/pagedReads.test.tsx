@@ -40,7 +40,14 @@ describe('ReservedKitsGrid', () => {
     render(
       <ReservedKitsGrid
         kits={[
-          { id: 1, name: 'Kit A', description: 'Pinças', itemsCount: 2, status: { label: 'Reservado', variant: 'warning' }, location: { name: 'Estoque' } },
+          {
+            id: 1,
+            name: 'Kit A',
+            description: 'Pinças',
+            itemsCount: 2,
+            status: { label: 'Reservado', variant: 'warning' },
+            location: { name: 'Estoque' },
+          },
           { id: 2, name: 'Kit B', description: '', supplierDescription: 'FORN-2' },
         ]}
       />,

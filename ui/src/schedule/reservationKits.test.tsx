@@ -61,7 +61,13 @@ function KitsStep() {
 }
 
 function renderAt(element: JSX.Element, step = 2) {
-  const router = createMemoryRouter([{ path: '/schedule/new/:step', element }, { path: '/schedule/success', element: null }], { initialEntries: [`/schedule/new/step-${step}`] });
+  const router = createMemoryRouter(
+    [
+      { path: '/schedule/new/:step', element },
+      { path: '/schedule/success', element: null },
+    ],
+    { initialEntries: [`/schedule/new/step-${step}`] },
+  );
   render(
     <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
       <RouterProvider router={router} />

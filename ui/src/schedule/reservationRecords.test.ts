@@ -14,7 +14,10 @@ const stored = {
   surgeryType: { id: 2, name: 'Urgência' },
   medicalSpecialty: { id: 3, label: 'Ortopedia' },
   location: { id: 5, name: 'Sala 1', department: { id: 1, name: 'Norte' } },
-  kits: [{ id: 4, name: 'Kit A' }, { id: 9, name: 'Kit B' }],
+  kits: [
+    { id: 4, name: 'Kit A' },
+    { id: 9, name: 'Kit B' },
+  ],
   kitsReleased: true,
   isChecked: true,
   isCancelled: false,

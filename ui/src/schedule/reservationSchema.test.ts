@@ -28,7 +28,7 @@ describe('reservation form rules', () => {
     ['an end equal to the start with no minimum', 0, 0, {}],
     ['an end before the start with no minimum', -5, 0, { startDate: DATE_ORDER_MESSAGE, endDate: DATE_ORDER_MESSAGE }],
   ])('%s', (_name, minutes, minimum, expected) => {
-    expect(messages({ ...valid, endDate: new Date(start.getTime() + (minutes) * 60_000) }, minimum)).toEqual(expected);
+    expect(messages({ ...valid, endDate: new Date(start.getTime() + minutes * 60_000) }, minimum)).toEqual(expected);
   });
 
   it('names each missing field, and still checks the dates when only texts are empty', () => {
@@ -51,8 +51,8 @@ describe('reservation form rules', () => {
   it.each([
     ['a room of the chosen department', { '1': ['5', '6'] }, '5', {}],
     ['a room left over from another department', { '1': ['5'], '2': ['7'] }, '7', { location: 'O campo Sala de Cirurgia é obrigatório' }],
-    ['a room before the department\'s rooms are read', {}, '5', { location: 'O campo Sala de Cirurgia é obrigatório' }],
-  ])('takes %s only when it is one of the department\'s rooms', (_name, rooms, location, expected) => {
+    ["a room before the department's rooms are read", {}, '5', { location: 'O campo Sala de Cirurgia é obrigatório' }],
+  ])("takes %s only when it is one of the department's rooms", (_name, rooms, location, expected) => {
     const byDepartment = rooms as Record<string, string[]>;
     const result = reservationSchema(0, (department) => byDepartment[department]).safeParse({ ...valid, department: '1', location });
     const found = result.success ? {} : Object.fromEntries(result.error.issues.map((issue) => [issue.path.join('.'), issue.message]));

@@ -61,7 +61,12 @@ describe('schedule line', () => {
 
   it.each([
     ['same day', new Date(2024, 4, 31, 10, 0), new Date(2024, 4, 31, 12, 30), 'Sexta-feira, 31 de maio - 10:00 até 12:30'],
-    ['ends next day', new Date(2024, 4, 31, 22, 0), new Date(2024, 5, 1, 1, 15), 'Sexta-feira, 31 de maio - 22:00 até Sábado, 01 de junho - 01:15'],
+    [
+      'ends next day',
+      new Date(2024, 4, 31, 22, 0),
+      new Date(2024, 5, 1, 1, 15),
+      'Sexta-feira, 31 de maio - 22:00 até Sábado, 01 de junho - 01:15',
+    ],
     ['no end', new Date(2024, 4, 31, 22, 0), undefined, 'Sexta-feira, 31 de maio - 22:00 - Em andamento'],
   ])('%s', (_name, start, end, expected) => {
     expect(join(dateRangeParts(start, end))).toBe(expected);

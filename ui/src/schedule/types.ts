@@ -1,6 +1,12 @@
 import type { Media } from '@/lib/records';
 
-export type NamedRecord = { id: number | string; name?: string | null; label?: string | null; color?: string | null; [key: string]: unknown };
+export type NamedRecord = {
+  id: number | string;
+  name?: string | null;
+  label?: string | null;
+  color?: string | null;
+  [key: string]: unknown;
+};
 
 export type SurgeryLocation = NamedRecord & { department?: NamedRecord | null };
 

@@ -10,11 +10,7 @@ export type PendingState = PendingReservation | null | typeof LOADING;
 
 // The reservation in progress, drawn again at every change of its stored record.
 export function usePendingReservation(surgeryId?: string): PendingState {
-  return useLiveQuery<PendingReservation | null, typeof LOADING>(
-    async () => (await readPending(surgeryId)) ?? null,
-    [surgeryId],
-    LOADING,
-  );
+  return useLiveQuery<PendingReservation | null, typeof LOADING>(async () => (await readPending(surgeryId)) ?? null, [surgeryId], LOADING);
 }
 
 // `kits`: every kit read; `available`: those free around the pending dates; `selected`: the free ones chosen.

@@ -48,8 +48,7 @@ function takeArrivedEarlyReply(): ConfigReply | undefined {
 }
 
 export type ConfigReadState =
-  | { record: BackendConfigRecord }
-  | { record?: undefined; failure?: ConfigFailure; trying: boolean; retryAt?: number };
+  { record: BackendConfigRecord } | { record?: undefined; failure?: ConfigFailure; trying: boolean; retryAt?: number };
 
 // Reads the config record until it arrives: after each failure the next try waits longer
 // (2 s up to 30 s), and `retryNow` tries at once. Whichever try answers first wins.

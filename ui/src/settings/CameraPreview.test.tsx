@@ -22,7 +22,13 @@ describe('CameraPreview', () => {
   it.each([
     ['no camera chosen', undefined, undefined, 'Sem câmera', false],
     ['a camera that starts', 'cam-a', undefined, undefined, true],
-    ['a camera that fails', 'cam-a', new DOMException('Invalid constraint', 'OverconstrainedError'), 'Nenhuma câmera foi encontrada neste kelto.', false],
+    [
+      'a camera that fails',
+      'cam-a',
+      new DOMException('Invalid constraint', 'OverconstrainedError'),
+      'Nenhuma câmera foi encontrada neste kelto.',
+      false,
+    ],
   ])('%s', async (_case, deviceId, error, text, loading) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     camera.error = error;

@@ -45,7 +45,10 @@ export function CameraPreview({ form, fieldName, fieldLabel, deviceId }: Props) 
           <div className="flex h-full items-center justify-center text-slate-600">Sem câmera</div>
         )}
         {deviceId && failure ? (
-          <div role="alert" className="absolute inset-0 flex flex-col items-center justify-center gap-1 bg-gray-300 text-center text-slate-700">
+          <div
+            role="alert"
+            className="absolute inset-0 flex flex-col items-center justify-center gap-1 bg-gray-300 text-center text-slate-700"
+          >
             <b>Câmera indisponível</b>
             <span className="text-sm">{failure}</span>
           </div>

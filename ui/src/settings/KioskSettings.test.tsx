@@ -163,12 +163,20 @@ describe('kiosk settings screen', () => {
     expect(save()).toBeEnabled();
     await userEvent.click(save());
     await waitFor(() => expect(logout).toHaveBeenCalled());
-    expect(stored()).toMatchObject({ kelto_type: 'FULL', location: '10', login_camera: 'cam-a', balance_camera: 'cam-b', balance_check: '' });
+    expect(stored()).toMatchObject({
+      kelto_type: 'FULL',
+      location: '10',
+      login_camera: 'cam-a',
+      balance_camera: 'cam-b',
+      balance_check: '',
+    });
   });
 
   it('swaps the cameras between the two fields', async () => {
     mount({ values: { ...savedLite, kelto_type: 'FULL', balance_check: '' }, edit: true });
-    await waitFor(() => expect(screen.getByTestId('preview-balance_camera').querySelector('video')).toHaveAttribute('data-device', 'cam-b'));
+    await waitFor(() =>
+      expect(screen.getByTestId('preview-balance_camera').querySelector('video')).toHaveAttribute('data-device', 'cam-b'),
+    );
     await userEvent.click(screen.getByRole('button', { name: 'Trocar Câmera' }));
     await waitFor(() => expect(screen.getByTestId('preview-login_camera').querySelector('video')).toHaveAttribute('data-device', 'cam-b'));
     await userEvent.click(save());

@@ -59,7 +59,13 @@ describe('profile options', () => {
 
   it('groups each department with only the locations that match the type, in order', () => {
     expect(profileGroups(departments, false)).toEqual([
-      { label: 'Centro Cirúrgico A', options: [{ label: 'Sala 1', value: '10' }, { label: 'Sala 2', value: '12' }] },
+      {
+        label: 'Centro Cirúrgico A',
+        options: [
+          { label: 'Sala 1', value: '10' },
+          { label: 'Sala 2', value: '12' },
+        ],
+      },
     ]);
     expect(profileGroups(departments, true)).toEqual([
       { label: 'Centro Cirúrgico A', options: [{ label: 'Expurgo', value: '11' }] },

@@ -57,14 +57,14 @@ describe('route guard', () => {
     expect(router.state.historyAction).toBe('REPLACE');
   });
 
-  it.each([['/create-config', 'criar configuração'], ['/edit-config', 'editar configuração']])(
-    '%s opens without settings and without a session',
-    async (path, text) => {
-      open(path);
-      expect(await screen.findByText(text)).toBeInTheDocument();
-      expect(await screen.findByText('2.1.1')).toBeInTheDocument();
-    },
-  );
+  it.each([
+    ['/create-config', 'criar configuração'],
+    ['/edit-config', 'editar configuração'],
+  ])('%s opens without settings and without a session', async (path, text) => {
+    open(path);
+    expect(await screen.findByText(text)).toBeInTheDocument();
+    expect(await screen.findByText('2.1.1')).toBeInTheDocument();
+  });
 
   it.each([['/'], ['/stock/kits'], ['/schedule/42']])('sends %s to the login screen without a session', async (path) => {
     saveKioskSettings({ kelto_type: 'LITE', location: '3' });
@@ -99,7 +99,11 @@ describe('headings and steps', () => {
     ['/', 'Dashboard', 'Bem vindo ao painel de controle'],
     ['/kit-history/step-1', 'Histórico do Kit', 'Bem vindo ao painel de controle'],
     ['/stock/edit/kit/3/step-1/step-1', 'Editar Kit #3', 'Preencha os campos abaixo para editar um kit individual.'],
-    ['/schedule/42', 'Consulte a Agenda #42', 'Selecione uma Cirurgia Agendada para ver detalhes. Clique no botão editar para alterar as informações.'],
+    [
+      '/schedule/42',
+      'Consulte a Agenda #42',
+      'Selecione uma Cirurgia Agendada para ver detalhes. Clique no botão editar para alterar as informações.',
+    ],
     ['/schedule/new/step-1', 'Cadastro de Reserva', 'Preencha os campos abaixo para cadastrar uma nova reserva.'],
     ['/schedule/success', 'Cirurgia Reservada', 'A reserva foi registrada em nosso sistema.'],
     ['/stock/inspection/step-2', 'Inspeção', 'Escaneie o QR Code do kit para iniciar a inspeção.'],
@@ -136,8 +140,8 @@ describe('headings and steps', () => {
     open('/register/kit/step-2');
     const items = (await screen.findByRole('list', { name: 'Steps' })).querySelectorAll('li');
     const bar = (item: Element) => item.querySelector('span')!.className;
-    expect(bar(items[0]!)).toContain('bg-green-400');
-    expect(bar(items[1]!)).toContain('bg-orange-400');
+    expect(bar(items[0])).toContain('bg-green-400');
+    expect(bar(items[1])).toContain('bg-orange-400');
     for (const later of Array.from(items).slice(2)) {
       expect(later.className).toContain('text-slate-200');
       expect(bar(later)).toContain('bg-slate-200');

@@ -11,7 +11,14 @@ const { StockEntryScreen } = await import('./StockEntryScreen');
 
 type Input = { entity: string; id?: string; body?: Record<string, unknown>; log?: unknown };
 
-const sterilized = { id: 1, name: 'Kit Alfa', barcode: 'ALFA', kitItems: [{}, {}], status: { id: 4, label: 'Esterilização' }, location: { id: 2 } };
+const sterilized = {
+  id: 1,
+  name: 'Kit Alfa',
+  barcode: 'ALFA',
+  kitItems: [{}, {}],
+  status: { id: 4, label: 'Esterilização' },
+  location: { id: 2 },
+};
 
 let releaseSave: (ok: boolean) => void;
 

@@ -116,7 +116,10 @@ export function StockExitWizard() {
   }
 
   const allSent =
-    unlogged.size === 0 && cleanArea.state === 'found' && kits.length > 0 && kits.every((kit) => atCleanArea(kit, Number(cleanArea.area.id)));
+    unlogged.size === 0 &&
+    cleanArea.state === 'found' &&
+    kits.length > 0 &&
+    kits.every((kit) => atCleanArea(kit, Number(cleanArea.area.id)));
   const finishBlocker =
     cancelled ??
     cleanAreaNotice ??

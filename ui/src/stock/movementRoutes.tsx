@@ -5,10 +5,8 @@ export const stockMovementRoutes: RouteObject[] = [
   screenRoute('input', { title: 'Entrada de Kits', description: 'Faça aqui a entrada de kits no estoque.' }, () =>
     import('./StockEntryScreen').then((m) => m.StockEntryScreen),
   ),
-  screenRoute(
-    'output',
-    { title: 'Saída de Kits', description: 'Selecione uma cirurgia para liberar kits ao centro cirúrgico.' },
-    () => import('./StockExitList').then((m) => m.StockExitList),
+  screenRoute('output', { title: 'Saída de Kits', description: 'Selecione uma cirurgia para liberar kits ao centro cirúrgico.' }, () =>
+    import('./StockExitList').then((m) => m.StockExitList),
   ),
   wizardRoute(
     'output/:id',

@@ -41,7 +41,11 @@ describe('stock entry check', () => {
     ['a kit already available in stock', [kit(1, 3)], NOT_FOUND_OR_STOCKED],
     ['two kits with the code', [kit(4, 2, 1), kit(4, 2, 2)], SEVERAL_KITS],
     ['a kit without status', [kit(null)], 'O kit Kit A está com o status desconhecido e não pode entrar no estoque.'],
-    ['a kit in purge without a name, by its code', [{ ...kit(5), name: null, barcode: 'KIT-77' }], 'O kit KIT-77 está com o status Expurgo e não pode entrar no estoque.'],
+    [
+      'a kit in purge without a name, by its code',
+      [{ ...kit(5), name: null, barcode: 'KIT-77' }],
+      'O kit KIT-77 está com o status Expurgo e não pode entrar no estoque.',
+    ],
   ])('refuses %s', (_case, found, refusal) => {
     expect(checkStockEntry(found)).toEqual({ refusal });
   });

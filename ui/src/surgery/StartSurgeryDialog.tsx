@@ -6,7 +6,15 @@ import { Dialog, DialogContent, DialogHeader, DialogTitle } from '@/components/D
 import { saveSurgery } from './surgeryReads';
 import type { SurgeryRecord } from './types';
 
-export function StartSurgeryDialog({ surgery, populate, onStarted }: { surgery: SurgeryRecord; populate: string; onStarted: (saved: SurgeryRecord) => void }) {
+export function StartSurgeryDialog({
+  surgery,
+  populate,
+  onStarted,
+}: {
+  surgery: SurgeryRecord;
+  populate: string;
+  onStarted: (saved: SurgeryRecord) => void;
+}) {
   const navigate = useNavigate();
   const [starting, setStarting] = useState(false);
 

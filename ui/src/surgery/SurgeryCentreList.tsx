@@ -33,7 +33,12 @@ export function SurgeryCentreList() {
           <h2 className="text-xl font-semibold">Cirurgias Disponíveis</h2>
           <div className="grid grid-cols-3 gap-4" data-testid="surgeries-available">
             {available.map((surgery) => (
-              <SurgeryCard key={surgery.id} surgery={surgery} url={`/surgery-center/${surgery.id}`} isChecked={surgery.isChecked === true} />
+              <SurgeryCard
+                key={surgery.id}
+                surgery={surgery}
+                url={`/surgery-center/${surgery.id}`}
+                isChecked={surgery.isChecked === true}
+              />
             ))}
           </div>
         </>

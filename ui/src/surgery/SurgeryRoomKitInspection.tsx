@@ -11,7 +11,7 @@ export const ROOM_WEIGHT_TOLERANCE = 1;
 
 function storedKitId(): string | undefined {
   const kit = readStoredJson(INSPECTION_KIT_KEY);
-  return kit && typeof kit === 'object' && 'id' in kit ? String((kit).id) : undefined;
+  return kit && typeof kit === 'object' && 'id' in kit ? String(kit.id) : undefined;
 }
 
 // Weighs the kit stored for inspection, only when it is the kit this address names and one chosen for the surgery.

@@ -44,9 +44,7 @@ export function SurgeryRoomList() {
 
   return (
     <div className="flex flex-col gap-6">
-      {failed.length > 0 ? (
-        <ServerUnreachable detail={SURGERY_LIST_FAILED} onRetry={() => failed.forEach((list) => list.retry())} />
-      ) : null}
+      {failed.length > 0 ? <ServerUnreachable detail={SURGERY_LIST_FAILED} onRetry={() => failed.forEach((list) => list.retry())} /> : null}
       {/* A list that could not be read says nothing about the room: no "none" then. */}
       {loaded && none && failed.length === 0 ? <NoticeBox>Nenhuma cirurgia confirmada para esta sala.</NoticeBox> : null}
       <Section title="Cirurgias em Andamento" surgeries={inProgress.surgeries} link testId="surgeries-in-progress" />

@@ -33,7 +33,8 @@ export function SurgeryRoomWizard() {
   if (failed) return <Blocked>Não foi possível carregar a cirurgia. Tente novamente.</Blocked>;
   if (!surgery) return null;
   if (surgery.isCancelled) return <Blocked>Esta cirurgia foi cancelada.</Blocked>;
-  if (surgery.endedAt) return <Blocked>{`Esta cirurgia foi finalizada em ${formatDate(surgery.endedAt, "dd/MM/yyyy 'às' HH:mm")}.`}</Blocked>;
+  if (surgery.endedAt)
+    return <Blocked>{`Esta cirurgia foi finalizada em ${formatDate(surgery.endedAt, "dd/MM/yyyy 'às' HH:mm")}.`}</Blocked>;
   if (!surgery.startedAt) {
     if (!surgery.isChecked) return <Blocked>Os kits desta cirurgia ainda não foram confirmados pelo centro cirúrgico.</Blocked>;
     return <StartSurgeryDialog surgery={surgery} populate={ROOM_POPULATE} onStarted={replace} />;

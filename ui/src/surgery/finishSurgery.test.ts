@@ -50,7 +50,13 @@ describe('finishing a surgery', () => {
     const lastMove = Math.max(...moves);
     expect(lastMove).toBeLessThan(end);
     expect(events().map((input) => [input.id, input.log])).toEqual([
-      ['1', { code: 'finished-surgery', data: expect.objectContaining({ id: 9, used: true, department: room.department, location: { id: 5, name: 'Sala 1' } }) }],
+      [
+        '1',
+        {
+          code: 'finished-surgery',
+          data: expect.objectContaining({ id: 9, used: true, department: room.department, location: { id: 5, name: 'Sala 1' } }),
+        },
+      ],
       ['2', { code: 'finished-surgery', data: expect.objectContaining({ used: false }) }],
     ]);
     expect(localStorage.getItem('checked-kits')).toBeNull();

@@ -24,10 +24,14 @@ describe('moving several kits', () => {
       { id: 2, name: 'Kit B' },
       { id: 3, name: 'Kit C' },
     ];
-    const { stuck, unlogged } = await moveKits(kits, () => ({ status: 3, notify: [5] }), async (kit) => {
-      logged.push(kit.id);
-      return true;
-    });
+    const { stuck, unlogged } = await moveKits(
+      kits,
+      () => ({ status: 3, notify: [5] }),
+      async (kit) => {
+        logged.push(kit.id);
+        return true;
+      },
+    );
     expect(stuck).toEqual([kits[1]]);
     expect(unlogged).toEqual([]);
     expect(logged.sort()).toEqual([1, 3]);

@@ -12,7 +12,7 @@ describe('room flow state', () => {
     expect(readRoomFlow(7)).toEqual({ selected: [{ id: 1 }], checked: ['1'] });
   });
 
-  it('reads state written before the owner was recorded as no one\'s', () => {
+  it("reads state written before the owner was recorded as no one's", () => {
     localStorage.setItem('checked-kits', JSON.stringify([1, 2]));
     expect(readRoomFlow(7).checked).toEqual([]);
   });

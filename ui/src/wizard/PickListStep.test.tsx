@@ -29,10 +29,9 @@ const kits: PickRecord[] = [
 ];
 
 function renderStep(props: Partial<Parameters<typeof PickListStep>[0]>) {
-  const router = createMemoryRouter(
-    [{ path: '/schedule/new/:step', element: <PickListStep data={kits} nextstep={3} {...props} /> }],
-    { initialEntries: ['/schedule/new/step-2'] },
-  );
+  const router = createMemoryRouter([{ path: '/schedule/new/:step', element: <PickListStep data={kits} nextstep={3} {...props} /> }], {
+    initialEntries: ['/schedule/new/step-2'],
+  });
   render(
     <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
       <RouterProvider router={router} />

@@ -41,9 +41,7 @@ const MOVE_BUTTONS = ['moveToTarget', 'moveAllToTarget', 'moveToSource', 'moveAl
 
 function moveButtonLabels() {
   const aria = (localeOption('aria', PrimeReact.locale ?? 'en') ?? {}) as Record<string, string>;
-  return Object.fromEntries(
-    MOVE_BUTTONS.map((key) => [`${key}Button`, { root: { 'aria-label': aria[key] } }]),
-  );
+  return Object.fromEntries(MOVE_BUTTONS.map((key) => [`${key}Button`, { root: { 'aria-label': aria[key] } }]));
 }
 
 // Lower on a short window, so the move buttons between the lists and "Continuar" stay in view.
@@ -105,10 +103,7 @@ export function PickListStep<T extends PickRecord>({
       />
       <div className="screen-actions flex justify-between">
         {canGoBack ? (
-          <Button
-            variant="secondary"
-            onClick={() => navigate(`${siblingStep(pathname, nextstep - 2)}/?back`)}
-          >
+          <Button variant="secondary" onClick={() => navigate(`${siblingStep(pathname, nextstep - 2)}/?back`)}>
             Voltar
           </Button>
         ) : (

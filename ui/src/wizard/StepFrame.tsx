@@ -38,10 +38,7 @@ export function StepFrame({ children }: { children?: ReactNode }) {
               )}
             >
               <span
-                className={cn(
-                  'h-16 w-1 shrink-0 md:h-1 md:w-full',
-                  isCurrent ? 'bg-orange-400' : isDone ? 'bg-green-400' : 'bg-slate-200',
-                )}
+                className={cn('h-16 w-1 shrink-0 md:h-1 md:w-full', isCurrent ? 'bg-orange-400' : isDone ? 'bg-green-400' : 'bg-slate-200')}
               />
               <span className="flex flex-col">
                 <span className={cn(isCurrent ? 'text-lg short:text-base' : 'text-sm', isDone && 'text-green-600')}>Passo {number}</span>

@@ -18,7 +18,14 @@ describe('DateRangeView', () => {
   it.each([
     ['one day', local(2026, 12, 14), local(2026, 12, 14, 23, 59, 59, 999), 'HH:mm', [true, false, false], '14 dez 2026, segunda-feira'],
     ['two days', local(2026, 12, 13), local(2026, 12, 14, 23, 59), 'PP', [false, false, false], '13 dez 2026 - 14 dez 2026'],
-    ['a month with no whole month in it', local(2026, 12, 1), local(2026, 12, 31, 23, 59), 'PP', [false, false, false], '1 dez 2026 - 31 dez 2026'],
+    [
+      'a month with no whole month in it',
+      local(2026, 12, 1),
+      local(2026, 12, 31, 23, 59),
+      'PP',
+      [false, false, false],
+      '1 dez 2026 - 31 dez 2026',
+    ],
     ['one whole month', local(2024, 1, 1), local(2024, 2, 1), 'MMM yy', [false, false, true], '1 jan 2024 - 1 fev 2024'],
     ['the 15th to the 15th', local(2024, 1, 15), local(2024, 2, 15), 'MMM yy', [false, false, true], '15 jan 2024 - 15 fev 2024'],
     ['one whole year', local(2024, 1, 1), local(2025, 1, 1), 'yyyy', [false, true, true], '1 jan 2024 - 1 jan 2025'],
@@ -55,7 +62,13 @@ describe('presets', () => {
   it.each([
     ['nothing in the address', {}, 0, local(2026, 12, 16), endOfToday],
     ['this week', { dateRange: '1' }, 1, local(2026, 12, 13), local(2026, 12, 19, 23, 59, 59, 999)],
-    ['a preset wins over custom days', { dateRange: '2', initDate: '2024-01-01' }, 2, local(2026, 12, 1), local(2026, 12, 31, 23, 59, 59, 999)],
+    [
+      'a preset wins over custom days',
+      { dateRange: '2', initDate: '2024-01-01' },
+      2,
+      local(2026, 12, 1),
+      local(2026, 12, 31, 23, 59, 59, 999),
+    ],
     ['a preset no button offers', { dateRange: '3' }, undefined, undefined, endOfToday],
     ['custom days', { initDate: '2024-01-01', endDate: '2025-02-03' }, undefined, local(2024, 1, 1), local(2025, 2, 3)],
     ['only an end', { endDate: '2026-12-10' }, undefined, undefined, local(2026, 12, 10)],
@@ -69,12 +82,15 @@ describe('presets', () => {
     expect(applied).toEqual({ selectedDateRange: selected, start, end });
   });
 
-  it.each([['2024-02-29', local(2024, 2, 29)], ['2023-02-29', undefined], ['20240101', undefined], ['', undefined], [null, undefined]])(
-    'reads the day %s',
-    (text, expected) => {
-      expect(readDayParam(text)).toEqual(expected);
-    },
-  );
+  it.each([
+    ['2024-02-29', local(2024, 2, 29)],
+    ['2023-02-29', undefined],
+    ['20240101', undefined],
+    ['', undefined],
+    [null, undefined],
+  ])('reads the day %s', (text, expected) => {
+    expect(readDayParam(text)).toEqual(expected);
+  });
 });
 
 function RangeProbe() {
