@@ -297,14 +297,23 @@ press() { xdotool mousemove "$1" "$2" click 1; }
 # keep the row from being read on the whole screen).
 dialog_area=896x800+192+0
 row_area=600x80+0+330
+# The dialog's left column, where its "Voltar" is the only button: on the whole dialog, the text
+# of a live camera picture keeps the row under it from being read (and a short dialog's "Voltar"
+# reads on the whole dialog only).
+dialog_voltar_area=140x800+192+0
 dialog_reads() { area_reads "$1" "$dialog_area" "${@:2}"; }
 row_reads() { area_reads "$1" "$row_area" "${@:2}"; }
 voltar_row() {  # "screen" or "dialog": the height of that "Voltar"
-  local shot=$work/row.png area=$row_area top=330
-  [[ $1 == dialog ]] && area=$dialog_area top=0
-  screen_shot "$shot" && convert "$shot" -crop "$area" +repage "$shot" || return 1
-  tesseract "$shot" - -l por tsv 2>/dev/null | awk -F'\t' -v where="$1" -v top="$top" '
-    NR > 1 && $12 ~ /^[Vv]o?l?tar$/ && (where == "dialog" || $7 < 192) { printf "%d\n", top + $8 + $10 / 2; exit }'
+  local shot=$work/row.png full=$work/row-full.png area top=330 areas=("$row_area")
+  [[ $1 == dialog ]] && areas=("$dialog_area" "$dialog_voltar_area") top=0
+  screen_shot "$full" || return 1
+  for area in "${areas[@]}"; do
+    convert "$full" -crop "$area" +repage "$shot" || return 1
+    tesseract "$shot" - -l por tsv 2>/dev/null | awk -F'\t' -v where="$1" -v top="$top" '
+      NR > 1 && $12 ~ /^[Vv]o?l?tar$/ && (where == "dialog" || $7 < 192) { printf "%d\n", top + $8 + $10 / 2; found = 1; exit }
+      END { exit !found }' && return 0
+  done
+  return 1
 }
 # Clicks a word of the dialog once it is drawn (up to 30 s).
 click_dialog_word() {
@@ -360,6 +369,22 @@ weigh() {  # screenshot name, gross weight, "Kit" or "Item"
   scale_weight 0
   within 60 dialog_reads "$screens/$1-read.png" 'Leitura bem sucedida'
 }
+# The shutter's ring, left of its icon: teal while it offers a photo, red once the photo is shown
+# (a press then discards it).
+shutter_red() {  # x y of the shutter's centre
+  local shot=$work/shutter.png x=$(($1 - 24)) rgb red green
+  screen_shot "$shot" || return 1
+  rgb=$(convert "$shot" -format "%[fx:int(255*p{$x,$2}.r)] %[fx:int(255*p{$x,$2}.g)]" info:) || return 1
+  read -r red green <<<"$rgb" && ((red > 2 * green))
+}
+# A press before the live view has a frame takes no photo (the page keeps none without one): the
+# shutter is pressed again while it still offers one, until the photo is shown.
+shutter_presses=0
+take_photo() {  # x y of the shutter's centre
+  shutter_red "$@" && return 0
+  shutter_presses=$((shutter_presses + 1))
+  press "$1" "$2" && within 20 shutter_red "$@"
+}
 # Once its crop is made, the item photo's "Continuar" leads on to the item's weighing prompt.
 item_photo_taken_and_on() {
   press_in_row dialog 1013 && within 15 dialog_reads "$1" 'Certifique-se que o Item'
@@ -397,8 +422,10 @@ add_item() {  # box or item, name, gross weight, the number of items after it
     within 60 dialog_reads "$screens/register-$kind-photo.png" 'Fotografia do item' '00:00:[0-9]' || return 1
   # The shutter floats over the live view, centred 100 pixels above the step's buttons.
   local row
-  row=$(within 30 drawn_voltar_row dialog) && press 640 $((row - 100)) &&
-    within 60 item_photo_taken_and_on "$screens/register-$kind-weighing.png" &&
+  shutter_presses=0
+  row=$(within 30 drawn_voltar_row dialog) && within 90 take_photo 640 $((row - 100)) || return 1
+  echo "  the $kind's photo took $shutter_presses press(es) of the shutter"
+  within 60 item_photo_taken_and_on "$screens/register-$kind-weighing.png" &&
     weigh "register-$kind" "$gross" Item &&
     press_in_row dialog 1018 &&
     within 60 row_reads "$screens/register-$kind-added.png" "Total ?de ?itens: ?$count"
