@@ -7,7 +7,7 @@ import path from 'node:path';
 import { it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startStack, type Stack } from '../../ui/e2e/harness';
-import { faceLibraryChunk, runFloor, type FloorResult } from './faceFloor';
+import { runFloor, type FloorResult } from './faceFloor';
 
 const runs = Number(process.env.RUNS ?? 3);
 const PASSES = 11;
@@ -60,7 +60,6 @@ it('face descriptor in Chromium', { timeout: 3_600_000 }, async () => {
   const stack = await startStack();
   try {
     const photo = `data:image/jpeg;base64,${fs.readFileSync(PHOTO).toString('base64')}`;
-    const chunk = await faceLibraryChunk(stack.pageUrl);
     const page: PageResult[] = [];
     const before: PageResult[] = [];
     const floors: FloorResult[] = [];
@@ -72,7 +71,7 @@ it('face descriptor in Chromium', { timeout: 3_600_000 }, async () => {
       for (const threads of [false, true]) {
         const context = await stack.browser.newContext();
         try {
-          const floor = await runFloor(await context.newPage(), stack.pageUrl, chunk, photo, PASSES, threads);
+          const floor = await runFloor(await context.newPage(), stack.pageUrl, photo, PASSES, threads);
           floors.push(floor);
           console.log(
             `run ${run} floor (bare page, ${floor.backend}${threads ? `, ${floor.threads} threads` : ', one thread'}): first ${floor.first.toFixed(0)} ms, ` +

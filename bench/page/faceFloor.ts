@@ -12,15 +12,12 @@ const THREADED_WASM = path.resolve(
 
 export type FloorResult = { backend: string; threads: number; first: number; later: number[] };
 
-// The face library's chunk, as the page document links it for preloading.
-export async function faceLibraryChunk(pageUrl: string): Promise<string> {
-  const html = await (await fetch(`${pageUrl}/index.html`)).text();
-  const chunk = /<link[^>]*rel="modulepreload"[^>]*href="([^"]*face-api[^"]*\.js)"/.exec(html)?.[1];
-  if (!chunk) throw new Error('the page links no face library chunk');
-  return chunk;
-}
+// The face library as the page bundles it, served whole: the page's own chunk imports shared
+// chunks that start the page itself, which would set up the tensor runtime beside the floor's.
+const FACE_LIBRARY = path.resolve(import.meta.dirname, '../../ui/node_modules/@vladmandic/face-api/dist/face-api.esm.js');
+const LIBRARY_PATH = '/__floor/face-api.esm.js';
 
-export async function runFloor(page: Page, pageUrl: string, chunk: string, photo: string, passes: number, threads: boolean): Promise<FloorResult> {
+export async function runFloor(page: Page, pageUrl: string, photo: string, passes: number, threads: boolean): Promise<FloorResult> {
   const isolation = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
   await page.route(`${pageUrl}/__floor.html`, (route) =>
     route.fulfill({ contentType: 'text/html', headers: threads ? isolation : {}, body: '<!doctype html><title>floor</title>' }),
@@ -31,9 +28,12 @@ export async function runFloor(page: Page, pageUrl: string, chunk: string, photo
       route.fulfill({ contentType: 'application/wasm', headers: isolation, body: fs.readFileSync(THREADED_WASM) }),
     );
   }
+  await page.route(`${pageUrl}${LIBRARY_PATH}`, (route) =>
+    route.fulfill({ contentType: 'text/javascript', headers: threads ? isolation : {}, body: fs.readFileSync(FACE_LIBRARY) }),
+  );
   await page.goto(`${pageUrl}/__floor.html`);
   // From a text: the test runner rewrites an import written in a function.
-  await page.evaluate(`import(${JSON.stringify(chunk)}).then((library) => { window.__faceLibrary = library; })`);
+  await page.evaluate(`import(${JSON.stringify(LIBRARY_PATH)}).then((library) => { window.__faceLibrary = library; })`);
   return page.evaluate(
     async ({ photo, passes, threads }) => {
       // eslint-disable-next-line @typescript-eslint/no-explicit-any

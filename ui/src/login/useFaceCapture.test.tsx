@@ -9,6 +9,8 @@ vi.mock('./detectFace', () => ({ detectFace: (video: unknown) => detectFace(vide
 const camera = {
   readyState: 4,
   still: 'data:image/webp;base64,UklGRg==' as string | null,
+  // How many stills fail to encode before one succeeds.
+  encodeFailures: 0,
   // What the browser answers when the camera cannot start; nothing: it starts.
   error: undefined as string | DOMException | undefined,
 };
@@ -24,7 +26,18 @@ vi.mock('react-webcam', () => ({
         return { readyState: camera.readyState };
       },
       // A canvas that answers WebP, as Chromium's does.
-      getCanvas: () => (camera.still === null ? null : { toDataURL: () => camera.still }),
+      getCanvas: () =>
+        camera.still === null
+          ? null
+          : {
+              toDataURL: () => {
+                if (camera.encodeFailures > 0) {
+                  camera.encodeFailures -= 1;
+                  throw new RangeError('Out of bounds memory access');
+                }
+                return camera.still;
+              },
+            },
     }));
     return <video />;
   }),
@@ -50,6 +63,7 @@ describe('face capture loop', () => {
     camera.readyState = 4;
     camera.still = 'data:image/webp;base64,UklGRg==';
     camera.error = undefined;
+    camera.encodeFailures = 0;
   });
   afterEach(() => vi.useRealTimers());
 
@@ -92,6 +106,25 @@ describe('face capture loop', () => {
     await frames(5);
     expect(detectFace).toHaveBeenCalledTimes(calls);
     expect(onFace).not.toHaveBeenCalled();
+  });
+
+  it('looks again when the photo of a found face cannot be encoded, and hands over the next one', async () => {
+    camera.encodeFailures = 1;
+    detectFace.mockResolvedValue(face(1));
+    const onFace = vi.fn();
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    render(<FaceCapture onFaceDetected={onFace} />);
+    await frames(5);
+    expect(onFace).not.toHaveBeenCalled();
+    expect(screen.getByTestId('face-capture')).toHaveAttribute('data-face-detected', 'false');
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1500);
+    });
+    await frames(5);
+    expect(onFace).toHaveBeenCalledTimes(1);
+    expect(onFace).toHaveBeenCalledWith({ descriptor, imageBase64: 'data:image/webp;base64,UklGRg==' });
+    expect(detectFace).toHaveBeenCalledTimes(2);
+    quiet.mockRestore();
   });
 
   it('hands over nothing when no still can be taken', async () => {

@@ -10,7 +10,8 @@ const HAVE_FUTURE_DATA = 3;
 
 // One detection at a time: the next pass is scheduled only after the previous one has finished,
 // so a slow detector lowers the rate instead of piling passes up. An accepted face ends the loop,
-// so each opening of a capture hands over at most one face.
+// so each opening of a capture hands over at most one face; a face whose photo could not be taken
+// is looked for again.
 export function useFaceCapture(onFaceDetected: (face: FaceHandOver) => void) {
   const webcamRef = useRef<Webcam>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -50,9 +51,19 @@ export function useFaceCapture(onFaceDetected: (face: FaceHandOver) => void) {
             })
           : undefined;
         if (closed) return;
-        if (still) callbackRef.current({ descriptor: face.descriptor, imageBase64: still });
+        if (still) {
+          callbackRef.current({ descriptor: face.descriptor, imageBase64: still });
+          unlockTimer = setTimeout(() => {
+            locked = false;
+          }, LOCK_RELEASE_MS);
+          return;
+        }
+        // No photo to hand over: look again once the lock is released, rather than stop with the
+        // face shown as found and nothing sent.
+        setIsFaceDetected(false);
         unlockTimer = setTimeout(() => {
           locked = false;
+          schedule();
         }, LOCK_RELEASE_MS);
         return;
       }
