@@ -6,10 +6,9 @@ function(kiosk_test_program target)
     <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
     <string> <vector> <map> <set> <optional> <filesystem> <fstream> <sstream> <thread> <chrono> <functional>)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KIOSK_TEST_UNITY_BATCH})
-  # In the sanitizer and Windows trees the test files themselves are built unoptimised, which
-  # takes 40 % less compile time; the code under test keeps its optimisation, and in the
-  # sanitizer tree the sanitizers check both.
-  if(KIOSK_SANITIZE OR WIN32)
+  # In the sanitizer tree the test files themselves are built unoptimised, which takes 40 % less
+  # compile time; the code under test keeps its optimisation, and the sanitizers check both.
+  if(KIOSK_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
