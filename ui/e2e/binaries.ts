@@ -3,6 +3,9 @@ import path from 'node:path';
 
 export const UI_DIR = path.resolve(import.meta.dirname, '..');
 export const BUILD_DIR = path.resolve(UI_DIR, process.env.KIOSK_BUILD_DIR ?? '../build');
+// When set, the Windows build tree whose devhost.exe the tests drive under Wine (windowsHost.ts);
+// the other programs still come from BUILD_DIR.
+export const WINDOWS_DIR = process.env.KIOSK_E2E_WINDOWS_DIR ? path.resolve(process.env.KIOSK_E2E_WINDOWS_DIR) : undefined;
 
 export const BINARIES = {
   devhost: 'tools/devhost/devhost',
@@ -14,6 +17,7 @@ export const BINARIES = {
 export type BinaryName = keyof typeof BINARIES;
 
 export function binaryPath(name: BinaryName): string {
+  if (name === 'devhost' && WINDOWS_DIR) return path.join(WINDOWS_DIR, `${BINARIES.devhost}.exe`);
   return path.join(BUILD_DIR, BINARIES[name]);
 }
 

@@ -27,6 +27,7 @@ import { expect } from 'vitest';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { binaryPath, BUILD_DIR, missingBinaries, UI_DIR, type BinaryName } from './binaries';
 import { freePort, runProgram, startProgram, type Running } from './processes';
+import { claimComPort, ON_WINDOWS_HOST, underWine, windowsPath, type ComPort } from './windowsHost';
 
 export { binaryPath, BUILD_DIR } from './binaries';
 
@@ -103,6 +104,7 @@ export type Stack = {
   pageUrl: string;
   serviceUrl: string;
   tempDir: string;
+  // The thermometer simulator's folder as devhost opens it (a Z: path under Wine): the setting to give the page.
   thermometerDir?: string;
   browser: Browser;
   // The file-wide context: pages opened outside a test (beforeAll) live here.
@@ -180,12 +182,16 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
   // Every program started, kept after it stops, so its output can be read at the end.
   const started: { name: string; program: Running }[] = [];
   let browser: Browser | undefined;
+  // Under Wine the scale is reached as a COM port of the session's prefix, held for the stack's
+  // life: devhost keeps its name across unplugging and plugging in the scale.
+  let comPort: ComPort | undefined;
 
   const stop = async () => {
     const stopping = performance.now();
     await launching.catch(() => undefined);
     await browser?.close().catch(() => undefined);
     for (const program of running.reverse()) await program.stop();
+    comPort?.release();
     fs.rmSync(tempDir, { recursive: true, force: true });
     noteTime('stack-stop', stopping);
   };
@@ -259,6 +265,9 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       if (result.code !== 0) throw new Error(`thermo-sim failed: ${result.output}`);
     }
 
+    // A path as devhost opens it: the Windows program sees the Linux root as drive Z:.
+    const devhostPath = ON_WINDOWS_HOST ? windowsPath : (file: string) => file;
+
     const scaleControl = path.join(tempDir, 'scale-weight');
     const scaleLink = path.join(tempDir, 'scale-tty');
     const setScaleWeight = (gross: number) => {
@@ -275,35 +284,39 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         /scale-sim ready on/,
       );
       running.push(scaleProgram);
+      comPort?.attach(scaleLink);
     };
     const stopScale = async () => {
       if (!scaleProgram) return;
       const program = scaleProgram;
       scaleProgram = undefined;
       running.splice(running.indexOf(program), 1);
+      // The port goes first, so nothing opens it while its terminal closes.
+      comPort?.detach();
       await program.stop();
     };
     if (options.scale) {
+      if (ON_WINDOWS_HOST) comPort = claimComPort();
       setScaleWeight(options.scale.weight ?? 0);
       await startScale();
     }
 
-    const devhost = await startProgram(
-      binaryPath('devhost'),
-      [
-        '--port',
-        '0',
-        '--backend',
-        serviceUrl,
-        '--service-key-file',
-        keyFile,
-        '--env',
-        'development',
-        ...(options.scale ? ['--scale-port', scaleLink] : []),
-        ...(options.backendStallSeconds ? ['--backend-stall-seconds', String(options.backendStallSeconds)] : []),
-      ],
-      /devhost listening on (http:\/\/\S+)/,
-    );
+    const devhostArgs = [
+      '--port',
+      '0',
+      '--backend',
+      serviceUrl,
+      '--service-key-file',
+      devhostPath(keyFile),
+      '--env',
+      'development',
+      ...(options.scale ? ['--scale-port', comPort?.name ?? scaleLink] : []),
+      ...(options.backendStallSeconds ? ['--backend-stall-seconds', String(options.backendStallSeconds)] : []),
+    ];
+    const devhostCommand = ON_WINDOWS_HOST
+      ? underWine(binaryPath('devhost'), devhostArgs)
+      : { file: binaryPath('devhost'), args: devhostArgs };
+    const devhost = await startProgram(devhostCommand.file, devhostCommand.args, /devhost listening on (http:\/\/\S+)/);
     running.push(devhost);
     started.push({ name: 'devhost', program: devhost });
     const pageUrl = devhost.match[1].replace(/\/+$/, '');
@@ -360,7 +373,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       pageUrl,
       serviceUrl,
       tempDir,
-      thermometerDir,
+      thermometerDir: thermometerDir && devhostPath(thermometerDir),
       browser: launched,
       context: fileContext,
       newPage: async () => (await contextForNow()).newPage(),
