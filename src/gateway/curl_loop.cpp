@@ -33,7 +33,7 @@ void init_curl_once() {
 
 struct SocketEvent {
   curl_socket_t socket;
-  int what;  // CURL_CSELECT_* bits
+  int what;  // CURL_CSELECT_* bits; 0: the entry is stale (see the Windows poller)
 };
 
 #ifdef _WIN32
@@ -97,9 +97,17 @@ class SocketPoller {
         continue;
       }
       const SHORT got = entry.revents;
+      // A socket closed while the wait ran reads as invalid, and Windows
+      // hands its number straight to the next new socket: curl may already
+      // watch that one. An error for it would fail a sound transfer, so the
+      // entry only counts as stale; the next wait polls the new socket.
+      if (got & POLLNVAL) {
+        events.push_back({entry.fd, 0});
+        continue;
+      }
       events.push_back({entry.fd, ((got & POLLRDNORM) ? CURL_CSELECT_IN : 0) |
                                       ((got & POLLWRNORM) ? CURL_CSELECT_OUT : 0) |
-                                      ((got & (POLLERR | POLLHUP | POLLNVAL)) ? CURL_CSELECT_ERR : 0)});
+                                      ((got & (POLLERR | POLLHUP)) ? CURL_CSELECT_ERR : 0)});
     }
   }
 
@@ -355,7 +363,7 @@ void CurlLoop::run(std::shared_ptr<State> state) {
           s.poller.forget(event.socket);
           continue;
         }
-        s.drive(event.socket, event.what, ended);
+        if (event.what != 0) s.drive(event.socket, event.what, ended);
       }
       if (s.timeout_ms() == 0) s.drive(CURL_SOCKET_TIMEOUT, 0, ended);
     }

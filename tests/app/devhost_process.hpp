@@ -1,6 +1,9 @@
 #pragma once
 // Starts the devhost executable on a free loopback port for one test and stops
 // it again; everything it writes is kept for inspection.
+#ifdef _WIN32
+#include "devhost_process_windows.hpp"
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -108,3 +111,4 @@ class DevhostProcess {
 };
 
 }  // namespace kiosk::testing
+#endif

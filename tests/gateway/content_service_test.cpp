@@ -26,7 +26,9 @@ class AgainstContentService : public ::testing::Test {
 #else
     const std::string binary = std::string(KIOSK_BINARY_DIR) + "/backend/kiosk-content-service";
 #endif
+#ifndef _WIN32
     if (!std::filesystem::exists(binary)) GTEST_SKIP() << "kiosk-content-service is not built yet";
+#endif
     std::string error;
     service_ = ContentService::start(binary, kKey, error);
     ASSERT_TRUE(service_) << error;

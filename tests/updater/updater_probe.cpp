@@ -54,9 +54,11 @@ int main(int argc, char** argv) {
     }
   }
 
+#ifndef _WIN32
   // Held like a device handle would be, and not marked close-on-exec.
   int held = ::open("/dev/null", O_RDONLY);
   (void)held;
+#endif
 
   std::promise<void> finished;
   options.on_finished = [&finished] { finished.set_value(); };

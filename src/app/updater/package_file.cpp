@@ -3,8 +3,33 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 namespace kiosk::updater {
 namespace {
+
+// A file that did not exist before, open for writing. Under Wine the Windows
+// build's exclusive stream open fails in the user's temporary folder, so there
+// the file is made with the C library's exclusive create first and then
+// opened; that folder is the user's own, so no one else can swap it between.
+std::ofstream open_new_file(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const int made = ::_wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (made < 0) {
+    std::ofstream refused;
+    refused.setstate(std::ios::failbit);
+    return refused;
+  }
+  ::_close(made);
+  return std::ofstream(path, std::ios::binary | std::ios::trunc);
+#else
+  return std::ofstream(path, std::ios::binary | std::ios::noreplace);
+#endif
+}
 
 std::string random_suffix() {
   static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -25,7 +50,7 @@ Result<PackageFile> PackageFile::create() {
   for (int attempt = 0; attempt < 8; ++attempt) {
     fs::path path = directory / ("velmora-kelto-update-" + random_suffix() + ".part");
     // Never an existing file: another user's file of that name is not ours to write.
-    std::ofstream out(path, std::ios::binary | std::ios::noreplace);
+    std::ofstream out = open_new_file(path);
     if (!out) continue;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
     PackageFile file(std::move(path), std::move(out));

@@ -62,16 +62,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
   return result;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+std::string host_path(const std::filesystem::path& path) {
+  return path.string();
 }
 
 }  // namespace kiosk::test

@@ -14,7 +14,8 @@ SigningKey make_signing_key(const std::filesystem::path& dir, std::string_view n
   SigningKey key;
   key.public_file = dir / (std::string(name) + ".pub");
   key.secret_file = dir / (std::string(name) + ".key");
-  auto made = run_child({"minisign", "-G", "-W", "-f", "-p", key.public_file.string(), "-s", key.secret_file.string()});
+  auto made =
+      run_child({"minisign", "-G", "-W", "-f", "-p", host_path(key.public_file), "-s", host_path(key.secret_file)});
   if (made.exit_status != 0) throw std::runtime_error("minisign -G failed: " + made.err);
   auto text = read_file(key.public_file);
   key.setting = base64(text);
@@ -26,9 +27,9 @@ SigningKey make_signing_key(const std::filesystem::path& dir, std::string_view n
 
 std::string sign_file(const SigningKey& key, const std::filesystem::path& file, bool legacy,
                       std::string_view trusted_comment) {
-  auto out = file.string() + (legacy ? ".legacy.minisig" : ".minisig");
-  std::vector<std::string> argv{"minisign", "-S", "-s", key.secret_file.string(),    "-m", file.string(),
-                                "-x",       out,  "-t", std::string(trusted_comment)};
+  auto out = std::filesystem::path(file.string() + (legacy ? ".legacy.minisig" : ".minisig"));
+  std::vector<std::string> argv{"minisign", "-S",           "-s", host_path(key.secret_file),  "-m", host_path(file),
+                                "-x",       host_path(out), "-t", std::string(trusted_comment)};
   if (legacy) argv.push_back("-l");
   auto signed_ = run_child(argv);
   if (signed_.exit_status != 0) throw std::runtime_error("minisign -S failed: " + signed_.err);
