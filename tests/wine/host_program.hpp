@@ -6,6 +6,8 @@
 // its end with one. A serving program runs while a lease file exists; the
 // lease lies inside the run's Wine prefix, which scripts/wine-env removes at
 // its end, so a test that crashes leaves nothing running.
+// winsock2 before windows.h, as the HTTP test servers beside it need.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <chrono>

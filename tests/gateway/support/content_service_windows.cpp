@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <string_view>
 #include <vector>
 
