@@ -8,7 +8,7 @@
 // device when the session starts, so the session starts with each link
 // pointing at /dev/null (bound, but no terminal: it takes no line settings,
 // so the port does not count as reachable) until a test re-points it.
-#include <windows.h>
+#include "../wine/host_program.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -112,15 +112,7 @@ class ComClaim {
 
 // Starts a Linux program; Wine runs it detached, so it must end by itself.
 inline bool start_host_program(const std::string& command_line) {
-  std::wstring line(command_line.begin(), command_line.end());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return false;
-  if (process.hProcess) CloseHandle(process.hProcess);
-  if (process.hThread) CloseHandle(process.hThread);
-  return true;
+  return host_program::start_detached(command_line);
 }
 
 // A program of the Linux build tree (KIOSK_LINUX_TREE), by its tool name.

@@ -89,16 +89,11 @@ struct ScriptFiles {
   std::string name;
 };
 
-// Starts /bin/sh on a script whose output goes to the files .out and .err.
-inline bool start_script(const ScriptFiles& files, const std::string& body) {
-  if (files.unix_dir.empty()) return false;
-  std::ofstream(files.path(".sh"), std::ios::binary)
-      << "exec </dev/null >" << files.word(".out") << " 2>" << files.word(".err") << "\n"
-      << body;
-  const std::string script = files.unix_dir + "/" + files.name + ".sh";
-  std::wstring line = L"/bin/sh \"";
-  for (char c : script) line += static_cast<wchar_t>(static_cast<unsigned char>(c));
-  line += L"\"";
+// Starts a Linux program from its command line; Wine runs it detached, so
+// nothing here can wait for it or end it.
+inline bool start_detached(const std::string& command_line) {
+  std::wstring line;
+  for (char c : command_line) line += static_cast<wchar_t>(static_cast<unsigned char>(c));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -107,6 +102,16 @@ inline bool start_script(const ScriptFiles& files, const std::string& body) {
   if (process.hProcess) CloseHandle(process.hProcess);
   if (process.hThread) CloseHandle(process.hThread);
   return true;
+}
+
+// Starts /bin/sh on a script whose output goes to the files .out and .err.
+inline bool start_script(const ScriptFiles& files, const std::string& body) {
+  if (files.unix_dir.empty()) return false;
+  std::ofstream(files.path(".sh"), std::ios::binary)
+      << "exec </dev/null >" << files.word(".out") << " 2>" << files.word(".err") << "\n"
+      << body;
+  const std::string script = files.unix_dir + "/" + files.name + ".sh";
+  return start_detached("/bin/sh \"" + script + "\"");
 }
 
 struct Finished {
