@@ -8,7 +8,9 @@ import { openSecondCamera, seedPage } from './fixtures/signin/secondCamera';
 
 // The networks run on WebAssembly in headless Chromium: a face takes about a second; a busy
 // 2-core machine takes several times longer.
-const FACE_TIMEOUT = 60_000;
+// A bound, not a wait: on a busy 2-core machine with devhost.exe under Wine beside it, a face sign-in
+// after the logout's reload outlasted 60 s.
+const FACE_TIMEOUT = 150_000;
 const DEMO_FACES = path.resolve(UI_DIR, '../backend/seed/demo-faces');
 
 let stack: Stack;

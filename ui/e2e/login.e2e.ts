@@ -7,8 +7,10 @@ import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 
 // The networks run on WebAssembly in headless Chromium: a face takes about a second, a page load
 // with its networks a few; a busy 2-core machine takes several times longer.
-const FACE_TIMEOUT = 60_000;
-const FACE_TEST_TIMEOUT = 180_000;
+// A bound, not a wait: on a busy 2-core machine with devhost.exe under Wine beside it, a face sign-in
+// after the logout's reload outlasted 60 s.
+const FACE_TIMEOUT = 150_000;
+const FACE_TEST_TIMEOUT = 360_000;
 const FAILED = 'Credenciais inválidas ou usuário não autorizado!';
 
 let stack: Stack;
