@@ -80,6 +80,11 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
   const [submitting, setSubmitting] = useState(false);
   const stored = pending === LOADING ? undefined : pending;
   const department = form.watch('department');
+  const room = form.watch('location');
+  // The department whose rooms were read last: until the chosen one's arrive, a room in the form
+  // cannot be checked and would be refused as missing, so "Continuar" waits for them.
+  const [roomsReadFor, setRoomsReadFor] = useState<string>();
+  const roomsPending = Boolean(department && room) && roomsReadFor !== department;
 
   useEffect(() => {
     if (pending === LOADING || leaving.current) return;
@@ -213,6 +218,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
             keepStorage
             onOptions={(options) => {
               rooms.current = { department: department ?? '', ids: options.map((option) => String(option.id)) };
+              setRoomsReadFor(department ?? '');
             }}
           />
           <DateTimeField
@@ -229,7 +235,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
             required
           />
           <div className="screen-actions col-span-2 flex justify-end short:col-span-3">
-            <Button type="submit" disabled={submitting}>
+            <Button type="submit" disabled={submitting || roomsPending}>
               Continuar
             </Button>
           </div>
