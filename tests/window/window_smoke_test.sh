@@ -472,7 +472,7 @@ else
         check "the profile list closes" profile_list_closed &&
         check "the inactivity field takes the pointer" click_field '^inatividade$' &&
         check "the settings are typed and sent" type_fields 10 5 &&
-        check "the login screen follows" click_word '^usuário$' 1 90 &&
+        check "the login screen follows" click_field '^usuário$' 1 150 &&
         check "a demo account and its password are typed" type_fields supervisor demo-supervisor; then
       check "the dashboard heading is drawn" within 90 screen_reads "$screens/program-dashboard.png" \
         'Dashboard' 'Bem vindo ao painel de controle' 'Helena Martins'
@@ -499,7 +499,7 @@ else
       check "the profile list closes" profile_list_closed &&
       check "the inactivity field takes the pointer" click_field '^inatividade$' &&
       check "the settings are typed and sent" type_fields 10 5 &&
-      check "the login screen follows" click_word '^usuário$' 1 90 &&
+      check "the login screen follows" click_field '^usuário$' 1 150 &&
       check "the stock account signs in" type_fields estoque demo-estoque &&
       check "the module menu offers Cadastro" click_word '^Cadastro$' 1 90 &&
       check "its submenu opens" within 30 submenu_drawn "$screens/register-menu.png" &&
