@@ -2,8 +2,9 @@
 # The face path in the real window under a private Xvfb (not run by the test suite): from a
 # still face photo handed to the page's capture code as its camera to the 128-value descriptor,
 # the first time after the page started and the median of the next ten, over RUNS starts, against
-# the same page with WebAssembly hidden from it (the backend it had before) started in turns, and
-# against the floor that the Chromium face bench measured in the same bench/run
+# the same page with WebAssembly hidden from it (the backend it had before) and the networks alone
+# in a bare page of the window (its engine's floor: one thread, the build the engine chose), started
+# in turns, and against the floor that the Chromium face bench measured in the same bench/run
 # (BUILD_DIR/bench-output/face-floor.json), when there is one.
 #   bench/face/face_window_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -40,21 +41,27 @@ start() {
 }
 
 describe() {
-  jq -r '"backend \(.backend), first \(.first | round) ms, later median \(.later | sort | .[(length / 2 | floor)] | round) ms [\(.later | map(round | tostring) | join(" "))], passes without a face \(.passesWithoutFace)"' <<<"$1"
+  jq -r '"backend \(.backend), first \(.first | round) ms, later median \(.later | sort | .[(length / 2 | floor)] | round) ms [\(.later | map(round | tostring) | join(" "))]\(if .passesWithoutFace == null then "" else ", passes without a face \(.passesWithoutFace)" end)"' <<<"$1"
 }
 
-: >"$work/page" && : >"$work/before"
+: >"$work/page" && : >"$work/before" && : >"$work/floor"
 for run in $(seq "$runs"); do
+  echo "run $run: load average $(cut -d' ' -f1-3 /proc/loadavg)"
   page=$(start)
   before=$(start without-wasm)
-  [[ -n $page && -n $before ]] && jq -e '.error == null' <<<"$page" >/dev/null && jq -e '.error == null' <<<"$before" >/dev/null || {
-    echo "run $run: a start reported nothing or an error: page ${page:-none}; without WebAssembly ${before:-none}" >&2
-    exit 1
-  }
+  floor=$(start floor)
+  for report in "$page" "$before" "$floor"; do
+    [[ -n $report ]] && jq -e '.error == null' <<<"$report" >/dev/null || {
+      echo "run $run: a start reported nothing or an error: page ${page:-none}; without WebAssembly ${before:-none}; floor ${floor:-none}" >&2
+      exit 1
+    }
+  done
   echo "$page" >>"$work/page"
   echo "$before" >>"$work/before"
-  echo "run $run page: $(describe "$page")"
+  echo "$floor" >>"$work/floor"
+  echo "run $run page: $(describe "$page"), runtime build $(jq -r '.runtimeBuilds | join(", ")' <<<"$page")"
   echo "run $run page without WebAssembly: $(describe "$before")"
+  echo "run $run floor (bare page, networks alone): $(describe "$floor"); SIMD validates $(jq -r .simd <<<"$floor"), shared memory for threads $(jq -r .sharedMemory <<<"$floor"), runtime build $(jq -r '.runtimeBuilds | join(", ")' <<<"$floor")"
 done
 
 median_of() { jq -s "[.[] | $1] | sort | .[(length / 2 | floor)] | round" "$2"; }
@@ -64,7 +71,9 @@ before_first=$(median_of '.first' "$work/before")
 before_later=$(median_of '.later[]' "$work/before")
 backend=$(jq -rs '.[0].backend' "$work/page")
 before_backend=$(jq -rs '.[0].backend' "$work/before")
-echo "medians: page first $first ms, later $later ms (backend $backend); without WebAssembly first $before_first ms, later $before_later ms (backend $before_backend)"
+window_floor=$(median_of '.later[]' "$work/floor")
+window_build=$(jq -rs '.[0].runtimeBuilds[0] // "none" | sub(".*/"; "")' "$work/floor")
+echo "medians: page first $first ms, later $later ms (backend $backend); without WebAssembly first $before_first ms, later $before_later ms (backend $before_backend); floor in the window $window_floor ms ($window_build)"
 # For bench/run: figure|value|unit|reference|reference value.
 floor_file=$build/bench-output/face-floor.json
 if [[ -s $floor_file ]]; then
@@ -72,5 +81,6 @@ if [[ -s $floor_file ]]; then
   echo "sheet|face descriptor in the window, first after start|$first|ms|floor: networks alone, fastest backend|$floor"
   echo "sheet|face descriptor in the window, later (median)|$later|ms|floor: networks alone, fastest backend|$floor"
 fi
+echo "sheet|face descriptor in the window, later (median)|$later|ms|networks alone in the window, one thread|$window_floor"
 echo "sheet|face descriptor in the window, first after start|$first|ms|same page on $before_backend, first|$before_first"
 echo "sheet|face descriptor in the window, later (median)|$later|ms|same page on $before_backend, later|$before_later"

@@ -93,6 +93,8 @@ it('face descriptor in Chromium', { timeout: 3_600_000 }, async () => {
     const floorLater = Math.min(
       ...[false, true].map((threaded) => byKind(threaded)).filter((kind) => kind.length).map((kind) => median(kind.flatMap((floor) => floor.later))),
     );
+    const oneThread = byKind(false);
+    const floorOneThread = oneThread.length ? median(oneThread.flatMap((floor) => floor.later)) : undefined;
     console.log(
       `medians: page first ${first.toFixed(0)} ms, later ${later.toFixed(0)} ms (backend ${page[0]!.backend}); ` +
         `page without WebAssembly first ${webglFirst.toFixed(0)} ms, later ${webglLater.toFixed(0)} ms (backend ${before[0]!.backend}); floor ${floorLater.toFixed(0)} ms`,
@@ -100,6 +102,10 @@ it('face descriptor in Chromium', { timeout: 3_600_000 }, async () => {
     // For bench/run: figure|value|unit|reference|reference value.
     console.log(`sheet|face descriptor in Chromium, first after start|${first.toFixed(0)}|ms|floor: networks alone, fastest backend|${floorLater.toFixed(0)}`);
     console.log(`sheet|face descriptor in Chromium, later (median)|${later.toFixed(0)}|ms|floor: networks alone, fastest backend|${floorLater.toFixed(0)}`);
+    // The page is not cross-origin isolated, so one thread is the floor it can reach.
+    if (floorOneThread !== undefined) {
+      console.log(`sheet|face descriptor in Chromium, later (median)|${later.toFixed(0)}|ms|networks alone, one thread|${floorOneThread.toFixed(0)}`);
+    }
     console.log(`sheet|face descriptor in Chromium, first after start|${first.toFixed(0)}|ms|same page on ${before[0]!.backend}, first|${webglFirst.toFixed(0)}`);
     console.log(`sheet|face descriptor in Chromium, later (median)|${later.toFixed(0)}|ms|same page on ${before[0]!.backend}, later|${webglLater.toFixed(0)}`);
     fs.writeFileSync(
