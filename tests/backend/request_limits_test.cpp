@@ -276,7 +276,7 @@ TEST_F(RequestLimits, AFieldPastItsSizeIsRefusedAndOneAtItsSizeIsStored) {
     ASSERT_EQ(stored, 200) << c.what << ": " << body.dump().substr(0, 300);
     const auto id = body["data"]["id"].get<std::int64_t>();
     EXPECT_EQ(service->get(path + "/" + std::to_string(id)).second["data"][c.field], c.at_limit) << c.what;
-    for (const std::string& method : {"POST", "PUT"}) {
+    for (const std::string method : {"POST", "PUT"}) {
       const auto target = method == "POST" ? path : path + "/" + std::to_string(id);
       auto [status, refused] =
           service->send_json(method, target, {{"data", {{c.field, c.past_limit}}}}, ServiceProcess::bearer(token));
