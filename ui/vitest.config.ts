@@ -8,8 +8,9 @@ import { iconSetData } from './build/iconSetData';
 const include = ['src/**/*.test.{ts,tsx}', 'build/**/*.test.ts'];
 
 // A test file that sets the time zone (process.env.TZ) needs a process of its own: worker threads
-// share their process's zone. The others run in worker threads, which cost less to start than a
-// process per file.
+// share their process's zone. The others run in vm contexts in worker threads: each file still
+// gets a fresh context, jsdom window and module graph, but a worker loads jsdom once, not once per
+// file (that load was a third of the suite's processor time).
 const zoneFiles = ['src', 'build'].flatMap((folder) =>
   fs
     .readdirSync(path.resolve(import.meta.dirname, folder), { recursive: true, encoding: 'utf8' })
@@ -21,6 +22,9 @@ const zoneFiles = ['src', 'build'].flatMap((folder) =>
 export default defineConfig({
   plugins: [react(), iconSetData(path.resolve(import.meta.dirname, 'node_modules/lucide-react'))],
   resolve: { alias: { '@': path.resolve(import.meta.dirname, 'src') } },
+  // The vm pools' own environment would pre-bundle every dependency the page names at each clean
+  // start; their tests load node_modules as they are (recharts aside, below).
+  environments: { __vitest_vm__: { optimizeDeps: { noDiscovery: true, include: [] } } },
   test: {
     environment: 'jsdom',
     setupFiles: ['./src/test/setup.ts'],
@@ -33,7 +37,18 @@ export default defineConfig({
     projects: [
       // An empty include would fall back to vitest's own, which takes in the browser tests.
       ...(zoneFiles.length > 0 ? [{ extends: true as const, test: { name: 'zones', include: zoneFiles, pool: 'forks' as const } }] : []),
-      { extends: true, test: { name: 'page', include, exclude: zoneFiles, pool: 'threads' } },
+      {
+        extends: true,
+        test: {
+          name: 'page',
+          include,
+          exclude: zoneFiles,
+          pool: 'vmThreads',
+          // recharts' CommonJS build requires an ES module (its state library), which a vm context
+          // cannot require: it is bundled once per run instead, with the page's own react-dom.
+          deps: { optimizer: { client: { enabled: true, include: ['recharts'], exclude: ['react-dom'] } } },
+        },
+      },
     ],
   },
 });
