@@ -73,7 +73,7 @@ std::optional<Millis> parse_instant(std::string_view s) {
         std::size_t mpos = pos + 3;
         if (mpos < s.size() && s[mpos] == ':') ++mpos;
         if (!digits(s, mpos, 2, om)) return std::nullopt;
-        offset_minutes = sign * (oh * 60 + om);
+        offset_minutes = sign * (std::int64_t{oh} * 60 + om);
         pos = mpos + 2;
       } else {
         return std::nullopt;
@@ -82,7 +82,7 @@ std::optional<Millis> parse_instant(std::string_view s) {
     if (pos != s.size()) return std::nullopt;
   }
   std::int64_t days = days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
-  std::int64_t seconds = days * 86400 + h * 3600 + mi * 60 + sec - offset_minutes * 60;
+  std::int64_t seconds = days * 86400 + std::int64_t{h} * 3600 + std::int64_t{mi} * 60 + sec - offset_minutes * 60;
   return seconds * 1000 + ms;
 }
 
@@ -103,6 +103,7 @@ std::string format_instant(Millis ms) {
   const unsigned m = mp < 10 ? mp + 3 : mp - 9;
   y += m <= 2;
   char buffer[40];
+  // NOLINTNEXTLINE(cert-err33-c): the longest instant fits
   std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<long long>(y), m, d,
                 static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60), milli);
   return buffer;

@@ -103,13 +103,13 @@ kiosk::Json hook_body(const httplib::Request& req) {
 }  // namespace
 
 void install_routes(httplib::Server& server, ContentService& service, TestHooks* hooks) {
-  server.set_payload_max_length(kMaxUploadBytes + 1024 * 1024);
+  server.set_payload_max_length(kMaxUploadBytes + std::size_t{1024} * 1024);
   server.set_tcp_nodelay(true);  // headers and body go out in separate writes
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     send_error(res, res.status, res.status == 404 ? "Not Found" : "Request refused");
   });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
     send_error(res, 500, "Internal Server Error");
   });
   server.set_pre_routing_handler([&service, hooks](const httplib::Request& req, httplib::Response& res) {

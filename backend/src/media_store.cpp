@@ -36,7 +36,7 @@ kiosk::Result<void> write_file(const std::filesystem::path& path, const void* da
 }
 
 double kilobytes(std::size_t bytes) {
-  return std::round(bytes / 10.24) / 100.0;
+  return std::round(static_cast<double>(bytes) / 10.24) / 100.0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace content {
 namespace {
 
 std::optional<std::string> env(const char* name) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the options are read at start, before any thread runs
   const char* v = std::getenv(name);
   if (!v || !*v) return std::nullopt;
   return std::string(v);

@@ -1,5 +1,7 @@
 #include "test_hooks.hpp"
 
+#include <algorithm>
+
 namespace content {
 
 namespace {
@@ -24,11 +26,9 @@ std::uint64_t TestHooks::record(LoggedRequest request) {
 
 void TestHooks::attach_data(std::uint64_t serial, const kiosk::Json& data) {
   std::lock_guard lock(mutex_);
-  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
-    if (it->first == serial) {
-      it->second.data = data;
-      return;
-    }
+  auto it =
+      std::find_if(requests_.rbegin(), requests_.rend(), [&](const auto& logged) { return logged.first == serial; });
+  if (it != requests_.rend()) it->second.data = data;
 }
 
 kiosk::Json TestHooks::requests() const {

@@ -9,7 +9,7 @@
 namespace kiosk {
 
 void install_device_bodies(CommandBodies& bodies, const NativeSettings& settings,
-                           std::shared_ptr<serial::PortSystem> ports) {
+                           const std::shared_ptr<serial::PortSystem>& ports) {
   // The port system holds no open port; each command opens and closes its own.
   scale::ScaleOptions options{.port_setting = settings.scale_port, .development = settings.development};
   auto make_scale = [ports, options] { return scale::Scale(*ports, options, std::cout); };

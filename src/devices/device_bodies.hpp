@@ -9,6 +9,6 @@ namespace kiosk {
 // The device bodies over a given port system (tests pass one that lists a
 // tree of their own instead of this machine's ports).
 void install_device_bodies(CommandBodies& bodies, const NativeSettings& settings,
-                           std::shared_ptr<serial::PortSystem> ports);
+                           const std::shared_ptr<serial::PortSystem>& ports);
 
 }  // namespace kiosk

@@ -43,7 +43,8 @@ bool PcrePattern::Matcher::search(std::string_view subject) {
 std::string_view PcrePattern::Matcher::group(int number) const {
   if (!data_ || number < 0 || static_cast<uint32_t>(number) >= pcre2_get_ovector_count(data_.get())) return {};
   PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_.get());
-  PCRE2_SIZE start = ovector[2 * number], end = ovector[2 * number + 1];
+  const auto pair = 2 * static_cast<std::size_t>(number);
+  PCRE2_SIZE start = ovector[pair], end = ovector[pair + 1];
   if (start == PCRE2_UNSET || end < start) return {};
   return subject_.substr(start, end - start);
 }

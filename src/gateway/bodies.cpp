@@ -34,7 +34,7 @@ void install_gateway_bodies(CommandBodies& bodies, const NativeSettings& setting
     guarded(reply, [&] { save_record(*backend, std::move(input), std::move(token), reply); });
   };
   bodies.remove = [backend](FetchDataAsyncInput input, std::string token, BodyReply reply) {
-    guarded(reply, [&] { delete_record(*backend, std::move(input), std::move(token), reply); });
+    guarded(reply, [&] { delete_record(*backend, input, std::move(token), reply); });
   };
   bodies.authenticate = [backend](AuthInput input, BodyReply reply) {
     guarded(reply, [&] { authenticate(*backend, input, reply); });

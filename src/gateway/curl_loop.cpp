@@ -338,11 +338,13 @@ void CurlLoop::add(std::unique_ptr<CurlTransfer> transfer) {
       wake = state.loop_must_wake();
     }
   }
+  // NOLINTNEXTLINE(bugprone-use-after-move): only a transfer that nothing refused was moved
   if (refused != CURLE_OK) return transfer->finish(refused);
   if (wake) state.wake_loop();
   finish_all(ended);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the loop thread's own share of the state
 void CurlLoop::run(std::shared_ptr<State> state) {
   State& s = *state;
   std::vector<SocketEvent> events;

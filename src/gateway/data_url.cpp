@@ -81,6 +81,7 @@ Result<std::string> decode_base64(std::string_view text) {
   int bits = 0;
   for (std::size_t i = 0; i < symbols; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the table holds -1 for a byte outside the alphabet
     const int value = kDecodeTable[byte];
     if (value < 0) {
       if (byte == '=') return fail("Invalid padding at offset " + std::to_string(i));

@@ -66,7 +66,7 @@ void post_entry(const HttpClient& client, const Json& entry, Then<void> done) {
 }  // namespace
 
 void create_log(const Backend& backend, const HttpClient& client, const FetchDataAsyncInput& input,
-                std::optional<Json> old_data, Then<void> done) {
+                const std::optional<Json>& old_data, const Then<void>& done) {
   if (!input.log) return done({});
   fetch_user(client, [=](Result<std::string> user_id) {
     if (!user_id) return done(fail(user_id.error()));

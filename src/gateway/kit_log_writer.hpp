@@ -23,6 +23,6 @@ void fetch_log_type(const HttpClient& client, const std::string& code, Then<std:
 // record (only without log.data), post. Success at once without input.log.
 // `old_data` is the record before a save's write; absent for a delete.
 void create_log(const Backend& backend, const HttpClient& client, const FetchDataAsyncInput& input,
-                std::optional<Json> old_data, Then<void> done);
+                const std::optional<Json>& old_data, const Then<void>& done);
 
 }  // namespace kiosk

@@ -80,18 +80,19 @@ void authenticate(const Backend& backend, const AuthInput& input, Then<Json> don
   if (!client) return done(fail(client.error()));
   HttpRequest request{
       .method = "POST", .url = backend.base_url + "/api/auth/local", .json_body = json_body(to_json(input))};
-  client->send(std::move(request), [backend, location_id = input.location, done](Result<HttpReply> reply) {
-    if (!reply) return done(fail(reply.error()));
-    if (!reply->success()) return done(fail("Failed to authenticate user: " + status_text(reply->status)));
-    auto login = read_auth_output_text(reply->body);
-    if (!login) return done(fail("error decoding response body: " + login.error()));
-    fetch_current_user(backend, login->jwt, [jwt = login->jwt, location_id, done](Result<Json> user) {
-      if (!user) return done(fail(user.error()));
-      auto location = find_user_location(*user, location_id);
-      if (!location) return done(fail("Location verification failed"));
-      done(to_json(assemble_auth_output(jwt, *user, std::move(*location))));
-    });
-  });
+  client->send(std::move(request),
+               [backend, location_id = input.location, done = std::move(done)](Result<HttpReply> reply) {
+                 if (!reply) return done(fail(reply.error()));
+                 if (!reply->success()) return done(fail("Failed to authenticate user: " + status_text(reply->status)));
+                 auto login = read_auth_output_text(reply->body);
+                 if (!login) return done(fail("error decoding response body: " + login.error()));
+                 fetch_current_user(backend, login->jwt, [jwt = login->jwt, location_id, done](Result<Json> user) {
+                   if (!user) return done(fail(user.error()));
+                   auto location = find_user_location(*user, location_id);
+                   if (!location) return done(fail("Location verification failed"));
+                   done(to_json(assemble_auth_output(jwt, *user, std::move(*location))));
+                 });
+               });
 }
 
 void face_authenticate(const Backend& backend, const FaceAuthInput& input, Then<Json> done) {

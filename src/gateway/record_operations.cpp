@@ -40,7 +40,7 @@ void get_record(const Backend& backend, const FetchDataAsyncInput& input, Then<J
                });
 }
 
-void save_record(const Backend& backend, FetchDataAsyncInput input, std::string token, Then<Json> done) {
+void save_record(const Backend& backend, FetchDataAsyncInput input, std::string token, const Then<Json>& done) {
   if (refuse_entity(input, done)) return;
   auto made = create_http_client(backend, token);
   if (!made) return done(fail(made.error()));
@@ -55,7 +55,7 @@ void save_record(const Backend& backend, FetchDataAsyncInput input, std::string 
   HttpRequest request{.method = input.id ? "PUT" : "POST", .url = build_entity_url(backend.base_url, input)};
   request.form = std::move(*form);
 
-  auto write = [=, request = std::move(request)](Json old_data) mutable {
+  auto write = [=, request = std::move(request)](const Json& old_data) mutable {
     client.send(std::move(request), [=](Result<HttpReply> reply) {
       if (!reply) return done(fail(reply.error()));
       if (!reply->success()) return done(fail("Failed to create: " + reply_text(*reply)));
@@ -74,7 +74,8 @@ void save_record(const Backend& backend, FetchDataAsyncInput input, std::string 
   write(nullptr);
 }
 
-void delete_record(const Backend& backend, FetchDataAsyncInput input, std::string token, Then<Json> done) {
+void delete_record(const Backend& backend, const FetchDataAsyncInput& input, std::string token,
+                   const Then<Json>& done) {
   if (refuse_entity(input, done)) return;
   auto made = create_http_client(backend, token);
   if (!made) return done(fail(made.error()));

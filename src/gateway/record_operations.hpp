@@ -14,9 +14,9 @@ void get_record(const Backend& backend, const FetchDataAsyncInput& input, Then<J
 
 // POST (no id) or PUT (id) of a multipart form: data-URL fields as file
 // parts, the other fields as the "data" JSON; then the kit log, if asked.
-void save_record(const Backend& backend, FetchDataAsyncInput input, std::string token, Then<Json> done);
+void save_record(const Backend& backend, FetchDataAsyncInput input, std::string token, const Then<Json>& done);
 
 // The kit log first, if asked (no delete when it fails), then DELETE.
-void delete_record(const Backend& backend, FetchDataAsyncInput input, std::string token, Then<Json> done);
+void delete_record(const Backend& backend, const FetchDataAsyncInput& input, std::string token, const Then<Json>& done);
 
 }  // namespace kiosk

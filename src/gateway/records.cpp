@@ -211,6 +211,7 @@ struct TextShape {
 template <class Record, std::size_t N>
 std::vector<std::string_view> keys_of(const std::array<Field<Record>, N>& fields) {
   std::vector<std::string_view> keys;
+  keys.reserve(fields.size());
   for (const auto& field : fields) keys.push_back(field.key);
   return keys;
 }

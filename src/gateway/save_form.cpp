@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <memory>
 
 #include "gateway/json_compare.hpp"
@@ -19,7 +20,7 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
   std::FILE* opened = std::fopen(path.c_str(), "rb");
 #endif
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
-  if (!file) return fail(std::string("Failed to open file: ") + std::strerror(errno));
+  if (!file) return fail(std::string("Failed to open file: ") + std::generic_category().message(errno));
   std::string bytes;
   char buffer[1 << 16];
   for (;;) {
@@ -27,7 +28,8 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     bytes.append(buffer, got);
     if (got < sizeof buffer) break;
   }
-  if (std::ferror(file.get())) return fail(std::string("Failed to read file: ") + std::strerror(errno));
+  if (std::ferror(file.get()))
+    return fail(std::string("Failed to read file: ") + std::generic_category().message(errno));
   return bytes;
 }
 

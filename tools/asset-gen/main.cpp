@@ -118,6 +118,7 @@ class StreamCache {
 // Files are compressed side by side; the largest take seconds each.
 Result<std::vector<CompressedFile>> compress_all(const std::vector<DistFile>& files, const StreamCache& cache) {
   std::vector<std::future<Result<std::string>>> jobs;
+  jobs.reserve(files.size());
   for (const auto& file : files) {
     jobs.push_back(std::async(std::launch::async, [&]() -> Result<std::string> {
       if (auto cached = cache.find(file.bytes)) return *cached;

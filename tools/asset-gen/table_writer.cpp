@@ -15,6 +15,7 @@ std::string literal(std::string_view text) {
       out.push_back(static_cast<char>(c));
     } else {
       char escaped[8];
+      // NOLINTNEXTLINE(cert-err33-c): a byte's escape always fits
       std::snprintf(escaped, sizeof escaped, "\\%03o", c);
       out += escaped;
     }
@@ -57,6 +58,7 @@ std::string assembly(const std::filesystem::path& blob, const std::filesystem::p
 Result<void> write_table(const Outputs& out, const std::vector<CompressedFile>& files,
                          const std::vector<std::string>& script_hashes) {
   std::vector<std::string> keys;
+  keys.reserve(files.size());
   for (const auto& file : files) keys.push_back(file.key);
   auto hash = assets::build_perfect_hash(keys);
   if (!hash) return fail(hash.error());

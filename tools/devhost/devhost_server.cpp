@@ -99,7 +99,7 @@ Server::Server(CommandBodies bodies, unsigned workers) : state_(std::make_unique
       if (!asset.brotli.empty()) {
         response.set_header("Content-Encoding", "br");
         const auto stream = asset.brotli;
-        response.set_content_provider(stream.size(), asset.content_type.c_str(),
+        response.set_content_provider(stream.size(), asset.content_type,
                                       [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                         return sink.write(reinterpret_cast<const char*>(stream.data()) + offset,
                                                           length);
@@ -108,7 +108,7 @@ Server::Server(CommandBodies bodies, unsigned workers) : state_(std::make_unique
       }
     }
     auto asset = std::make_shared<ServedAsset>(serve_asset(raw_path(request)));
-    response.set_content_provider(asset->body.size(), asset->content_type.c_str(),
+    response.set_content_provider(asset->body.size(), asset->content_type,
                                   [asset](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                     return sink.write(asset->body.data() + offset, length);
                                   });
@@ -118,7 +118,7 @@ Server::Server(CommandBodies bodies, unsigned workers) : state_(std::make_unique
     IpcReply reply = answer_ipc(request.body, state->bodies, state->runtime);
     response.status = reply.status;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(std::move(reply.body), "application/json");
+    response.set_content(reply.body, "application/json");
   });
 }
 

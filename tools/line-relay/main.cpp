@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <string>
 
 namespace {
@@ -29,7 +30,7 @@ bool open_end(End& end, const char* link) {
   end.link = link;
   end.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (end.master < 0 || grantpt(end.master) != 0 || unlockpt(end.master) != 0) return false;
-  const char* name = ptsname(end.master);
+  const char* name = ptsname(end.master);  // NOLINT(concurrency-mt-unsafe): the relay has one thread
   if (!name) return false;
   std::string path = name;
   end.slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   };
   End a, b;
   if (!open_end(a, argv[1]) || !open_end(b, argv[2])) {
-    std::fprintf(stderr, "line-relay: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "line-relay: %s\n", std::generic_category().message(errno).c_str());
     return 1;
   }
   constexpr int check_ms = 50;

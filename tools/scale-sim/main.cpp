@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -30,7 +31,7 @@ struct Terminal {
 bool open_terminal(Terminal& t) {
   t.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (t.master < 0 || grantpt(t.master) != 0 || unlockpt(t.master) != 0) return false;
-  const char* name = ptsname(t.master);
+  const char* name = ptsname(t.master);  // NOLINT(concurrency-mt-unsafe): the simulator has one thread
   if (!name) return false;
   t.slave_path = name;
   t.slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -52,7 +53,7 @@ bool make_link(const std::string& link, const std::string& target) {
     unlink(link.c_str());
   }
   if (symlink(target.c_str(), link.c_str()) != 0) {
-    std::cerr << "scale-sim: cannot link " << link << ": " << std::strerror(errno) << "\n";
+    std::cerr << "scale-sim: cannot link " << link << ": " << std::generic_category().message(errno) << "\n";
     return false;
   }
   return true;
@@ -86,12 +87,12 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   sigaddset(&stop_signals, SIGINT);
   sigaddset(&stop_signals, SIGHUP);
-  sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   int signals = signalfd(-1, &stop_signals, SFD_CLOEXEC);
 
   Terminal terminal;
   if (!open_terminal(terminal)) {
-    std::cerr << "scale-sim: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
+    std::cerr << "scale-sim: cannot open a pseudo-terminal: " << std::generic_category().message(errno) << "\n";
     return 1;
   }
   if (!options->link.empty() && !make_link(options->link, terminal.slave_path)) return 1;

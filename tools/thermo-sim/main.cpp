@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     bool has_value = i + 1 < argc;
     if (arg == "--dir" && has_value) {
       dir = argv[++i];
+      // NOLINTNEXTLINE(bugprone-branch-clone): each option steps over the value it took
     } else if (arg == "--interval" && has_value && to_number(argv[i + 1], interval)) {
       ++i;
     } else if (arg == "--count" && has_value && to_number(argv[i + 1], count)) {

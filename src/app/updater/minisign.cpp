@@ -57,10 +57,10 @@ Result<std::string> decode_base64(std::string_view text) {
 
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
   std::string text;
-  char digits[3];
-  for (auto it = key_id.rbegin(); it != key_id.rend(); ++it) {
-    std::snprintf(digits, sizeof digits, "%02X", *it);
-    text += digits;
+  constexpr char hex[] = "0123456789ABCDEF";
+  for (std::size_t i = key_id.size(); i-- > 0;) {
+    text += hex[key_id[i] >> 4];
+    text += hex[key_id[i] & 0xF];
   }
   // minisign prints the number without leading zeros.
   auto first = text.find_first_not_of('0');

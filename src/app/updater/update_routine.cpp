@@ -1,5 +1,6 @@
 #include "app/updater/update_routine.hpp"
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -107,7 +108,7 @@ Result<void> check_and_install_update(const UpdaterConfig& config, const Updater
 
   auto feed = fetch_feed(*facility);
   if (!feed) return std::unexpected(feed.error());
-  if (compare_versions(feed->version, facility->current) <= 0) return {};
+  if (std::is_lteq(compare_versions(feed->version, facility->current))) return {};
 
   auto package = package_for_platform(*feed, this_platform());
   if (!package) return std::unexpected(package.error());

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,12 +23,12 @@ Result<PortLock> PortLock::acquire(const std::string& resolved_device_path) {
   // that is no longer the one at the path is stale: try again on the new one.
   for (int tries = 0; tries < 8; ++tries) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::string("Cannot create lock file: ") + std::strerror(errno));
+    if (fd < 0) return fail(std::string("Cannot create lock file: ") + std::generic_category().message(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       int err = errno;
       ::close(fd);
       if (err == EWOULDBLOCK) return fail("Port is in use");
-      return fail(std::string("Cannot lock port: ") + std::strerror(err));
+      return fail(std::string("Cannot lock port: ") + std::generic_category().message(err));
     }
     struct stat held {
     }, current{};

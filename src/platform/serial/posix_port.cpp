@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -17,7 +18,7 @@ namespace kiosk::serial {
 namespace {
 
 std::string errno_text(int err) {
-  return std::strerror(err);
+  return std::generic_category().message(err);
 }
 
 class PosixPort final : public Port {

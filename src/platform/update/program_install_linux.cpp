@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <fstream>
 #include <iterator>
 
@@ -15,7 +16,7 @@ namespace kiosk::platform {
 namespace {
 
 std::unexpected<std::string> os_error(const std::string& what) {
-  return fail(what + ": " + std::strerror(errno));
+  return fail(what + ": " + std::generic_category().message(errno));
 }
 
 // Closes the descriptor and removes the staged file unless it was moved into place.
@@ -110,6 +111,7 @@ Result<void> install_update_package(std::span<const std::uint8_t> package, const
 
 Result<void> restart_program(const InstalledProgram& program) {
   std::vector<char*> argv;
+  argv.reserve(program.arguments.size() + 2);
   for (const auto& argument : program.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   if (argv.empty()) argv.push_back(const_cast<char*>(program.executable.c_str()));
   argv.push_back(nullptr);

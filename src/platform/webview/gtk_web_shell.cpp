@@ -69,7 +69,7 @@ gboolean deliver_answer(gpointer data) {
 // thread, so the page sees them in the order the commands completed.
 Responder page_responder(const std::shared_ptr<PageHandle>& page, Json id) {
   const unsigned load = page->load;
-  return [page, load, id = std::move(id)](bool ok, Json value) {
+  return [page, load, id = std::move(id)](bool ok, const Json& value) {
     auto* answer = new PendingAnswer{page, load, answer_script(id, ok, value)};
     g_idle_add_full(G_PRIORITY_DEFAULT, deliver_answer, answer, nullptr);
   };
@@ -127,9 +127,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto served = std::make_unique<SchemeResponse>(state->hooks.serve(path != nullptr ? path : "/"));
   GBytes* bytes = g_bytes_new_with_free_func(served->body.data(), served->body.size(), release_response, served.get());
   const std::string content_type = served->content_type;
-  served.release();
+  static_cast<void>(served.release());  // the bytes own it now
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   // A fetch reads the type from the headers: compiling WebAssembly as it arrives needs it there.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
