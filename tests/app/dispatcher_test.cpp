@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -476,14 +477,34 @@ TEST(Dispatcher, AnswersInCompletionOrderOnAThreadPool) {
   EXPECT_EQ(list[1].value, Json("slow"));
 }
 
+// Threads that answer from outside the runtime, as the network loop does; joined before the
+// answers they write to are gone (a detached one could still be ending as the program exits).
+class Repliers {
+ public:
+  ~Repliers() {
+    std::lock_guard lock(mutex_);
+    for (auto& thread : threads_) thread.join();
+  }
+  void start(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    threads_.emplace_back(std::move(work));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
+
 TEST(Dispatcher, ManyConcurrentCallsEachGetTheirOwnAnswer) {
   CommandBodies bodies;
-  bodies.get = [](FetchDataAsyncInput input, BodyReply reply) {
-    std::thread([input = std::move(input), reply = std::move(reply)] { reply(Json(*input.id)); }).detach();
-  };
-  ThreadPoolRuntime runtime(4);
   constexpr int kCalls = 200;
   std::vector<Answers> answers(kCalls);
+  Repliers repliers;
+  bodies.get = [&repliers](FetchDataAsyncInput input, BodyReply reply) {
+    repliers.start([input = std::move(input), reply = std::move(reply)] { reply(Json(*input.id)); });
+  };
+  // Declared last, so it stops before the repliers are joined.
+  ThreadPoolRuntime runtime(4);
   for (int i = 0; i < kCalls; ++i) {
     Json args{{"input", {{"entity", "kits"}, {"id", std::to_string(i)}}}};
     ASSERT_TRUE(command_dispatcher(call("get", args, answers[i]), bodies, runtime));
