@@ -512,7 +512,7 @@ else
     done
     if check "the kit form opens" screen_reads "$screens/register-form.png" 'Cadastro de Kit' 'Nome' &&
         check "the Cadastro submenu stays closed over it" submenu_closed "$screens/register-form.png" &&
-        check "the name field takes the pointer" click_word '^Nome$' &&
+        check "the name field takes the pointer" click_field '^Nome$' &&
         check "the kit's texts are typed" bash -c '
           xdotool type --delay 40 -- Vascular && xdotool key Tab &&
           xdotool type --delay 40 -- "Instrumental vascular" && xdotool key Tab &&
