@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
@@ -92,5 +93,39 @@ describe('PickListStep', () => {
     await user.click(screen.getByRole('button', { name: 'Mover Todos para o Destino' }));
     expect(next).toBeEnabled();
     expect(screen.queryByRole('button', { name: 'Voltar' })).toBeNull();
+  });
+
+  // The chosen records are handed again whenever the draft is read again (a late write of the
+  // previous step answers after this one drew): the same records must not undo a move made meanwhile.
+  it.each([
+    ['the same records again', 'Kit Laparoscopia', []],
+    ['no records', 'Kit Laparoscopia', undefined],
+    ['other records', 'Kit Ortopedia', [{ id: 2, name: 'Kit Ortopedia' }]],
+  ])('handed %s after a move, the chosen list holds %s', async (_case, chosenName, again?: PickRecord[]) => {
+    function Draft() {
+      const [chosen, setChosen] = useState<PickRecord[] | undefined>([]);
+      return (
+        <>
+          <button type="button" onClick={() => setChosen(again && [...again])}>
+            ler de novo
+          </button>
+          <PickListStep data={kits} nextstep={3} targetInitData={chosen} />
+        </>
+      );
+    }
+    const router = createMemoryRouter([{ path: '/schedule/new/:step', element: <Draft /> }], { initialEntries: ['/schedule/new/step-2'] });
+    render(
+      <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
+        <RouterProvider router={router} />
+      </PrimeReactProvider>,
+    );
+    const user = userEvent.setup();
+    await user.click(screen.getByText('Kit Laparoscopia'));
+    await user.click(screen.getByRole('button', { name: 'Mover para o Destino' }));
+    expect(screen.getByText('Kits selecionados: 1')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'ler de novo' }));
+    expect(screen.getByText('Kits selecionados: 1')).toBeInTheDocument();
+    expect(screen.getByText('Kits disponíveis: 1')).toBeInTheDocument();
+    expect(document.querySelector('.p-picklist-target-wrapper')?.textContent).toContain(chosenName);
   });
 });

@@ -69,13 +69,16 @@ export function PickListStep<T extends PickRecord>({
   const [source, setSource] = useState<T[]>(data);
   const [target, setTarget] = useState<T[]>([]);
 
+  // Set again only when other records are chosen: the same ones handed again (a draft read once
+  // more, answering late) must not undo what was moved meanwhile.
+  const chosenIds = targetInitData?.map((record) => String(record.id)).join(',');
   useEffect(() => {
     if (!targetInitData) return;
     setTarget(targetInitData);
     setSource(withoutIds(data, targetInitData));
-    // data is read at the moment the chosen records change, as the step was given it
+    // data and the records are read at the moment the chosen ids change, as the step was given them
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [targetInitData]);
+  }, [chosenIds]);
 
   return (
     <div className="flex flex-col gap-4">
