@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createMemoryRouter, RouterProvider } from 'react-router';
+import { createMemoryRouter, RouterProvider, type RouteObject } from 'react-router';
 import { PrimeReactProvider } from 'primereact/api';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
@@ -29,16 +29,21 @@ const kits: PickRecord[] = [
   { id: 2, name: 'Kit Ortopedia' },
 ];
 
-function renderStep(props: Partial<Parameters<typeof PickListStep>[0]>) {
-  const router = createMemoryRouter([{ path: '/schedule/new/:step', element: <PickListStep data={kits} nextstep={3} {...props} /> }], {
-    initialEntries: ['/schedule/new/step-2'],
-  });
+function renderRoutes(routes: RouteObject[], entry: string) {
+  const router = createMemoryRouter(routes, { initialEntries: [entry] });
   render(
     <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
       <RouterProvider router={router} />
     </PrimeReactProvider>,
   );
   return router;
+}
+
+function renderStep(props: Partial<Parameters<typeof PickListStep>[0]>) {
+  return renderRoutes(
+    [{ path: '/schedule/new/:step', element: <PickListStep data={kits} nextstep={3} {...props} /> }],
+    '/schedule/new/step-2',
+  );
 }
 
 beforeAll(() => registerWidgetTexts());
@@ -55,14 +60,9 @@ describe('PickListStep', () => {
   });
 
   it('moves between the steps of a wizard whose own route draws the steps', async () => {
-    const router = createMemoryRouter(
+    const router = renderRoutes(
       [{ path: '/schedule/edit/:id', element: <PickListStep data={kits} nextstep={3} canGoBack />, children: [{ path: 'step-2' }] }],
-      { initialEntries: ['/schedule/edit/7/step-2'] },
-    );
-    render(
-      <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
-        <RouterProvider router={router} />
-      </PrimeReactProvider>,
+      '/schedule/edit/7/step-2',
     );
     const user = userEvent.setup();
     await user.click(screen.getByText('Kit Laparoscopia'));
@@ -113,12 +113,7 @@ describe('PickListStep', () => {
         </>
       );
     }
-    const router = createMemoryRouter([{ path: '/schedule/new/:step', element: <Draft /> }], { initialEntries: ['/schedule/new/step-2'] });
-    render(
-      <PrimeReactProvider value={{ locale: WIDGET_LOCALE }}>
-        <RouterProvider router={router} />
-      </PrimeReactProvider>,
-    );
+    renderRoutes([{ path: '/schedule/new/:step', element: <Draft /> }], '/schedule/new/step-2');
     const user = userEvent.setup();
     await user.click(screen.getByText('Kit Laparoscopia'));
     await user.click(screen.getByRole('button', { name: 'Mover para o Destino' }));
