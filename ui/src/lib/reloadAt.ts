@@ -3,8 +3,8 @@
 // thread waits on the player to take the stream down, and the window stays frozen on the old
 // page (seen with the settings' two previews). Paused first, the player lets go of the page's
 // thread; then its stream is detached and stopped.
-export async function releaseLiveVideos(root: ParentNode = document): Promise<void> {
-  const videos = [...root.querySelectorAll('video')].filter((video) => hasTracks(video.srcObject));
+async function releaseLiveVideos(): Promise<void> {
+  const videos = [...document.querySelectorAll('video')].filter((video) => hasTracks(video.srcObject));
   if (videos.length === 0) return;
   for (const video of videos) video.pause();
   await nextTask();
