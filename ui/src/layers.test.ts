@@ -2,10 +2,29 @@ import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 
 // The page's folders from the bottom up. A shared folder imports only the shared folders below
-// it; a work area imports shared folders and other areas' own work; the shell (route table and
-// start-up) sits on top and nothing imports it but main.tsx. Tests may reach across (a table of
-// every screen's create bodies, say); only they import the test helpers.
-const SHARED = ['lib', 'components', 'session', 'routing', 'devices', 'lists', 'wizard', 'kits', 'notifications', 'layout'];
+// it; a work area imports shared folders only, never another area, so each can change alone; the
+// shell (route table and start-up) sits on top, composes the areas' routes, and nothing imports it
+// but main.tsx. Tests may reach across the layers (a table of every screen's create bodies,
+// say), but an area's tests stay out of other areas too; only tests import the test helpers.
+const SHARED = [
+  'lib',
+  'components',
+  'session',
+  'routing',
+  'devices',
+  'lists',
+  'wizard',
+  'kits',
+  'camera',
+  'weighing',
+  'codes',
+  'kitSteps',
+  'surgeries',
+  'movement',
+  'kitInspection',
+  'notifications',
+  'layout',
+];
 const AREAS = [
   'consultation',
   'dashboard',
@@ -51,7 +70,7 @@ function allowed(from: string, to: string, isTest: boolean): boolean {
   if (from === TEST_HELPERS) return SHARED.indexOf(to) >= 0 && SHARED.indexOf(to) <= SHARED.indexOf('session');
   if (isTop(from)) return true;
   if (isTop(to)) return false;
-  if (AREAS.includes(from)) return SHARED.includes(to) || AREAS.includes(to);
+  if (AREAS.includes(from)) return SHARED.includes(to);
   const level = SHARED.indexOf(from);
   return level >= 0 && SHARED.indexOf(to) >= 0 && SHARED.indexOf(to) < level;
 }
@@ -71,9 +90,26 @@ describe('folder layers', () => {
       for (const match of text.matchAll(SPECIFIER)) {
         const to = targetFolder(file, match[2]);
         if (to === undefined || to === from) continue;
+        if (AREAS.includes(from) && AREAS.includes(to)) continue;
         if (!allowed(from, to, isTest)) wrong.push(`${file.slice(2)} imports ${match[2]}`);
       }
     }
     expect(wrong).toEqual([]);
+  });
+
+  it('no work area imports another', () => {
+    const crossings: string[] = [];
+    for (const [file, text] of Object.entries(sources)) {
+      const from = folderOf(file);
+      if (!AREAS.includes(from)) continue;
+      for (const match of text.matchAll(SPECIFIER)) {
+        const to = targetFolder(file, match[2]);
+        if (to !== undefined && to !== from && AREAS.includes(to)) crossings.push(`${file.slice(2)} imports ${match[2]}`);
+      }
+    }
+    expect(
+      crossings,
+      'a piece that two work areas use goes into a shared folder below the areas, named for what it is, and takes its place in SHARED',
+    ).toEqual([]);
   });
 });

@@ -1,8 +1,8 @@
 import { useRef, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { toast } from 'sonner';
-import { median } from '@/registration/weighing';
-import { WeighingStep } from '@/registration/WeighingStep';
+import { median } from '@/weighing/weighing';
+import { WeighingStep } from '@/weighing/WeighingStep';
 import { siblingStep } from '@/wizard/PickListStep';
 import { confirmKitEdit } from './confirmKitEdit';
 import { pendingOfKit } from './EditKitsDatabase';

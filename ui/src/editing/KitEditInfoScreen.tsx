@@ -6,8 +6,8 @@ import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { Form } from '@/components/Form';
 import { HeartbeatLoader } from '@/components/HeartbeatLoader';
-import { KitInfoFields } from '@/registration/KitInfoFields';
-import { kitInfoBaseSchema, type KitInfoValues } from '@/registration/kitInfoSchema';
+import { KitInfoFields } from '@/kitSteps/KitInfoFields';
+import { kitInfoBaseSchema, type KitInfoValues } from '@/kitSteps/kitInfoSchema';
 import { KIT_EDIT_FAILED, KIT_EDITED, saveKitEdit } from './saveKitEdit';
 import { useEditedKit, type EditedKit } from './useEditedKit';
 

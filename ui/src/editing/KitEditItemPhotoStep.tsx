@@ -2,8 +2,8 @@ import { useState } from 'react';
 import { Button } from '@/components/Button';
 import { mediaUrl } from '@/lib/mediaUrl';
 import type { Media } from '@/lib/records';
-import { KitItemPhotoStep } from '@/registration/KitItemPhotoStep';
-import type { KitItemValues } from '@/registration/kitItemValues';
+import { KitItemPhotoStep } from '@/kitSteps/KitItemPhotoStep';
+import type { KitItemValues } from '@/kitSteps/kitItemValues';
 
 type Props = {
   photo: string | Media | undefined;

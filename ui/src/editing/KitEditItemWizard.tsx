@@ -1,10 +1,10 @@
 import { useCallback, useRef, useState } from 'react';
 import { toast } from 'sonner';
-import { sameCode } from '@/registration/codeHolder';
-import { KitItemInfoForm } from '@/registration/KitItemInfoForm';
-import { KitItemQrStep } from '@/registration/KitItemQrStep';
-import { KitItemWeighing } from '@/registration/KitItemWeighing';
-import { startValues, type KitItemInfo, type KitItemValues } from '@/registration/kitItemValues';
+import { sameCode } from '@/codes/codeHolder';
+import { KitItemInfoForm } from '@/kitSteps/KitItemInfoForm';
+import { KitItemQrStep } from '@/kitSteps/KitItemQrStep';
+import { KitItemWeighing } from '@/kitSteps/KitItemWeighing';
+import { startValues, type KitItemInfo, type KitItemValues } from '@/kitSteps/kitItemValues';
 import { editKitsDatabase, type KitItemEdit, type NewKitItem, type PendingKitItem } from './EditKitsDatabase';
 import { KitEditItemPhotoStep } from './KitEditItemPhotoStep';
 

@@ -1,6 +1,6 @@
 import { useNavigate } from 'react-router';
 import { HeartbeatLoader } from '@/components/HeartbeatLoader';
-import { PhotoEditStep } from './PhotoEditStep';
+import { PhotoEditStep } from '@/camera/PhotoEditStep';
 import { KIT_EDIT_FAILED, KIT_EDITED, saveKitEdit } from './saveKitEdit';
 import { useEditedKit } from './useEditedKit';
 

@@ -1,5 +1,5 @@
 import { createBody } from '@/lib/recordFlags';
-import { KIT_ITEM_FIELDS, pickFields } from '@/registration/kitBodies';
+import { KIT_ITEM_FIELDS, pickFields } from '@/kitSteps/kitBodies';
 import type { KitItemEdit, NewKitItem } from './EditKitsDatabase';
 
 // Only the kit-items collection's own fields travel; kitId, new and the local key stay on the kiosk.

@@ -3,10 +3,6 @@ import { wizardRoute } from '@/routing/areaRoutes';
 import type { RouteHandle } from '@/routing/handles';
 
 const EDIT_KIT: RouteHandle = { title: 'Editar Kit', description: 'Preencha os campos abaixo para editar um kit individual.' };
-const EDIT_ITEM: RouteHandle = {
-  title: 'Editar Item',
-  description: 'Preencha os campos abaixo para editar um item individual.',
-};
 
 export const editingRoutes: RouteObject[] = [
   wizardRoute('stock/edit/kit/:id/step-1', EDIT_KIT, ['Editar Kit'], () => import('./KitEditInfoScreen').then((m) => m.KitEditInfoScreen)),
@@ -15,11 +11,5 @@ export const editingRoutes: RouteObject[] = [
   ),
   wizardRoute('stock/edit/kit/:id/step-3', EDIT_KIT, ['Cadastro de Itens', 'Conferência Final do Kit'], () =>
     import('./KitEditItemsScreen').then((m) => m.KitEditItemsScreen),
-  ),
-  wizardRoute('stock/edit/item/:id/step-1', EDIT_ITEM, ['Editar Item'], () =>
-    import('@/items/ItemEditScreens').then((m) => m.ItemEditInfoScreen),
-  ),
-  wizardRoute('stock/edit/item/:id/step-2', EDIT_ITEM, ['Editar Item'], () =>
-    import('@/items/ItemEditScreens').then((m) => m.ItemEditPhotoScreen),
   ),
 ];

@@ -6,9 +6,9 @@ import { applyArrivalTransition } from '@/kits';
 import { invoke } from '@/lib/invoke';
 import { useAuth } from '@/session';
 import { useQrReader } from '@/wizard/QrReader';
-import { storeInspectionKit } from './inspectionKit';
+import { storeInspectionKit } from '@/kitInspection/inspectionKit';
 import { useInspectionRun, useStepNavigate } from './inspectionRun';
-import type { InspectedKit } from './types';
+import type { InspectedKit } from '@/kitInspection/types';
 
 export const KIT_POPULATE = 'kitItems,kitItems.photo,location,status';
 

@@ -1,6 +1,6 @@
 import { useNavigate } from 'react-router';
 import { useInspectionRun, useRunKit, useStepNavigate } from './inspectionRun';
-import { WeighingInspection } from './WeighingInspection';
+import { WeighingInspection } from '@/kitInspection/WeighingInspection';
 
 export const INSPECTION_TOLERANCE = 0.5;
 

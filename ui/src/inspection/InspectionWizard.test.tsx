@@ -10,14 +10,14 @@ import { stubResizeObserver } from '@/test/stubResizeObserver';
 import { AuthProvider } from '@/session/AuthProvider';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
-import { storeInspectionKit } from './inspectionKit';
+import { storeInspectionKit } from '@/kitInspection/inspectionKit';
 import { ITEMS_FIRST, SCAN_FIRST, WEIGHING_FIRST } from './inspectionRun';
 import { inspectionRoutes } from './routes';
-import type { InspectedKit } from './types';
+import type { InspectedKit } from '@/kitInspection/types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
-vi.mock('./InspectionGauge', () => ({
+vi.mock('@/kitInspection/InspectionGauge', () => ({
   GaugeValue: { Start: 0, Divergent: 250, Passed: 750 },
   InspectionGauge: ({ value }: { value: number }) => <div data-testid="inspection-gauge" data-value={value} />,
 }));

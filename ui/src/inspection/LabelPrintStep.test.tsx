@@ -7,11 +7,11 @@ import { invoke } from '@/lib/invoke';
 import { AuthProvider } from '@/session/AuthProvider';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
-import { storeInspectionKit } from './inspectionKit';
+import { storeInspectionKit } from '@/kitInspection/inspectionKit';
 import { InspectionRunProvider, useInspectionRun } from './inspectionRun';
 import { KitLabel } from './KitLabel';
 import { LabelPrintStep } from './LabelPrintStep';
-import type { InspectedKit } from './types';
+import type { InspectedKit } from '@/kitInspection/types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn() } }));

@@ -4,11 +4,11 @@ import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { applyKitTransition, KitLocation, KitStatus, KitTransitions } from '@/kits';
 import { useAuth } from '@/session';
-import { storeInspectionKit } from './inspectionKit';
+import { storeInspectionKit } from '@/kitInspection/inspectionKit';
 import { useRunKit } from './inspectionRun';
 import { KitLabel } from './KitLabel';
 import type { PrintOutcome } from './printOutcome';
-import type { InspectedKit } from './types';
+import type { InspectedKit } from '@/kitInspection/types';
 
 export const LABEL_NOT_PRINTED = 'A etiqueta não foi impressa. Verifique a impressora e tente novamente.';
 export const PRINT_CANCELLED = 'Impressão cancelada: nenhuma etiqueta foi impressa.';

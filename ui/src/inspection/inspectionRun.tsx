@@ -1,8 +1,8 @@
 import { createContext, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { toast } from 'sonner';
-import { readInspectionKit } from './inspectionKit';
-import type { InspectedKit } from './types';
+import { readInspectionKit } from '@/kitInspection/inspectionKit';
+import type { InspectedKit } from '@/kitInspection/types';
 
 // What this visit of the wizard has done: the kit scanned here and the steps it has been through.
 // A kit left under `inspection-kit` by an earlier visit, or a step opened by its address, has no run

@@ -1,5 +1,5 @@
 import { useNavigate } from 'react-router';
-import { PhotoEditStep } from '@/editing/PhotoEditStep';
+import { PhotoEditStep } from '@/camera/PhotoEditStep';
 import { StepFrame } from '@/wizard/StepFrame';
 import { ItemEditInfoForm } from './ItemEditInfoForm';
 import { ITEM_EDIT_FAILED, ITEM_EDITED, saveItemEdit } from './saveItemEdit';

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { PhotoCapture } from '@/registration/PhotoCapture';
+import { PhotoCapture } from '@/camera/PhotoCapture';
 import { writePendingItem } from './ItemsDatabase';
 import { useGoToStep } from '@/wizard/useGoToStep';
 

@@ -4,7 +4,7 @@ import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
 import { isOwnCode } from '@/lib/ownCode';
-import { CODE_CHECK_FAILED, codeHolder } from '@/registration/codeHolder';
+import { CODE_CHECK_FAILED, codeHolder } from '@/codes/codeHolder';
 import { useQrReader } from '@/wizard/QrReader';
 import { clearItemsDatabase, itemsDatabase, PENDING_ITEM_KEY } from './ItemsDatabase';
 import { useGoToStep } from '@/wizard/useGoToStep';

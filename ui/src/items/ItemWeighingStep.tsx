@@ -1,8 +1,8 @@
 import { useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
-import { median } from '@/registration/weighing';
-import { WeighingStep } from '@/registration/WeighingStep';
+import { median } from '@/weighing/weighing';
+import { WeighingStep } from '@/weighing/WeighingStep';
 import { clearItemsDatabase, readPendingItem, writePendingItem } from './ItemsDatabase';
 import { createItem } from './createItem';
 import { ITEM_BARCODE_KEY } from './ItemQrStep';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { kitItemCreateBody as editedKitItemBody } from '@/editing/kitItemBodies';
 import { itemCreateBody } from '@/items/createItem';
-import { kitCreateBody, kitItemCreateBody } from '@/registration/kitBodies';
+import { kitCreateBody, kitItemCreateBody } from '@/kitSteps/kitBodies';
 import { reservationBody } from '@/schedule/reservationRecords';
 import { BOOLEAN_FIELDS, createBody, type CreatedEntity } from './recordFlags';
 

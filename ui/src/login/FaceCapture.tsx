@@ -3,7 +3,7 @@ import Webcam from 'react-webcam';
 import { CameraOff, LoaderCircle } from 'lucide-react';
 import { getKioskSettings } from '@/session/kioskSettings';
 import { cn } from '@/lib/cn';
-import { cameraFailure, type CameraFailure } from './cameraFailure';
+import { cameraFailure, type CameraFailure } from '@/camera/cameraFailure';
 import type { FaceHandOver } from './loginRequests';
 import { useFaceCapture } from './useFaceCapture';
 

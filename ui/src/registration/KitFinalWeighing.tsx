@@ -2,11 +2,11 @@ import { useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { KIT_KEY, kitsDb } from './KitsDatabase';
+import { KIT_KEY, kitsDb } from '@/kitSteps/KitsDatabase';
 import { KIT_BARCODE_KEY } from './kitBarcode';
 import { NotReady, registerKit } from './registerKit';
-import { WeighingStep } from './WeighingStep';
-import { median, withinTolerance } from './weighing';
+import { WeighingStep } from '@/weighing/WeighingStep';
+import { median, withinTolerance } from '@/weighing/weighing';
 import { useGoToStep } from '@/wizard/useGoToStep';
 
 export const KIT_CREATED = 'Kit criado com sucesso!';

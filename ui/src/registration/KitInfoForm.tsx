@@ -4,10 +4,10 @@ import { Button } from '@/components/Button';
 import { Form } from '@/components/Form';
 import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { isOwnCode } from '@/lib/ownCode';
-import { KIT_KEY, kitsDb, type StoredKit } from './KitsDatabase';
+import { KIT_KEY, kitsDb, type StoredKit } from '@/kitSteps/KitsDatabase';
 import { storedKitBarcode } from './kitBarcode';
-import { KitInfoFields } from './KitInfoFields';
-import { kitInfoSchema, type KitInfoValues } from './kitInfoSchema';
+import { KitInfoFields } from '@/kitSteps/KitInfoFields';
+import { kitInfoSchema, type KitInfoValues } from '@/kitSteps/kitInfoSchema';
 import { useStoredKit } from './useStoredKit';
 import { useGoToStep } from '@/wizard/useGoToStep';
 

@@ -1,6 +1,6 @@
-import { KIT_KEY, kitsDb } from './KitsDatabase';
-import { WeighingStep } from './WeighingStep';
-import { median } from './weighing';
+import { KIT_KEY, kitsDb } from '@/kitSteps/KitsDatabase';
+import { WeighingStep } from '@/weighing/WeighingStep';
+import { median } from '@/weighing/weighing';
 import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function KitInitialWeighing() {

@@ -1,12 +1,12 @@
 import { useCallback, useRef, useState } from 'react';
-import { KitItemInfoForm } from './KitItemInfoForm';
-import { KitItemPhotoStep } from './KitItemPhotoStep';
-import { KitItemQrStep } from './KitItemQrStep';
-import { KitItemWeighing } from './KitItemWeighing';
-import { sameCode } from './codeHolder';
-import { KIT_KEY, kitsDb, type StoredKitItem } from './KitsDatabase';
+import { KitItemInfoForm } from '@/kitSteps/KitItemInfoForm';
+import { KitItemPhotoStep } from '@/kitSteps/KitItemPhotoStep';
+import { KitItemQrStep } from '@/kitSteps/KitItemQrStep';
+import { KitItemWeighing } from '@/kitSteps/KitItemWeighing';
+import { sameCode } from '@/codes/codeHolder';
+import { KIT_KEY, kitsDb, type StoredKitItem } from '@/kitSteps/KitsDatabase';
 import { addKitItem, updateKitItem } from './kitItemStore';
-import { startValues, type KitItemInfo, type KitItemValues } from './kitItemValues';
+import { startValues, type KitItemInfo, type KitItemValues } from '@/kitSteps/kitItemValues';
 
 export type KitItemWizardProps = {
   item?: StoredKitItem;

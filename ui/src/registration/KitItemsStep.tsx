@@ -4,7 +4,7 @@ import { Button } from '@/components/Button';
 import { ListCard } from '@/kits/ListCard';
 import { KitItemWizard } from './KitItemWizard';
 import { KitItemWizardDialog } from './KitItemWizardDialog';
-import { kitsDb, type StoredKitItem } from './KitsDatabase';
+import { kitsDb, type StoredKitItem } from '@/kitSteps/KitsDatabase';
 import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function hasBoxAndItem(items: Pick<StoredKitItem, 'isPackage'>[]): boolean {

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Button } from '@/components/Button';
-import { KIT_KEY, kitsDb } from './KitsDatabase';
-import { PhotoCapture } from './PhotoCapture';
+import { KIT_KEY, kitsDb } from '@/kitSteps/KitsDatabase';
+import { PhotoCapture } from '@/camera/PhotoCapture';
 import { useGoToStep } from '@/wizard/useGoToStep';
 
 export function KitPhotoStep() {

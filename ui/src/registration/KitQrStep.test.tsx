@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { toast } from 'sonner';
 import { invoke } from '@/lib/invoke';
 import { KitQrStep } from './KitQrStep';
-import { CODE_CHECK_FAILED } from './codeHolder';
+import { CODE_CHECK_FAILED } from '@/codes/codeHolder';
 import { KIT_BARCODE_KEY } from './kitBarcode';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
@@ -14,7 +14,7 @@ vi.mock('@/wizard/useGoToStep', () => ({ useGoToStep: () => goTo }));
 const stored = { loaded: false, kit: undefined as unknown };
 vi.mock('./useStoredKit', () => ({ useStoredKit: () => stored }));
 let deliver: (code: string) => void = () => {};
-vi.mock('./useNewCode', () => ({ useNewCode: (handle: (code: string) => void) => void (deliver = handle) }));
+vi.mock('@/kitSteps/useNewCode', () => ({ useNewCode: (handle: (code: string) => void) => void (deliver = handle) }));
 
 const CODE = '76656c6d-AB-CD';
 

@@ -3,13 +3,13 @@ import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
 import { isOwnCode } from '@/lib/ownCode';
-import { CODE_CHECK_FAILED, codeHolder } from './codeHolder';
+import { CODE_CHECK_FAILED, codeHolder } from '@/codes/codeHolder';
 import { DISCARD_FAILED, discardRegistration } from './discardRegistration';
-import { kitsDb } from './KitsDatabase';
+import { kitsDb } from '@/kitSteps/KitsDatabase';
 import { KIT_BARCODE_KEY } from './kitBarcode';
 import { useStoredKit } from './useStoredKit';
 import { useGoToStep } from '@/wizard/useGoToStep';
-import { useNewCode } from './useNewCode';
+import { useNewCode } from '@/kitSteps/useNewCode';
 
 export const INVALID_CODE = 'QR Code Inválido';
 export const KIT_CODE_EXISTS = 'QR Code já existe.';

@@ -2,7 +2,7 @@ import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
 import { discardRegistration } from './discardRegistration';
-import { KIT_KEY, KitsDatabase } from './KitsDatabase';
+import { KIT_KEY, KitsDatabase } from '@/kitSteps/KitsDatabase';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 const invokeMock = vi.mocked(invoke);

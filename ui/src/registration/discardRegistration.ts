@@ -1,6 +1,6 @@
 import { deleteKitWithItems } from '@/kits';
 import { invoke } from '@/lib/invoke';
-import { KIT_KEY, type KitsDatabase } from './KitsDatabase';
+import { KIT_KEY, type KitsDatabase } from '@/kitSteps/KitsDatabase';
 
 export const DISCARD_FAILED = 'Não foi possível descartar o cadastro anterior. Tente novamente.';
 

@@ -1,9 +1,9 @@
 import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { toast } from 'sonner';
-import { KitsDatabase } from './KitsDatabase';
+import { KitsDatabase } from '@/kitSteps/KitsDatabase';
 import { addKitItem, ITEM_ADDED, ITEM_NOT_SAVED, ITEM_UPDATED, updateKitItem } from './kitItemStore';
-import { startValues, withOneTypeField } from './kitItemValues';
+import { startValues, withOneTypeField } from '@/kitSteps/kitItemValues';
 
 vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 

@@ -1,6 +1,6 @@
 import { toast } from 'sonner';
-import type { KitsDatabase } from './KitsDatabase';
-import type { KitItemInfo, KitItemValues } from './kitItemValues';
+import type { KitsDatabase } from '@/kitSteps/KitsDatabase';
+import type { KitItemInfo, KitItemValues } from '@/kitSteps/kitItemValues';
 
 export const ITEM_ADDED = 'Item adicionado com sucesso!';
 export const ITEM_UPDATED = 'Item atualizado com sucesso!';

@@ -1,7 +1,7 @@
 import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
-import { KitsDatabase, type StoredKitItem } from './KitsDatabase';
+import { KitsDatabase, type StoredKitItem } from '@/kitSteps/KitsDatabase';
 import { NotReady, registerKit } from './registerKit';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));

@@ -1,8 +1,8 @@
 import { KitLogCode, logKitEvent } from '@/kits';
 import { invoke } from '@/lib/invoke';
 import { getToken } from '@/session/authStore';
-import { kitCreateBody, kitItemCreateBody } from './kitBodies';
-import { KIT_KEY, type KitsDatabase, type StoredKit, type StoredKitItem } from './KitsDatabase';
+import { kitCreateBody, kitItemCreateBody } from '@/kitSteps/kitBodies';
+import { KIT_KEY, type KitsDatabase, type StoredKit, type StoredKitItem } from '@/kitSteps/KitsDatabase';
 import { NoRetry, withRetry } from './withRetry';
 
 export const KIT_POPULATE = 'populate=medicalSpecialty,sterilizationType,photo';

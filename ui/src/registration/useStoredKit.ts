@@ -1,5 +1,5 @@
 import { useLiveQuery } from 'dexie-react-hooks';
-import { KIT_KEY, kitsDb, type StoredKit } from './KitsDatabase';
+import { KIT_KEY, kitsDb, type StoredKit } from '@/kitSteps/KitsDatabase';
 
 const LOADING = Symbol('loading');
 

@@ -1,7 +1,7 @@
 import type { CSSProperties } from 'react';
 import type { EventProps } from 'react-big-calendar';
 import { ColorSquare } from './ColorSquare';
-import type { NamedRecord, SurgeryEvent, SurgeryLocation } from './types';
+import type { NamedRecord, SurgeryEvent, SurgeryLocation } from '@/surgeries/types';
 
 export function AgendaEvent({ event }: EventProps<SurgeryEvent>) {
   const surgeryType = event.resource.surgeryType as NamedRecord | undefined;

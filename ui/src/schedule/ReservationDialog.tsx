@@ -5,9 +5,9 @@ import { ConfirmDialog } from 'primereact/confirmdialog';
 import { Info, Pencil, Trash2 } from 'lucide-react';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/Tabs';
 import { ColorSquare } from './ColorSquare';
-import { ReservedKitsGrid } from './ReservedKitsGrid';
-import { SurgeryDetails } from './SurgeryDetails';
-import type { NamedRecord, SurgeryEvent, SurgeryKit } from './types';
+import { ReservedKitsGrid } from '@/surgeries/ReservedKitsGrid';
+import { SurgeryDetails } from '@/surgeries/SurgeryDetails';
+import type { NamedRecord, SurgeryEvent, SurgeryKit } from '@/surgeries/types';
 
 export type ReservationDialogProps = {
   opened: boolean;

@@ -14,7 +14,7 @@ import { useBackendConfig } from '@/session';
 import { OptionColor } from './ColorSquare';
 import { dropNewDrafts, updatePending } from './pendingReservations';
 import { leadMinutes, reservationSchema, type ReservationInput, type ReservationValues } from './reservationSchema';
-import type { PendingReservation } from './SurgeriesDatabase';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
 import { LOADING } from './useReservation';
 import type { ReservationStepProps } from './stepProps';
 

@@ -7,7 +7,7 @@ import { StepFrame } from '@/wizard/StepFrame';
 import { pendingFromSurgery } from './reservationRecords';
 import { storeChange } from './pendingReservations';
 import { ReservationWizard } from './ReservationWizard';
-import type { SurgeryRecord } from './types';
+import type { SurgeryRecord } from '@/surgeries/types';
 
 export const SURGERY_POPULATE = 'surgeryType,medicalSpecialty,location,location.department,kits,kits.photo';
 

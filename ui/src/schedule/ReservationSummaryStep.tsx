@@ -5,15 +5,15 @@ import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { useBackendConfig } from '@/session';
-import { SurgeryDetails } from './SurgeryDetails';
-import { ReservedKitsGrid } from './ReservedKitsGrid';
+import { SurgeryDetails } from '@/surgeries/SurgeryDetails';
+import { ReservedKitsGrid } from '@/surgeries/ReservedKitsGrid';
 import { summaryEvent } from './summaryEvent';
 import { SAVE_FAILED, saveReservation } from './saveReservation';
 import { chosenKits } from './availability';
 import { FAILED, KITS_READ_FAILED, LOADING } from './useReservation';
 import { ServerUnreachable } from '@/components/ServerUnreachable';
 import type { ReservationStepProps } from './stepProps';
-import type { SurgeryKit } from './types';
+import type { SurgeryKit } from '@/surgeries/types';
 
 export const TAKEN_KITS_TEXT = 'Estes kits não estão mais disponíveis no horário da cirurgia: ';
 export const CHOOSE_AGAIN_TEXT = 'Volte e escolha os kits novamente.';

@@ -1,6 +1,6 @@
 import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { editKey, surgeriesDb } from './SurgeriesDatabase';
+import { editKey, surgeriesDb } from '@/surgeries/SurgeriesDatabase';
 import { dropNewDrafts, dropPending, readPending, storeChange, updatePending } from './pendingReservations';
 
 beforeEach(async () => {

@@ -12,8 +12,8 @@ import { AGENDA_FORMATS, agendaLocalizer, AGENDA_MESSAGES, CALENDAR_CULTURE } fr
 import { ServerUnreachable } from '@/components/ServerUnreachable';
 import { fetchAgendaSurgeries } from './fetchAgendaSurgeries';
 import { ReservationDialog } from './ReservationDialog';
-import { toCalendarEvent } from './toCalendarEvent';
-import type { SurgeryEvent } from './types';
+import { toCalendarEvent } from '@/surgeries/toCalendarEvent';
+import type { SurgeryEvent } from '@/surgeries/types';
 import './agenda.css';
 
 const VIEWS: AgendaView[] = ['month', 'week', 'day', 'agenda'];

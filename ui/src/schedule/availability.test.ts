@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { kitAvailability } from './availability';
-import type { SurgeryKit, SurgeryRecord } from './types';
+import type { SurgeryKit, SurgeryRecord } from '@/surgeries/types';
 
 const at = (time: string) => new Date(`2024-05-10T${time}:00-03:00`);
 

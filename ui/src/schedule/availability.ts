@@ -1,7 +1,7 @@
 import { addHours } from 'date-fns';
 import { getRecords } from '@/lib/backend';
-import { asDate } from './toCalendarEvent';
-import type { SurgeryKit, SurgeryRecord } from './types';
+import { asDate } from '@/surgeries/toCalendarEvent';
+import type { SurgeryKit, SurgeryRecord } from '@/surgeries/types';
 
 export type Window = { start: Date; end: Date };
 

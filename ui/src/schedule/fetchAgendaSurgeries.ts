@@ -1,6 +1,6 @@
 import { getRecords } from '@/lib/backend';
 import { agendaQuery, type Range } from './agendaRange';
-import type { SurgeryRecord } from './types';
+import type { SurgeryRecord } from '@/surgeries/types';
 
 // All pages: a busy month in many rooms can hold more than one page of surgeries.
 export async function fetchAgendaSurgeries(range: Range, locationIds: number[]): Promise<SurgeryRecord[]> {

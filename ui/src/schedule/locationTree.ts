@@ -1,5 +1,5 @@
 import type { TreeNode } from 'primereact/treenode';
-import type { NamedRecord } from './types';
+import type { NamedRecord } from '@/surgeries/types';
 
 export type TreeLocation = NamedRecord & { module_role?: { is_surgery_room?: boolean | null } | null };
 export type TreeDepartment = NamedRecord & { locations?: TreeLocation[] | null };

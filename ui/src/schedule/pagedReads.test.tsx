@@ -3,7 +3,7 @@ import { render, screen } from '@testing-library/react';
 import { invoke } from '@/lib/invoke';
 import { fetchKitsWithSurgeries } from './availability';
 import { fetchAgendaSurgeries } from './fetchAgendaSurgeries';
-import { ReservedKitsGrid } from './ReservedKitsGrid';
+import { ReservedKitsGrid } from '@/surgeries/ReservedKitsGrid';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 

@@ -1,4 +1,4 @@
-import { editKey, surgeriesDb, type PendingKey, type PendingReservation } from './SurgeriesDatabase';
+import { editKey, surgeriesDb, type PendingKey, type PendingReservation } from '@/surgeries/SurgeriesDatabase';
 
 // The reservation the wizard works on: a change under its own key, a new one the latest draft.
 export function readPending(surgeryId?: string): Promise<PendingReservation | undefined> {

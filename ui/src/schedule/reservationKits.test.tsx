@@ -12,8 +12,8 @@ import { sessionFixture } from '@/test/fixtures';
 import { ReservationKitsStep } from './ReservationKitsStep';
 import { ReservationSummaryStep } from './ReservationSummaryStep';
 import { useKitAvailability, type PendingState } from './useReservation';
-import type { PendingReservation } from './SurgeriesDatabase';
-import type { SurgeryKit } from './types';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
+import type { SurgeryKit } from '@/surgeries/types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 

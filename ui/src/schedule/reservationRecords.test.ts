@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { pendingFromSurgery, reservationBody } from './reservationRecords';
-import type { PendingReservation } from './SurgeriesDatabase';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
 
 const stored = {
   id: 12,

@@ -1,6 +1,6 @@
-import { asDate } from './toCalendarEvent';
-import type { PendingReservation } from './SurgeriesDatabase';
-import type { NamedRecord, SurgeryKit, SurgeryLocation, SurgeryRecord } from './types';
+import { asDate } from '@/surgeries/toCalendarEvent';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
+import type { NamedRecord, SurgeryKit, SurgeryLocation, SurgeryRecord } from '@/surgeries/types';
 
 function idText(record: unknown): string {
   const id = record && typeof record === 'object' ? (record as NamedRecord).id : undefined;

@@ -5,8 +5,8 @@ import { getToken } from '@/session';
 import { chosenKits, fetchKitsWithSurgeries, kitAvailability } from './availability';
 import { dropPending } from './pendingReservations';
 import { reservationBody } from './reservationRecords';
-import type { PendingReservation } from './SurgeriesDatabase';
-import type { SurgeryKit, SurgeryRecord } from './types';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
+import type { SurgeryKit, SurgeryRecord } from '@/surgeries/types';
 
 export const SAVE_FAILED = 'Aconteceu uma falha ao agendar cirurgia. Tente novamente.';
 

@@ -6,7 +6,7 @@ import { beforeAll, expect, it, vi } from 'vitest';
 import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetTexts';
 import { invoke } from '@/lib/invoke';
 import { ReservationSchedulingStep } from './ReservationSchedulingStep';
-import type { PendingReservation } from './SurgeriesDatabase';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 

@@ -1,6 +1,6 @@
-import { toCalendarEvent } from './toCalendarEvent';
-import type { PendingReservation } from './SurgeriesDatabase';
-import type { NamedRecord, SurgeryEvent } from './types';
+import { toCalendarEvent } from '@/surgeries/toCalendarEvent';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
+import type { NamedRecord, SurgeryEvent } from '@/surgeries/types';
 
 export const OPTION_KEYS = ['surgeryType', 'medicalSpecialty', 'department', 'location'] as const;
 

@@ -2,8 +2,8 @@ import { useEffect, useMemo, useState } from 'react';
 import { useLiveQuery } from 'dexie-react-hooks';
 import { fetchKitsWithSurgeries, kitAvailability } from './availability';
 import { readPending } from './pendingReservations';
-import type { PendingReservation } from './SurgeriesDatabase';
-import type { SurgeryKit } from './types';
+import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
+import type { SurgeryKit } from '@/surgeries/types';
 
 export const LOADING = 'loading' as const;
 export type PendingState = PendingReservation | null | typeof LOADING;

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import Webcam from 'react-webcam';
 import { LoadingOverlay } from '@/components/LoadingOverlay';
-import { cameraFailure } from '@/login/cameraFailure';
+import { cameraFailure } from '@/camera/cameraFailure';
 import type { KioskSettingsForm } from './kioskSettingsSchema';
 
 type Props = {

@@ -7,7 +7,7 @@ import { applyKitTransition, kitName, kitNames, KitLogCode, KitTransitions, logK
 import { KitCard } from '@/kits/KitCard';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { useQrReader } from '@/wizard/QrReader';
-import type { MovementKit } from '@/surgery/types';
+import type { MovementKit } from '@/movement/types';
 import { checkStockEntry, stockEntryQuery } from './stockEntryCheck';
 
 type Row = { kit: MovementKit; moving: boolean };

@@ -2,11 +2,11 @@ import { useEffect, useMemo, useState } from 'react';
 import { startOfDay } from 'date-fns';
 import { useLiveQuery } from 'dexie-react-hooks';
 import { SurgeryCard } from '@/kits/SurgeryCard';
-import { surgeriesDb } from '@/schedule';
-import { CARD_POPULATE, dateWindow, readSurgeryList } from '@/surgery/surgeryReads';
-import type { SurgeryRecord } from '@/surgery/types';
+import { surgeriesDb } from '@/surgeries';
+import { CARD_POPULATE, dateWindow, readSurgeryList } from '@/movement/surgeryReads';
+import type { SurgeryRecord } from '@/movement/types';
 import { ServerUnreachable } from '@/components/ServerUnreachable';
-import { SURGERY_LIST_FAILED, useSurgeryList } from '@/surgery/useSurgeryList';
+import { SURGERY_LIST_FAILED, useSurgeryList } from '@/movement/useSurgeryList';
 import { cachedCleanAreas, releasePending } from './stockExit';
 
 // The kits' place and status tell whether a released surgery's kits have all left.

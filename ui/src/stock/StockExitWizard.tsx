@@ -3,15 +3,15 @@ import { useNavigate, useParams } from 'react-router';
 import { toast } from 'sonner';
 import { KitLogCode, KitTransitions, logKitEvent, type LocationRecord } from '@/kits';
 import { NoticeBox } from '@/kits/NoticeBox';
-import { surgeriesDb } from '@/schedule';
+import { surgeriesDb } from '@/surgeries';
 import { StepFrame } from '@/wizard/StepFrame';
-import { findCleanArea, noCleanAreaText } from '@/surgery/cleanArea';
-import { kitNames, moveKits } from '@/surgery/moveKits';
-import { ScanAllKitsStep } from '@/surgery/ScanAllKitsStep';
-import { SurgerySummary } from '@/surgery/SurgerySummary';
-import { saveSurgery } from '@/surgery/surgeryReads';
-import type { SurgeryRecord } from '@/surgery/types';
-import { useSurgery } from '@/surgery/useSurgery';
+import { findCleanArea, noCleanAreaText } from '@/movement/cleanArea';
+import { kitNames, moveKits } from '@/movement/moveKits';
+import { ScanAllKitsStep } from '@/movement/ScanAllKitsStep';
+import { SurgerySummary } from '@/movement/SurgerySummary';
+import { saveSurgery } from '@/movement/surgeryReads';
+import type { SurgeryRecord } from '@/movement/types';
+import { useSurgery } from '@/movement/useSurgery';
 import { atCleanArea } from './stockExit';
 
 // The kits' place and status are read too: they show on the summary and tell which kits have already gone.

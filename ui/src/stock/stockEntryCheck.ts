@@ -1,6 +1,6 @@
 import { KitLocation, KitStatus } from '@/kits/codes';
 import { kitName } from '@/kits/kitName';
-import type { MovementKit } from '@/surgery/types';
+import type { MovementKit } from '@/movement/types';
 
 export const NOT_FOUND_OR_STOCKED = 'Kit não encontrado ou já se encontra em estoque';
 export const SEVERAL_KITS = 'Mais de um kit tem este código. Nenhum kit foi movido.';

@@ -1,6 +1,6 @@
 import { KitStatus, type LocationRecord } from '@/kits';
-import { findCleanArea } from '@/surgery/cleanArea';
-import type { MovementKit, SurgeryRecord } from '@/surgery/types';
+import { findCleanArea } from '@/movement/cleanArea';
+import type { MovementKit, SurgeryRecord } from '@/movement/types';
 
 // A kit has left stock for its surgery once it stands reserved at the department's clean area.
 export const atCleanArea = (kit: MovementKit, areaId: number) =>

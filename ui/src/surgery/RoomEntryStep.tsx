@@ -4,7 +4,7 @@ import { Button } from '@/components/Button';
 import { applyKitTransition, KitTransitions } from '@/kits';
 import { KitScanList } from '@/kits/KitScanList';
 import { NoticeBox } from '@/kits/NoticeBox';
-import type { MovementKit, SurgeryRecord } from './types';
+import type { MovementKit, SurgeryRecord } from '@/movement/types';
 
 // A kit counts as entered only once its move into the room went through; a failed one can be scanned again.
 export function RoomEntryStep({ surgery, onEntered }: { surgery: SurgeryRecord; onEntered: () => Promise<unknown> }) {

@@ -6,7 +6,7 @@ import { KitCard } from '@/kits/KitCard';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { useQrReader } from '@/wizard/QrReader';
 import { readRoomFlow, startKitInspection } from './roomFlow';
-import type { MovementKit, SurgeryRecord } from './types';
+import type { MovementKit, SurgeryRecord } from '@/movement/types';
 
 export const INSPECTION_DELAY_MS = 2000;
 

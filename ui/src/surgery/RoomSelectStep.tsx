@@ -4,7 +4,7 @@ import { Button } from '@/components/Button';
 import { KitScanList } from '@/kits/KitScanList';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { chooseKits } from './roomFlow';
-import type { MovementKit, SurgeryRecord } from './types';
+import type { MovementKit, SurgeryRecord } from '@/movement/types';
 
 export function RoomSelectStep({ surgery }: { surgery: SurgeryRecord }) {
   const navigate = useNavigate();

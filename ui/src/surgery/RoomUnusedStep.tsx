@@ -6,7 +6,7 @@ import { NoticeBox } from '@/kits/NoticeBox';
 import { finishSurgery } from './finishSurgery';
 import { chosenKits, NoKitsChosen } from './RoomInspectStep';
 import { readRoomFlow, usedKitIds } from './roomFlow';
-import type { SurgeryRecord } from './types';
+import type { SurgeryRecord } from '@/movement/types';
 
 export function RoomUnusedStep({ surgery, reload }: { surgery: SurgeryRecord; reload: () => Promise<unknown> }) {
   const navigate = useNavigate();

@@ -3,8 +3,8 @@ import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from '@/components/Dialog';
-import { saveSurgery } from './surgeryReads';
-import type { SurgeryRecord } from './types';
+import { saveSurgery } from '@/movement/surgeryReads';
+import type { SurgeryRecord } from '@/movement/types';
 
 export function StartSurgeryDialog({
   surgery,

@@ -1,9 +1,9 @@
 import { SurgeryCard } from '@/kits/SurgeryCard';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { getKioskSettings } from '@/session/kioskSettings';
-import { dateWindow, readSurgeryList } from './surgeryReads';
+import { dateWindow, readSurgeryList } from '@/movement/surgeryReads';
 import { ServerUnreachable } from '@/components/ServerUnreachable';
-import { SURGERY_LIST_FAILED, useSurgeryList } from './useSurgeryList';
+import { SURGERY_LIST_FAILED, useSurgeryList } from '@/movement/useSurgeryList';
 
 function readReleased() {
   return readSurgeryList({

@@ -3,14 +3,14 @@ import { useNavigate, useParams } from 'react-router';
 import { toast } from 'sonner';
 import { KitLogCode, KitStatus, KitTransitions, logKitEvent } from '@/kits';
 import { NoticeBox } from '@/kits/NoticeBox';
-import { surgeriesDb } from '@/schedule';
+import { surgeriesDb } from '@/surgeries';
 import { StepFrame } from '@/wizard/StepFrame';
-import { kitNames, moveKits } from './moveKits';
-import { ScanAllKitsStep } from './ScanAllKitsStep';
-import { SurgerySummary } from './SurgerySummary';
-import { saveSurgery } from './surgeryReads';
-import type { MovementKit } from './types';
-import { useSurgery } from './useSurgery';
+import { kitNames, moveKits } from '@/movement/moveKits';
+import { ScanAllKitsStep } from '@/movement/ScanAllKitsStep';
+import { SurgerySummary } from '@/movement/SurgerySummary';
+import { saveSurgery } from '@/movement/surgeryReads';
+import type { MovementKit } from '@/movement/types';
+import { useSurgery } from '@/movement/useSurgery';
 
 // With the kits' status, a surgery whose kits were already sent on is not sent a second time.
 const POPULATE = 'kits,kits.photo,kits.status,kits.location,surgeryType,location,location.department';

@@ -3,7 +3,7 @@ import { useNavigate, useParams } from 'react-router';
 import { Button } from '@/components/Button';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { readStoredJson } from '@/session/storage';
-import { WeighingInspection } from '@/inspection';
+import { WeighingInspection } from '@/kitInspection';
 import { INSPECTION_KIT_KEY, markKitWeighed, readRoomFlow, roomFlowSurgeryId } from './roomFlow';
 
 // Used kits are weighed with a looser tolerance than at the inspection: they come back from surgery.

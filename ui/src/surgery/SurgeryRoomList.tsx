@@ -2,10 +2,10 @@ import { startOfDay } from 'date-fns';
 import { SurgeryCard } from '@/kits/SurgeryCard';
 import { NoticeBox } from '@/kits/NoticeBox';
 import { getKioskLocation } from '@/session/kioskSettings';
-import type { SurgeryRecord } from './types';
-import { dateWindow, readSurgeryList } from './surgeryReads';
+import type { SurgeryRecord } from '@/movement/types';
+import { dateWindow, readSurgeryList } from '@/movement/surgeryReads';
 import { ServerUnreachable } from '@/components/ServerUnreachable';
-import { SURGERY_LIST_FAILED, useSurgeryList } from './useSurgeryList';
+import { SURGERY_LIST_FAILED, useSurgeryList } from '@/movement/useSurgeryList';
 
 const room = () => ({ 'filters[location][id]': String(getKioskLocation() ?? '') });
 

@@ -8,7 +8,7 @@ import { RoomInspectStep } from './RoomInspectStep';
 import { RoomSelectStep } from './RoomSelectStep';
 import { RoomUnusedStep } from './RoomUnusedStep';
 import { StartSurgeryDialog } from './StartSurgeryDialog';
-import { useSurgery } from './useSurgery';
+import { useSurgery } from '@/movement/useSurgery';
 
 // Each kit comes with its items and weights for the weighing, and with its place and status, so a kit
 // scanned in again after a reload is not moved twice.

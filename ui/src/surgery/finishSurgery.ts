@@ -1,9 +1,9 @@
 import { KitLogCode, KitTransitions, logKitEvent } from '@/kits';
 import { toast } from 'sonner';
-import { kitNames, moveKits } from './moveKits';
+import { kitNames, moveKits } from '@/movement/moveKits';
 import { clearRoomFlow } from './roomFlow';
-import { saveSurgery } from './surgeryReads';
-import type { MovementKit, SurgeryRecord } from './types';
+import { saveSurgery } from '@/movement/surgeryReads';
+import type { MovementKit, SurgeryRecord } from '@/movement/types';
 
 export const FINISH_POPULATE = 'populate=location,location.department';
 

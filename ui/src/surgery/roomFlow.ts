@@ -1,7 +1,7 @@
-import { INSPECTION_KIT_KEY, storeInspectionKit } from '@/inspection/inspectionKit';
-import type { InspectedKit } from '@/inspection/types';
+import { INSPECTION_KIT_KEY, storeInspectionKit } from '@/kitInspection/inspectionKit';
+import type { InspectedKit } from '@/kitInspection/types';
 import { readStoredJson } from '@/session/storage';
-import type { MovementKit } from './types';
+import type { MovementKit } from '@/movement/types';
 
 export const SURGERY_ID_KEY = 'surgery-id';
 export const SELECTED_KITS_KEY = 'selected-kits';

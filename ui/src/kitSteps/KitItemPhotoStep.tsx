@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Info } from 'lucide-react';
 import { Button } from '@/components/Button';
-import { PhotoCapture } from './PhotoCapture';
+import { PhotoCapture } from '@/camera/PhotoCapture';
 import type { KitItemValues } from './kitItemValues';
 
 export type KitItemPhotoStepProps = {

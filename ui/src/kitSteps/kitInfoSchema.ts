@@ -1,5 +1,5 @@
 import { z } from 'zod';
-import { codeHolder } from './codeHolder';
+import { codeHolder } from '@/codes/codeHolder';
 import { CODE_EXISTS } from './itemCodeCheck';
 import { KIT_KEY, kitsDb } from './KitsDatabase';
 

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { PhotoCapture } from '@/registration/PhotoCapture';
+import { PhotoCapture } from './PhotoCapture';
 
 export type PhotoEditStepProps = {
   save: (photo: string) => Promise<unknown>;

@@ -1,5 +1,5 @@
-import { WeighingStep } from './WeighingStep';
-import { median } from './weighing';
+import { WeighingStep } from '@/weighing/WeighingStep';
+import { median } from '@/weighing/weighing';
 import type { KitItemValues } from './kitItemValues';
 
 export type KitItemWeighingProps = {

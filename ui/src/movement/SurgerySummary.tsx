@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { Button } from '@/components/Button';
-import { ReservedKitsGrid, SurgeryDetails, toCalendarEvent } from '@/schedule';
-import type { SurgeryRecord as ScheduleSurgery } from '@/schedule';
+import { ReservedKitsGrid, SurgeryDetails, toCalendarEvent } from '@/surgeries';
+import type { SurgeryRecord as ScheduleSurgery } from '@/surgeries';
 import type { SurgeryRecord } from './types';
 
 export type SurgerySummaryProps = {

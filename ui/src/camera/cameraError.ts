@@ -1,4 +1,4 @@
-import { cameraFailure } from '@/login/cameraFailure';
+import { cameraFailure } from './cameraFailure';
 
 export const CAMERA_UNAVAILABLE = 'Câmera indisponível';
 

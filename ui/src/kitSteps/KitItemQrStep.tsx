@@ -3,7 +3,7 @@ import { QrCode } from 'lucide-react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { useNewCode } from './useNewCode';
-import { CODE_CHECK_FAILED, codeHolder, type OwnRecords } from './codeHolder';
+import { CODE_CHECK_FAILED, codeHolder, type OwnRecords } from '@/codes/codeHolder';
 import { CODE_EXISTS, localDuplicateMessage } from './itemCodeCheck';
 
 export type KitItemQrStepProps = {
