@@ -71,7 +71,8 @@ TEST_F(WineInstaller, InstallsPassiveAndTheProgramWithoutTheWebViewRuntimeEndsWi
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].version, "2.0.3");
   // The 64-bit folder, not "Program Files (x86)", with the program's own bytes.
-  EXPECT_EQ(read_file(installed_folder() / "velmora-kelto.exe"), read_file(built_program()));
+  EXPECT_TRUE(read_file(installed_folder() / "velmora-kelto.exe") == read_file(built_program()))
+      << "no copy of " << built_program() << " in " << installed_folder();
   EXPECT_TRUE(fs::is_regular_file(installed_folder() / "WebView2Loader.dll"));
   EXPECT_EQ(start_menu_shortcuts().size(), 1u);
 
