@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 using test::InstalledProduct;
 using test::read_file;
 
+constexpr const char* kInstalledProgram = "C:\\Program Files\\velmora-kelto\\velmora-kelto.exe";
+
 // The program of the Windows tree the packages are made from.
 fs::path built_program() {
   const char* tree = std::getenv("WINDOWS_BUILD_DIR");
@@ -74,9 +76,12 @@ TEST_F(WineInstaller, InstallsPassiveAndTheProgramWithoutTheWebViewRuntimeEndsWi
   EXPECT_TRUE(read_file(installed_folder() / "velmora-kelto.exe") == read_file(built_program()))
       << "no copy of " << built_program() << " in " << installed_folder();
   EXPECT_TRUE(fs::is_regular_file(installed_folder() / "WebView2Loader.dll"));
-  EXPECT_EQ(start_menu_shortcuts().size(), 1u);
+  auto shortcuts = start_menu_shortcuts();
+  ASSERT_EQ(shortcuts.size(), 1u);
+  EXPECT_NE(read_file(shortcuts[0]).find(kInstalledProgram), std::string::npos)
+      << "the shortcut starts another program";
 
-  auto run = test::run_windows({"C:\\Program Files\\velmora-kelto\\velmora-kelto.exe"});
+  auto run = test::run_windows({kInstalledProgram});
   EXPECT_EQ(run.exit_status, 101) << run.out << run.err;
   auto err = test::console_lines(run.err);
   ASSERT_FALSE(err.empty());

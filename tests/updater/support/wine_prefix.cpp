@@ -121,11 +121,9 @@ std::vector<InstalledProduct> wait_for_installed_kiosk(const std::string& versio
                                                        std::chrono::steady_clock::duration limit) {
   const auto give_up = std::chrono::steady_clock::now() + limit;
   while (true) {
-    // The listing is read after the last installer was seen gone, so it is its final state.
-    const bool running = installer_running();
     auto products = installed_kiosks();
     const bool listed = std::ranges::any_of(products, [&](const auto& p) { return p.version == version; });
-    if ((!running && listed) || std::chrono::steady_clock::now() > give_up) return products;
+    if ((listed && !installer_running()) || std::chrono::steady_clock::now() > give_up) return products;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }

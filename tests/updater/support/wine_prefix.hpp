@@ -46,8 +46,9 @@ void uninstall_kiosks();
 // Whether an msiexec of this prefix is running (one that a program started and left behind).
 bool installer_running();
 
-// Polls until no installer of the prefix runs and installed_kiosks() holds a product of
-// VERSION, or the deadline passes; answers the last list read.
+// Polls until installed_kiosks() holds a product of VERSION and, after that listing, no
+// installer of the prefix runs (the listing is then final), or the limit passes; answers the
+// last list read.
 std::vector<InstalledProduct> wait_for_installed_kiosk(const std::string& version,
                                                        std::chrono::steady_clock::duration limit);
 
