@@ -34,12 +34,15 @@ fs::path installed_folder() {
 // The Start-menu shortcut, in the common menu or (as Wine places it) the user's.
 std::vector<fs::path> start_menu_shortcuts() {
   std::vector<fs::path> found;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(test::wine_prefix() / "drive_c", ec), end; it != end; it.increment(ec)) {
-    if (ec) break;
-    if (it->path().filename() == "velmora-kelto.lnk" && it->path().parent_path().filename() == "Programs" &&
-        it->path().parent_path().parent_path().filename() == "Start Menu")
-      found.push_back(it->path());
+  for (const auto* root : {"ProgramData", "users"}) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(test::wine_prefix() / "drive_c" / root, ec), end; it != end;
+         it.increment(ec)) {
+      if (ec) break;
+      if (it->path().filename() == "velmora-kelto.lnk" && it->path().parent_path().filename() == "Programs" &&
+          it->path().parent_path().parent_path().filename() == "Start Menu")
+        found.push_back(it->path());
+    }
   }
   return found;
 }
