@@ -1,0 +1,131 @@
+#include "support/wine_prefix.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+
+namespace kiosk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The fields of one value line of `reg query`: "    NAME    REG_SZ    VALUE".
+bool value_of(const std::string& line, const std::string& name, std::string& value) {
+  const std::string lead = "    " + name + "    REG_SZ    ";
+  if (!line.starts_with(lead)) return false;
+  value = line.substr(lead.size());
+  return true;
+}
+
+}  // namespace
+
+fs::path wine_prefix() {
+  return env("WINEPREFIX");
+}
+
+fs::path program_files() {
+  return wine_prefix() / "drive_c" / "Program Files";
+}
+
+std::string windows_path(const fs::path& path) {
+  std::string out = "Z:" + path.string();
+  std::ranges::replace(out, '/', '\\');
+  return out;
+}
+
+std::vector<std::string> console_lines(const std::string& text) {
+  auto lines = lines_of(text);
+  for (auto& line : lines)
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  return lines;
+}
+
+ChildResult run_windows(const std::vector<std::string>& argv) {
+  std::vector<std::string> command;
+  std::istringstream emulator(env("KIOSK_WINE_EMULATOR"));
+  for (std::string word; emulator >> word;) command.push_back(word);
+  if (command.empty()) command.push_back("/usr/lib/wine/wine64");
+  command.insert(command.end(), argv.begin(), argv.end());
+  return run_child(command);
+}
+
+fs::path package_kiosk(const fs::path& dir, const std::string& version) {
+  auto made = run_child({PACKAGE_WINDOWS, "--version", version, "--output", dir.string()});
+  EXPECT_EQ(made.exit_status, 0) << made.err;
+  auto lines = lines_of(made.out);
+  return lines.empty() ? fs::path() : fs::path(lines.back());
+}
+
+ChildResult install_passive(const fs::path& package) {
+  return run_windows({"msiexec", "/i", windows_path(package), "/passive"});
+}
+
+std::vector<InstalledProduct> installed_kiosks() {
+  const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  const std::string root = key + "\\";
+  auto listed = run_windows({"reg", "query", key, "/s"});
+  EXPECT_EQ(listed.exit_status, 0) << listed.err;
+  std::vector<InstalledProduct> all;
+  for (const auto& line : console_lines(listed.out)) {
+    std::string value;
+    if (line.starts_with(root))
+      all.push_back({line.substr(root.size()), "", ""});
+    else if (!all.empty() && value_of(line, "DisplayName", value))
+      all.back().name = value;
+    else if (!all.empty() && value_of(line, "DisplayVersion", value))
+      all.back().version = value;
+  }
+  std::erase_if(all, [](const InstalledProduct& product) { return product.name != "velmora-kelto"; });
+  return all;
+}
+
+void uninstall_kiosks() {
+  for (const auto& product : installed_kiosks()) {
+    auto removed = run_windows({"msiexec", "/x", product.code, "/passive"});
+    EXPECT_EQ(removed.exit_status, 0) << "could not remove " << product.code << ": " << removed.err;
+  }
+}
+
+bool installer_running() {
+  const std::string own_prefix = "WINEPREFIX=" + wine_prefix().string();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const auto pid = entry.path().filename().string();
+    if (pid.empty() || !std::ranges::all_of(pid, [](unsigned char c) { return std::isdigit(c); })) continue;
+    // A process that ended meanwhile reads as empty.
+    if (lower(read_file(entry.path() / "cmdline")).find("msiexec") == std::string::npos) continue;
+    std::istringstream vars(read_file(entry.path() / "environ"));
+    for (std::string var; std::getline(vars, var, '\0');)
+      if (var == own_prefix) return true;
+  }
+  return false;
+}
+
+std::vector<InstalledProduct> wait_for_installed_kiosk(const std::string& version,
+                                                       std::chrono::steady_clock::duration limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    auto products = installed_kiosks();
+    const bool listed = std::ranges::any_of(products, [&](const auto& p) { return p.version == version; });
+    if ((listed && !installer_running()) || std::chrono::steady_clock::now() > give_up) return products;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace kiosk::test

@@ -1,0 +1,55 @@
+#pragma once
+// The Wine prefix that scripts/wine-env made for this run, seen from a Linux
+// test driver: Windows programs started in it, the kiosk's packages built and
+// installed into it, and what its registry lists as installed.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+
+namespace kiosk::test {
+
+// An entry of the prefix's list of installed programs (the uninstall keys).
+struct InstalledProduct {
+  std::string code;  // the key's name: the product code
+  std::string name;
+  std::string version;
+  bool operator==(const InstalledProduct&) const = default;
+};
+
+std::filesystem::path wine_prefix();
+std::filesystem::path program_files();
+
+// Wine shows the Linux root as drive Z:.
+std::string windows_path(const std::filesystem::path& path);
+
+// Output lines of a Windows console program, without their "\r\n".
+std::vector<std::string> console_lines(const std::string& text);
+
+// Starts a Windows program (a Windows path, or one on Wine's own path) with its arguments.
+ChildResult run_windows(const std::vector<std::string>& argv);
+
+// The kiosk's installer of this Windows tree, made by scripts/package-windows in DIR.
+std::filesystem::path package_kiosk(const std::filesystem::path& dir, const std::string& version);
+
+// msiexec /i PACKAGE /passive, waited for.
+ChildResult install_passive(const std::filesystem::path& package);
+
+// The installed products called velmora-kelto.
+std::vector<InstalledProduct> installed_kiosks();
+
+// Removes every installed velmora-kelto product.
+void uninstall_kiosks();
+
+// Whether an msiexec of this prefix is running (one that a program started and left behind).
+bool installer_running();
+
+// Polls until installed_kiosks() holds a product of VERSION and, after that listing, no
+// installer of the prefix runs (the listing is then final), or the limit passes; answers the
+// last list read.
+std::vector<InstalledProduct> wait_for_installed_kiosk(const std::string& version,
+                                                       std::chrono::steady_clock::duration limit);
+
+}  // namespace kiosk::test
