@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
+import { fixPageTime } from './fixtures/fixedTime';
 import { recordToasts, shownToasts } from './fixtures/signin/toastLog';
 
 let stack: Stack;
@@ -24,14 +25,11 @@ async function kitLogPolls() {
   return (await stack.backendRequests()).filter((request) => request.path === '/api/kit-logs' && request.method === 'GET').length;
 }
 
-// A reminder is found only by a poll within its own minute: start early enough in one.
-async function awayFromMinuteEnd() {
-  const second = new Date().getUTCSeconds();
-  if (second > 40) await new Promise((resolve) => setTimeout(resolve, (61 - second) * 1000));
-}
-
-async function openDashboard(): Promise<Page> {
+// A reminder is found only by a poll within its own minute: the page's minute never ends, so every
+// poll asks for the minute the reminder is set in, however late in a minute the test starts.
+async function openDashboard(now: number): Promise<Page> {
   const page = await stack.newPage();
+  await fixPageTime(page, now);
   await recordToasts(page);
   const authUser = await stack.login(TEST_USERS.estoque);
   await stack.seedStorage(page, { config: settingsFor(3, { notification_seconds: 2 }), authUser });
@@ -42,14 +40,13 @@ async function openDashboard(): Promise<Page> {
 
 describe('notifications at the stock', () => {
   it('announces a kit sent here and a surgery about to start once each, in toasts and in the bell, and keeps the read state', async () => {
-    await awayFromMinuteEnd();
-    const page = await openDashboard();
+    const now = Date.now();
+    const page = await openDashboard(now);
 
     // Kit 2 goes from Cleaning to Stock, then the same save again changes nothing (its entry has no new data).
     const move = { entity: 'kits', id: '2', body: { location: 3 }, params: 'populate=location', log: { code: 'location', notify: [3] } };
     await save(move);
     await save(move);
-    const now = Date.now();
     const surgery = await save({
       entity: 'surgeries',
       body: {

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { settingsFor, startStack, TEST_USERS, type Stack } from './harness';
+import { fixPageTime } from './fixtures/fixedTime';
 
 // The kiosk's clock stands still on Monday 20 May 2024, 09:00 in São Paulo (UTC-3).
 const ZONE = 'America/Sao_Paulo';
@@ -59,12 +60,7 @@ async function surgeryNamed(name: string): Promise<Surgery | undefined> {
 
 async function openAt(path: string, user: (typeof TEST_USERS)[keyof typeof TEST_USERS] = TEST_USERS.estoque): Promise<Page> {
   const page = await stack.newPage();
-  await page.clock.setFixedTime(NOW);
-  // The fake Date hands out real dates, whose constructor is then not the global Date; the local
-  // database's cloning tells dates apart by their constructor and would take them for plain objects.
-  await page.addInitScript(() => {
-    if ((Date as unknown as { isFake?: boolean }).isFake) Date.prototype.constructor = Date;
-  });
+  await fixPageTime(page, NOW);
   const authUser = await stack.login(user);
   await stack.seedStorage(page, { config: settingsFor(user.location), authUser });
   await page.goto(stack.pageUrl + path);

@@ -7,9 +7,22 @@ vi.mock('sonner', () => ({ toast }));
 const { finishSurgery } = await import('./finishSurgery');
 const { chooseKits, markKitWeighed, readRoomFlow, usedKitIds } = await import('./roomFlow');
 
-type Input = { entity: string; id?: string; body?: Record<string, unknown>; log?: { code: string; data?: Record<string, unknown> } };
+type Input = {
+  entity: string;
+  id?: string;
+  body?: Record<string, unknown>;
+  params?: string;
+  log?: { code: string; data?: Record<string, unknown> };
+};
 
 const room = { id: 5, name: 'Sala 1', department: { id: 1, name: 'Centro Norte' } };
+// The saved surgery carries its room, and the room its department, only as far as the save's populate asks.
+function savedSurgery(input: Input) {
+  const populate = (new URLSearchParams(input.params).get('populate') ?? '').split(',');
+  const { department, ...place } = room;
+  const location = populate.includes('location.department') ? { ...place, department } : populate.includes('location') ? place : undefined;
+  return { id: 9, name: 'Artroscopia', endedAt: input.body?.endedAt, location };
+}
 const inRoom = (id: number, name: string) => ({ id, name, location: { id: 5 }, status: { id: 2 } });
 const surgery = { id: 9, name: 'Artroscopia', startDate: '2026-03-10T10:00:00.000Z', kits: [inRoom(1, 'Kit A'), inRoom(2, 'Kit B')] };
 
@@ -24,7 +37,7 @@ beforeEach(() => {
   failing = () => false;
   invoke.mockImplementation(async (_command: string, { input }: { input: Input }) => {
     if (failing(input)) throw 'Failed to fetch data from Strapi: 500';
-    if (input.entity === 'surgeries') return { data: { id: 9, name: 'Artroscopia', endedAt: input.body?.endedAt, location: room } };
+    if (input.entity === 'surgeries') return { data: savedSurgery(input) };
     return { data: { id: Number(input.id) } };
   });
   chooseKits(9, [{ id: 1 }]);
