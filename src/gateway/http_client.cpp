@@ -122,7 +122,12 @@ class Exchange final : public CurlTransfer {
       return 0;
     }
     try {
-      exchange.response_.append(data, length);
+      std::string& response = exchange.response_;
+      // Grown by doubling, as append would, but never past the limit.
+      if (response.capacity() - response.size() < length) {
+        response.reserve(std::min(std::max(2 * response.capacity(), response.size() + length), exchange.max_reply_bytes_));
+      }
+      response.append(data, length);
     } catch (const std::bad_alloc&) {
       exchange.cut_ = Cut::out_of_memory;
       return 0;
