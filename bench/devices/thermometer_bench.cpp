@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
   std::printf("get_thermometer_data: %d lines (%.1f MiB), %.2f ms per call over %d calls (%.0f lines/ms)\n", lines,
               size / 1048576.0, elapsed, calls, lines / elapsed);
   std::printf("  reading the whole file: %.2f ms per pass; a call takes %.3fx that\n", floor, elapsed / floor);
-  std::printf("get_thermometer_data, one reading under junk lines: %.2f ms under %d MiB, %.2f ms under %d MiB (%.2fx)\n",
-              small, small_junk, large, large_junk, large / small);
+  std::printf(
+      "get_thermometer_data, one reading under junk lines: %.2f ms under %d MiB, %.2f ms under %d MiB (%.2fx)\n", small,
+      small_junk, large, large_junk, large / small);
   std::printf("sheet|get_thermometer_data, %d lines|%.2f|ms|bare read of the whole file|%.2f\n", lines, elapsed, floor);
   std::printf("sheet|get_thermometer_data, %d MiB of junk after the reading|%.2f|ms|the same under %d MiB|%.2f\n",
               large_junk, large, small_junk, small);

@@ -40,7 +40,7 @@ class LastLines {
 
   const RegularFile& file_;
   std::uint64_t floor_ = 0;  // the first byte read
-  std::uint64_t end_ = 0;  // where the next line given ends (its line feed, or the file's end)
+  std::uint64_t end_ = 0;    // where the next line given ends (its line feed, or the file's end)
   bool done_ = false;
   std::vector<char> block_;
   std::uint64_t block_offset_ = 0;  // the file offset of block_[0]

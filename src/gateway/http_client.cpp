@@ -125,7 +125,8 @@ class Exchange final : public CurlTransfer {
       std::string& response = exchange.response_;
       // Grown by doubling, as append would, but never past the limit.
       if (response.capacity() - response.size() < length) {
-        response.reserve(std::min(std::max(2 * response.capacity(), response.size() + length), exchange.max_reply_bytes_));
+        response.reserve(
+            std::min(std::max(2 * response.capacity(), response.size() + length), exchange.max_reply_bytes_));
       }
       response.append(data, length);
     } catch (const std::bad_alloc&) {
@@ -198,8 +199,9 @@ Backend for_one_command(const Backend& backend) {
 void HttpClient::send(HttpRequest request, Then<HttpReply> done) const {
   using std::chrono::milliseconds;
   const milliseconds time_left =
-      backend_.deadline ? std::chrono::duration_cast<milliseconds>(*backend_.deadline - std::chrono::steady_clock::now())
-                        : milliseconds(backend_.timeouts.command_seconds * 1000);
+      backend_.deadline
+          ? std::chrono::duration_cast<milliseconds>(*backend_.deadline - std::chrono::steady_clock::now())
+          : milliseconds(backend_.timeouts.command_seconds * 1000);
   if (time_left.count() <= 0) {
     return done(fail("error sending request: the command's deadline of " +
                      std::to_string(backend_.timeouts.command_seconds) + " s has passed"));

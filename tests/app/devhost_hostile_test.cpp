@@ -257,16 +257,15 @@ TEST(DevhostHostileBackend, AReplyLargerThanTheLimitFailsTheCallBeforeItTakesThe
   const std::string blanks(64 * 1024, ' ');
   FakeBackend backend([&](const httplib::Request& request, httplib::Response& response) {
     if (request.path == "/api/announced") {
-      response.set_content_provider(
-          std::uint64_t{10} * 1024 * 1024 * 1024, "application/json",
-          [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset >= stop_at || !sink.write(blanks.data(), blanks.size())) {
-              announced.end(false);
-              return false;
-            }
-            announced.add(blanks.size());
-            return true;
-          });
+      response.set_content_provider(std::uint64_t{10} * 1024 * 1024 * 1024, "application/json",
+                                    [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset >= stop_at || !sink.write(blanks.data(), blanks.size())) {
+                                        announced.end(false);
+                                        return false;
+                                      }
+                                      announced.add(blanks.size());
+                                      return true;
+                                    });
     } else if (request.path == "/api/endless") {
       response.set_chunked_content_provider("application/json", [&](std::size_t offset, httplib::DataSink& sink) {
         if (offset >= stop_at) {
@@ -314,21 +313,22 @@ TEST(DevhostHostileBackend, ATricklingServiceFailsTheCommandAtItsDeadline) {
   int slow_requests = 0;
   // Six bytes every half second, `length` bytes in all.
   const auto trickle = [](httplib::Response& response, std::string body, SentBytes* sent) {
-    response.set_chunked_content_provider("application/json", [body, sent](std::size_t offset, httplib::DataSink& sink) {
-      if (offset >= body.size()) {
-        sink.done();
-        if (sent) sent->end(true);
-        return true;
-      }
-      if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      const std::size_t length = std::min<std::size_t>(6, body.size() - offset);
-      if (!sink.write(body.data() + offset, length)) {
-        if (sent) sent->end(false);
-        return false;
-      }
-      if (sent) sent->add(length);
-      return true;
-    });
+    response.set_chunked_content_provider("application/json",
+                                          [body, sent](std::size_t offset, httplib::DataSink& sink) {
+                                            if (offset >= body.size()) {
+                                              sink.done();
+                                              if (sent) sent->end(true);
+                                              return true;
+                                            }
+                                            if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                            const std::size_t length = std::min<std::size_t>(6, body.size() - offset);
+                                            if (!sink.write(body.data() + offset, length)) {
+                                              if (sent) sent->end(false);
+                                              return false;
+                                            }
+                                            if (sent) sent->add(length);
+                                            return true;
+                                          });
   };
   FakeBackend backend([&](const httplib::Request& request, httplib::Response& response) {
     if (request.path == "/api/trickle") {
@@ -360,9 +360,8 @@ TEST(DevhostHostileBackend, ATricklingServiceFailsTheCommandAtItsDeadline) {
   EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
 
   const Json save = call_json(
-      devhost.port(),
-      R"({"command":"save","args":{"token":"t","input":{"entity":"kits","id":"3","body":{"name":"A"},)"
-      R"("log":{"code":"modified"}}}})");
+      devhost.port(), R"({"command":"save","args":{"token":"t","input":{"entity":"kits","id":"3","body":{"name":"A"},)"
+                      R"("log":{"code":"modified"}}}})");
   EXPECT_EQ(save.value("ok", true), false) << save.dump();
   EXPECT_TRUE(save.value("error", std::string()).starts_with("error sending request: ")) << save.dump();
   {
@@ -376,8 +375,9 @@ TEST(DevhostHostileBackend, ATricklingServiceFailsTheCommandAtItsDeadline) {
 // A logger file whose only reading lies further back than the searched bytes, under lines of
 // junk: the call answers as for a file without a reading, and reads one written at the end.
 TEST(DevhostHostileLogger, AReadingFurtherBackThanTheSearchedBytesIsNotLookedFor) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("devhost-logger-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("devhost-logger-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(dir);
   const std::string old_reading = "2026-12-15 10:00:00,23,5\u2103,40,1%RH\n";
   std::string junk;

@@ -187,15 +187,15 @@ TEST_F(SignIn, FaceLoginMatchesTheNearestFaceOfTheLocation) {
 TEST_F(SignIn, FaceLoginChoosesTheNearerOfTwoFacesAtOnePlace) {
   // estoque (user 1) and rosto (user 3, face 0.1 from the seed) both sign in at place 3.
   auto token = service->login("estoque", "estoque-senha");
-  auto [created, body] = service->send_json("POST", "/api/user-medias",
-                                            {{"data", {{"user", 1}, {"descriptor", descriptor(0.13)}}}},
-                                            ServiceProcess::bearer(token));
+  auto [created, body] =
+      service->send_json("POST", "/api/user-medias", {{"data", {{"user", 1}, {"descriptor", descriptor(0.13)}}}},
+                         ServiceProcess::bearer(token));
   ASSERT_EQ(created, 200) << body.dump();
   // Each probe lies 0.06 from one face and 0.28 from the other (the threshold is 0.5).
   const std::vector<std::pair<double, int>> probes = {{0.105, 3}, {0.125, 1}};
   for (const auto& [value, user] : probes) {
-    auto [status, face] = service->send_json(
-        "POST", "/api/face-auth", {{"descriptor", descriptor(value)}, {"location", 3}}, service->key());
+    auto [status, face] = service->send_json("POST", "/api/face-auth",
+                                             {{"descriptor", descriptor(value)}, {"location", 3}}, service->key());
     ASSERT_EQ(status, 200) << value << ": " << face.dump();
     EXPECT_EQ(face["user"]["id"], user) << "probe " << value;
   }
