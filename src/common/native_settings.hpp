@@ -14,6 +14,10 @@ struct NativeSettings {
   // photo upload keeps bytes moving however slow the network; only a peer that holds the
   // connection open and says nothing waits this long. Tests set less.
   long backend_stall_seconds = 60;
+  // How long one backend command may take in all, every request of it together: longer than
+  // the largest upload takes over a slow link, so only a peer that keeps a few bytes moving
+  // and never finishes meets it. Tests set less.
+  long backend_command_seconds = 600;
 };
 
 }  // namespace kiosk

@@ -21,13 +21,18 @@ const char* last_feed(const char* bytes, std::size_t length) {
 
 }  // namespace
 
-LastLines::LastLines(const RegularFile& file) : file_(file), end_(file.size()), done_(file.size() == 0) {}
+LastLines::LastLines(const RegularFile& file, std::uint64_t reach)
+    // One byte more than the reach: the line feed before a line that begins within it.
+    : file_(file),
+      floor_(file.size() > reach ? file.size() - reach - 1 : 0),
+      end_(file.size()),
+      done_(file.size() == 0) {}
 
 Result<std::optional<std::uint64_t>> LastLines::feed_before(std::uint64_t end) {
-  while (end > 0) {
+  while (end > floor_) {
     if (block_size_ == 0 || end <= block_offset_ || end > block_offset_ + block_size_) {
-      // The block that ends at `end`.
-      const std::uint64_t start = end > kBlock ? end - kBlock : 0;
+      // The block that ends at `end`, within reach.
+      const std::uint64_t start = std::max(end > kBlock ? end - kBlock : 0, floor_);
       block_.resize(kBlock);
       block_size_ = static_cast<std::size_t>(end - start);
       block_offset_ = start;
@@ -52,6 +57,11 @@ Result<std::optional<LastLines::Line>> LastLines::previous() {
   }
   auto feed = feed_before(end_);
   if (!feed) return fail(feed.error());
+  // No line feed within reach: the line begins before it, unless it is the file's first.
+  if (!*feed && floor_ > 0) {
+    done_ = true;
+    return std::nullopt;
+  }
   const std::uint64_t start = *feed ? **feed + 1 : 0;
   Line line;
   line.offset = start;

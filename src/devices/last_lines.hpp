@@ -13,6 +13,8 @@ namespace kiosk {
 // Reads a file's lines from the last to the first, through blocks read from the end, so the
 // last lines cost the same however long the file is. Lines end at a line feed, which is
 // dropped together with a carriage return before it; the last line needs no line feed.
+// Only lines that begin within the file's last `reach` bytes are given, and nothing before
+// them is read, so a search that finds nothing there costs no more than those bytes.
 class LastLines {
  public:
   // A line longer than this is passed over unread: a reading is some 60 bytes.
@@ -25,18 +27,20 @@ class LastLines {
     bool too_long = false;     // longer than kLongestLine; `text` is then empty
   };
 
-  explicit LastLines(const RegularFile& file);
+  LastLines(const RegularFile& file, std::uint64_t reach);
 
-  // The line before the one given last, nothing once the first line was given, or an error
-  // text when the file cannot be read.
+  // The line before the one given last, nothing once the first line within reach was given,
+  // or an error text when the file cannot be read.
   Result<std::optional<Line>> previous();
 
  private:
-  // The offset of the last line feed before `end`, or nothing; reads blocks as it goes.
+  // The offset of the last line feed before `end` and within reach, or nothing; reads blocks
+  // as it goes.
   Result<std::optional<std::uint64_t>> feed_before(std::uint64_t end);
 
   const RegularFile& file_;
-  std::uint64_t end_ = 0;  // where the next line given ends (its line feed, or the file's end)
+  std::uint64_t floor_ = 0;  // the first byte read
+  std::uint64_t end_ = 0;    // where the next line given ends (its line feed, or the file's end)
   bool done_ = false;
   std::vector<char> block_;
   std::uint64_t block_offset_ = 0;  // the file offset of block_[0]

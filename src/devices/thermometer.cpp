@@ -107,8 +107,9 @@ Result<ThermometerData> get_thermometer_data(const std::string& directory) {
 
   // The last valid line is the answer, so the file is read from its end: the lines after that
   // one are still judged (a line that cannot be read fails the call), the ones before are not.
-  // Most lines are plain text, matched without the engine.
-  LastLines lines(*file);
+  // Most lines are plain text, matched without the engine. A reading further back than the
+  // searched bytes is not looked for: such a file answers as one without a valid line.
+  LastLines lines(*file, kThermometerSearchedBytes);
   ReadingFields fields;
   for (;;) {
     auto line = lines.previous();

@@ -1,7 +1,9 @@
 #include "gateway/http_client.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <new>
 
 #include "app/product.hpp"
 #include "common/json_nesting.hpp"
@@ -42,6 +44,15 @@ class Exchange final : public CurlTransfer {
   CURL* handle() const override { return easy_; }
 
   void finish(CURLcode result) override {
+    if (cut_ == Cut::too_large || result == CURLE_FILESIZE_EXCEEDED) {
+      deliver(fail("error reading response body: the reply is larger than the " + std::to_string(max_reply_bytes_) +
+                   " bytes a content service's reply may have"));
+      return;
+    }
+    if (cut_ == Cut::out_of_memory) {
+      deliver(fail("error reading response body: out of memory"));
+      return;
+    }
     if (result != CURLE_OK) {
       const std::string detail = error_[0] ? std::string(error_) : std::string(curl_easy_strerror(result));
       deliver(fail(scrub("error sending request: " + detail, secret_)));
@@ -59,8 +70,11 @@ class Exchange final : public CurlTransfer {
     done(std::move(result));
   }
 
-  Result<void> prepare(HttpRequest& request, const std::string& authorization, const HttpTimeouts& timeouts) {
+  Result<void> prepare(HttpRequest& request, const std::string& authorization, const Backend& backend,
+                       std::chrono::milliseconds time_left) {
     if (!easy_) return fail("error building request: curl_easy_init failed");
+    const HttpTimeouts& timeouts = backend.timeouts;
+    max_reply_bytes_ = backend.max_reply_bytes;
     const std::string url = sendable_url(request.url);
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, user_agent().c_str());
@@ -69,6 +83,9 @@ class Exchange final : public CurlTransfer {
     // Below one byte a second for the whole stall time: nothing moved.
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, timeouts.stall_seconds);
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(time_left.count()));
+    // An announced length over the limit ends the exchange at its headers.
+    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_reply_bytes_));
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::collect);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
@@ -96,9 +113,27 @@ class Exchange final : public CurlTransfer {
   }
 
  private:
+  // A short count ends the transfer. No exception may cross curl's C frames.
   static size_t collect(char* data, size_t size, size_t count, void* self) {
-    static_cast<Exchange*>(self)->response_.append(data, size * count);
-    return size * count;
+    auto& exchange = *static_cast<Exchange*>(self);
+    const size_t length = size * count;
+    if (length > exchange.max_reply_bytes_ - exchange.response_.size()) {
+      exchange.cut_ = Cut::too_large;
+      return 0;
+    }
+    try {
+      std::string& response = exchange.response_;
+      // Grown by doubling, as append would, but never past the limit.
+      if (response.capacity() - response.size() < length) {
+        response.reserve(
+            std::min(std::max(2 * response.capacity(), response.size() + length), exchange.max_reply_bytes_));
+      }
+      response.append(data, length);
+    } catch (const std::bad_alloc&) {
+      exchange.cut_ = Cut::out_of_memory;
+      return 0;
+    }
+    return length;
   }
 
   void add_header(const std::string& line) { headers_ = curl_slist_append(headers_, line.c_str()); }
@@ -121,7 +156,12 @@ class Exchange final : public CurlTransfer {
     return {};
   }
 
+  // Why collect ended the transfer; set without allocating.
+  enum class Cut { none, too_large, out_of_memory };
+
   CURL* easy_;
+  Cut cut_ = Cut::none;
+  std::size_t max_reply_bytes_ = kMaxReplyBytes;
   curl_slist* headers_ = nullptr;
   curl_mime* mime_ = nullptr;
   std::string request_body_;
@@ -150,9 +190,24 @@ Result<HttpClient> create_http_client(const Backend& backend, const std::optiona
   return HttpClient(backend, "Bearer " + credential);
 }
 
+Backend for_one_command(const Backend& backend) {
+  Backend command = backend;
+  command.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(backend.timeouts.command_seconds);
+  return command;
+}
+
 void HttpClient::send(HttpRequest request, Then<HttpReply> done) const {
+  using std::chrono::milliseconds;
+  const milliseconds time_left =
+      backend_.deadline
+          ? std::chrono::duration_cast<milliseconds>(*backend_.deadline - std::chrono::steady_clock::now())
+          : milliseconds(backend_.timeouts.command_seconds * 1000);
+  if (time_left.count() <= 0) {
+    return done(fail("error sending request: the command's deadline of " +
+                     std::to_string(backend_.timeouts.command_seconds) + " s has passed"));
+  }
   auto exchange = std::make_unique<Exchange>(std::move(done), backend_.service_key, backend_.loop);
-  if (auto prepared = exchange->prepare(request, authorization_, backend_.timeouts); !prepared) {
+  if (auto prepared = exchange->prepare(request, authorization_, backend_, time_left); !prepared) {
     exchange->deliver(fail(prepared.error()));
     return;
   }

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,11 +21,22 @@ using Then = std::function<void(Result<T>)>;
 // hospital's network takes well under a second; 15 s covers a slow route and a
 // busy server while it still lets the page say the server is out of reach.
 // The stall limit (no byte either way for that long) ends a request to a peer
-// that holds the connection open and never answers.
+// that holds the connection open and never answers. The command limit ends a
+// command whose peer keeps a few bytes moving and never finishes: every request
+// of one command shares it. The largest request the page makes, a save with a
+// 20 MiB photo, takes 328 s over a 512 kbit/s link.
 struct HttpTimeouts {
   long connect_seconds = 15;
   long stall_seconds = 60;
+  long command_seconds = 600;
 };
+
+// The most a reply's body may hold. The page's largest reads (100 kits with their
+// items and photos, 100 kit-log entries with the changed records) answer some
+// 70 KB on the demo hospital's records and a few MB at a large hospital's (50
+// items a kit); a reply past this is no content service's answer, and it is cut
+// before it takes the memory.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} * 1024 * 1024;
 
 // What every backend command needs: the loop that carries its requests, the
 // base address and the service key.
@@ -32,7 +45,14 @@ struct Backend {
   std::string base_url;
   std::string service_key;
   HttpTimeouts timeouts;
+  std::size_t max_reply_bytes = kMaxReplyBytes;
+  // When the command that sends through it must have ended; none outside a command.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
+
+// The backend as one command uses it: its requests end by one deadline,
+// `timeouts.command_seconds` from now.
+Backend for_one_command(const Backend& backend);
 
 struct FormPart {
   std::string name;

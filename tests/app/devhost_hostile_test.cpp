@@ -1,10 +1,14 @@
 // devhost (the page's real command layer) against a content service that sends what no real
-// one would: replies nested tens of thousands deep, or no answer at all. Each call ends with an
-// error text, devhost stays up, and the next ordinary call still reads.
+// one would: replies nested tens of thousands deep, endless or trickled replies, or no answer at
+// all; and against a logger file with no reading near its end. Each call ends with an error
+// text, devhost stays up, and the next ordinary call still reads.
 #include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +19,8 @@
 #include "common/result.hpp"
 #include "devhost_backend.hpp"
 #include "devhost_process.hpp"
+#include "devices/thermometer.hpp"
+#include "gateway/http_client.hpp"
 
 namespace kiosk {
 namespace {
@@ -195,6 +201,196 @@ TEST(DevhostHostileBackend, TextsThatBeginWithDataAreSavedAsText) {
     EXPECT_EQ(file_parts, std::vector<std::string>{"files.photo image/png PNG!"});
   }
   EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
+}
+
+// Bytes a fake backend's reply provider has sent, and how it ended; waited on once it has.
+class SentBytes {
+ public:
+  void add(std::size_t length) {
+    std::lock_guard lock(mutex_);
+    sent_ += length;
+  }
+  void end(bool whole) {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+      whole_ = whole;
+    }
+    ended_signal_.notify_all();
+  }
+  // Whether the reply was sent whole, once its provider has ended; a safety net of a minute
+  // keeps a broken run from hanging.
+  std::pair<std::uint64_t, bool> wait_for_end() {
+    std::unique_lock lock(mutex_);
+    ended_signal_.wait_for(lock, std::chrono::minutes(1), [&] { return ended_; });
+    EXPECT_TRUE(ended_) << "the reply's provider is still sending";
+    return {sent_, whole_};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_signal_;
+  std::uint64_t sent_ = 0;
+  bool ended_ = false;
+  bool whole_ = false;
+};
+
+Json call_json(int port, const std::string& body) {
+  const std::string reply = call(port, body);
+  Json json = Json::parse(reply, nullptr, false);
+  EXPECT_TRUE(json.is_object()) << reply;
+  return json.is_object() ? json : Json::object();
+}
+
+std::string get_call(const std::string& entity) {
+  return R"({"command":"get","args":{"input":{"entity":")" + entity + R"("}}})";
+}
+
+// A reply far larger than any content service's: 10 GiB announced, or a reply without a
+// length that never ends. Each is cut at the limit (the announced one before its body is
+// taken) and the call fails with the client's error text.
+TEST(DevhostHostileBackend, AReplyLargerThanTheLimitFailsTheCallBeforeItTakesTheMemory) {
+  SentBytes announced, endless;
+  // Blanks are valid JSON around the "{}" that would end the reply; each reply stops at
+  // twice the limit, so a client without one takes that much and no more.
+  const std::uint64_t stop_at = 2 * std::uint64_t{kMaxReplyBytes};
+  const std::string blanks(64 * 1024, ' ');
+  FakeBackend backend([&](const httplib::Request& request, httplib::Response& response) {
+    if (request.path == "/api/announced") {
+      response.set_content_provider(std::uint64_t{10} * 1024 * 1024 * 1024, "application/json",
+                                    [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset >= stop_at || !sink.write(blanks.data(), blanks.size())) {
+                                        announced.end(false);
+                                        return false;
+                                      }
+                                      announced.add(blanks.size());
+                                      return true;
+                                    });
+    } else if (request.path == "/api/endless") {
+      response.set_chunked_content_provider("application/json", [&](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= stop_at) {
+          const bool sent = sink.write("{}", 2);
+          sink.done();
+          endless.end(sent);
+          return sent;
+        }
+        if (!sink.write(blanks.data(), blanks.size())) {
+          endless.end(false);
+          return false;
+        }
+        endless.add(blanks.size());
+        return true;
+      });
+    } else {
+      response.set_content(R"({"data":{"id":2,"name":"Caixa 2"}})", "application/json");
+    }
+  });
+  DevhostProcess devhost({"--backend", backend.url()});
+  const std::string too_large = "error reading response body: the reply is larger than the " +
+                                std::to_string(kMaxReplyBytes) + " bytes a content service's reply may have";
+
+  const Json cut_at_headers = call_json(devhost.port(), get_call("announced"));
+  EXPECT_EQ(cut_at_headers.value("error", std::string()), too_large) << cut_at_headers.dump();
+  const auto [announced_sent, announced_whole] = announced.wait_for_end();
+  EXPECT_FALSE(announced_whole);
+  // What the sockets' buffers held when the client let go; the limit was never read.
+  EXPECT_LT(announced_sent, kMaxReplyBytes / 4);
+  EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
+
+  const Json cut_at_limit = call_json(devhost.port(), get_call("endless"));
+  EXPECT_EQ(cut_at_limit.value("error", std::string()), too_large) << cut_at_limit.dump();
+  const auto [endless_sent, endless_whole] = endless.wait_for_end();
+  EXPECT_FALSE(endless_whole) << endless_sent << " bytes sent";
+  EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
+}
+
+// A reply that keeps a few bytes moving (well above the stall limit's byte a second) and would
+// take a minute ends at the command's deadline; so does a save whose every request is slow,
+// though each alone ends within it: the deadline is the command's, not each request's.
+TEST(DevhostHostileBackend, ATricklingServiceFailsTheCommandAtItsDeadline) {
+  SentBytes trickled;
+  std::mutex mutex;
+  int slow_requests = 0;
+  // Six bytes every half second, `length` bytes in all.
+  const auto trickle = [](httplib::Response& response, std::string body, SentBytes* sent) {
+    response.set_chunked_content_provider("application/json",
+                                          [body, sent](std::size_t offset, httplib::DataSink& sink) {
+                                            if (offset >= body.size()) {
+                                              sink.done();
+                                              if (sent) sent->end(true);
+                                              return true;
+                                            }
+                                            if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                            const std::size_t length = std::min<std::size_t>(6, body.size() - offset);
+                                            if (!sink.write(body.data() + offset, length)) {
+                                              if (sent) sent->end(false);
+                                              return false;
+                                            }
+                                            if (sent) sent->add(length);
+                                            return true;
+                                          });
+  };
+  FakeBackend backend([&](const httplib::Request& request, httplib::Response& response) {
+    if (request.path == "/api/trickle") {
+      // 720 bytes: a minute at this rate.
+      return trickle(response, R"({"data":{"id":7,"note":")" + std::string(720 - 26, 'x') + R"("}})", &trickled);
+    }
+    if (request.path == "/api/kits/2") {
+      response.set_content(R"({"data":{"id":2,"name":"Caixa 2"}})", "application/json");
+      return;
+    }
+    {
+      std::lock_guard lock(mutex);
+      ++slow_requests;
+    }
+    // Each of a save's requests with its kit log: two seconds of trickle.
+    std::string body = R"({"data":{"id":2,"name":"Caixa 2"}})";
+    if (request.path == "/api/users/me") body = R"({"id":1,"name":"Ana","pad":")" + std::string(4, 'x') + R"("})";
+    if (request.path == "/api/kit-log-types") body = R"({"data":[{"id":4,"code":"modified"}]})";
+    trickle(response, body, nullptr);
+  });
+  DevhostProcess devhost(
+      {"--backend", backend.url(), "--backend-stall-seconds", "2", "--backend-command-seconds", "3"});
+
+  const Json cut = call_json(devhost.port(), get_call("trickle"));
+  EXPECT_EQ(cut.value("ok", true), false) << cut.dump();
+  EXPECT_TRUE(cut.value("error", std::string()).starts_with("error sending request: ")) << cut.dump();
+  const auto [sent, whole] = trickled.wait_for_end();
+  EXPECT_FALSE(whole) << sent << " bytes sent";
+  EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
+
+  const Json save = call_json(
+      devhost.port(), R"({"command":"save","args":{"token":"t","input":{"entity":"kits","id":"3","body":{"name":"A"},)"
+                      R"("log":{"code":"modified"}}}})");
+  EXPECT_EQ(save.value("ok", true), false) << save.dump();
+  EXPECT_TRUE(save.value("error", std::string()).starts_with("error sending request: ")) << save.dump();
+  {
+    // A save with its kit log sends six requests; the deadline came before the last.
+    std::lock_guard lock(mutex);
+    EXPECT_LT(slow_requests, 6);
+  }
+  EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
+}
+
+// A logger file whose only reading lies further back than the searched bytes, under lines of
+// junk: the call answers as for a file without a reading, and reads one written at the end.
+TEST(DevhostHostileLogger, AReadingFurtherBackThanTheSearchedBytesIsNotLookedFor) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("devhost-logger-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(dir);
+  const std::string old_reading = "2026-12-15 10:00:00,23,5\u2103,40,1%RH\n";
+  std::string junk;
+  for (std::uint64_t i = 0; i < kThermometerSearchedBytes; ++i) junk += "x\n";
+  std::ofstream(dir / "1.csv", std::ios::binary) << old_reading << junk;
+  DevhostProcess devhost({});
+  const std::string read = Json{{"command", "get_thermometer_data"}, {"args", {{"filePath", dir.string()}}}}.dump();
+
+  EXPECT_EQ(call(devhost.port(), read), R"({"ok":false,"error":"No valid data found in the CSV file"})");
+  std::ofstream(dir / "1.csv", std::ios::binary | std::ios::app) << "2026-12-15 10:01:00,23,7\u2103,40,2%RH\n";
+  EXPECT_EQ(call(devhost.port(), read),
+            R"({"ok":true,"value":{"datetime":"2026-12-15 10:01:00","temperature":23.7,"humidity":40.2}})");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

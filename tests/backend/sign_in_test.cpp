@@ -182,6 +182,25 @@ TEST_F(SignIn, FaceLoginMatchesTheNearestFaceOfTheLocation) {
   }
 }
 
+// Two faces at one place, both under the threshold of either probe: the nearer one signs in,
+// whichever of them the service lists last.
+TEST_F(SignIn, FaceLoginChoosesTheNearerOfTwoFacesAtOnePlace) {
+  // estoque (user 1) and rosto (user 3, face 0.1 from the seed) both sign in at place 3.
+  auto token = service->login("estoque", "estoque-senha");
+  auto [created, body] =
+      service->send_json("POST", "/api/user-medias", {{"data", {{"user", 1}, {"descriptor", descriptor(0.13)}}}},
+                         ServiceProcess::bearer(token));
+  ASSERT_EQ(created, 200) << body.dump();
+  // Each probe lies 0.06 from one face and 0.28 from the other (the threshold is 0.5).
+  const std::vector<std::pair<double, int>> probes = {{0.105, 3}, {0.125, 1}};
+  for (const auto& [value, user] : probes) {
+    auto [status, face] = service->send_json("POST", "/api/face-auth",
+                                             {{"descriptor", descriptor(value)}, {"location", 3}}, service->key());
+    ASSERT_EQ(status, 200) << value << ": " << face.dump();
+    EXPECT_EQ(face["user"]["id"], user) << "probe " << value;
+  }
+}
+
 // A face record signs its user in, so a user token writes only its own user's.
 TEST_F(SignIn, FaceRecordsAreWrittenOnlyForTheTokensOwnUser) {
   const auto estoque = ServiceProcess::bearer(service->login("estoque", "estoque-senha"));

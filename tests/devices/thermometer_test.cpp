@@ -203,6 +203,41 @@ TEST(ThermometerDirectory, ALineAcrossTheEndBlocksBoundaryIsReadWhole) {
   }
 }
 
+// Only lines that begin within the file's last kThermometerSearchedBytes bytes are looked at:
+// a reading further back answers as a file without one, however much junk follows it.
+TEST(ThermometerDirectory, AReadingFurtherBackThanTheSearchedBytesIsNotLookedFor) {
+  const std::string valid = reading("2026-12-15 10:00:00", "23,5", "40,1");
+  const std::size_t valid_at = header.size() + 1;
+  const auto reach = static_cast<std::size_t>(kiosk::kThermometerSearchedBytes);
+  struct Case {
+    const char* what;
+    std::size_t file_size;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the reading begins at the first byte searched", valid_at + reach, true},
+      {"the reading begins one byte before it", valid_at + reach + 1, false},
+      {"4 MiB of junk after the reading", valid_at + 4 * reach, false},
+  };
+  for (const auto& c : cases) {
+    // Lines of x's after the reading, each 100 bytes with its line feed, fill the file.
+    std::string junk(c.file_size - valid_at - valid.size() - 1, 'x');
+    for (std::size_t i = 99; i < junk.size(); i += 100) junk[i] = '\n';
+    junk.back() = '\n';
+    TempDir dir("thermo");
+    dir.write("1.csv", header + "\n" + valid + "\n" + junk);
+    ASSERT_EQ(std::filesystem::file_size(dir.path() / "1.csv"), c.file_size) << c.what;
+    auto result = kiosk::get_thermometer_data(dir.str());
+    if (c.found) {
+      ASSERT_TRUE(result.has_value()) << c.what << ": " << result.error();
+      EXPECT_EQ(result->datetime, "2026-12-15 10:00:00") << c.what;
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.what << ": " << result->datetime;
+      EXPECT_EQ(result.error(), "No valid data found in the CSV file") << c.what;
+    }
+  }
+}
+
 // A FIFO opened for reading would wait for a writer; a device is no logger file either.
 TEST(ThermometerDirectory, OnlyRegularFilesAreOpened) {
   TempDir dir("thermo");

@@ -70,6 +70,10 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
       auto seconds = read_seconds(value);
       if (!seconds) return fail(seconds.error());
       options.settings.backend_stall_seconds = *seconds;
+    } else if (flag == "--backend-command-seconds") {
+      auto seconds = read_seconds(value);
+      if (!seconds) return fail(seconds.error());
+      options.settings.backend_command_seconds = *seconds;
     } else if (flag == "--scale-port") {
       options.settings.scale_port = value;
     } else if (flag == "--env") {
