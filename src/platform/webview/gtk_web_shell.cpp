@@ -87,8 +87,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   char* text = jsc_value_to_json(value, 0);
   deliver_page_message(
-      page_uri_of(view), text != nullptr ? text : "", [state](Json id) { return page_responder(state->page, std::move(id)); },
-      state->hooks.on_call);
+      page_uri_of(view), text != nullptr ? text : "",
+      [state](Json id) { return page_responder(state->page, std::move(id)); }, state->hooks.on_call);
   g_free(text);
 }
 

@@ -17,20 +17,21 @@ std::string hresult_text(HRESULT result) {
 }
 
 using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-                                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+                                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
 // The loader ships in the program's own folder and is taken only from there (or the system's
 // folder for what it needs itself), never from the working directory. It stays loaded: the
 // runtime's objects run its code until the process ends.
 Result<CreateEnvironment> load_loader() {
-  HMODULE loader =
-      LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE loader = LoadLibraryExW(L"WebView2Loader.dll", nullptr,
+                                  LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (loader == nullptr) {
     return fail("the WebView2 runtime cannot be started: WebView2Loader.dll is missing beside the program");
   }
   FARPROC entry = GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions");
   if (entry == nullptr) {
-    return fail("the WebView2 runtime cannot be started: WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions");
+    return fail(
+        "the WebView2 runtime cannot be started: WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions");
   }
   return reinterpret_cast<CreateEnvironment>(reinterpret_cast<void*>(entry));
 }

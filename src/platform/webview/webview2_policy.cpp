@@ -54,7 +54,8 @@ std::string console_argument(const Json& value) {
     return plain->is_string() ? plain->get<std::string>() : plain->dump();
   }
   for (const char* key : {"unserializableValue", "description", "type"}) {
-    if (const auto found = value.find(key); found != value.end() && found->is_string()) return found->get<std::string>();
+    if (const auto found = value.find(key); found != value.end() && found->is_string())
+      return found->get<std::string>();
   }
   return {};
 }
@@ -93,7 +94,8 @@ Result<void> lock_settings(ICoreWebView2* view) {
   settings->put_IsStatusBarEnabled(FALSE);
   ComPtr<ICoreWebView2Settings3> keys;
   // By its IID from the header: mingw's ComPtr::As would need a __uuidof the header does not declare.
-  if (FAILED(settings->QueryInterface(IID_ICoreWebView2Settings3, reinterpret_cast<void**>(keys.GetAddressOf()))) || FAILED(keys->put_AreBrowserAcceleratorKeysEnabled(FALSE))) {
+  if (FAILED(settings->QueryInterface(IID_ICoreWebView2Settings3, reinterpret_cast<void**>(keys.GetAddressOf()))) ||
+      FAILED(keys->put_AreBrowserAcceleratorKeysEnabled(FALSE))) {
     return fail("the WebView2 runtime is too old: its accelerator keys cannot be turned off");
   }
   return {};

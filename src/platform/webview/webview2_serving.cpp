@@ -22,7 +22,8 @@ HRESULT answer_request(ICoreWebView2Environment* environment,
   const SchemeResponse served = serve(path);
   // The stream keeps a copy of the bytes for as long as the runtime reads them.
   ComPtr<IStream> body;
-  body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(served.body.data()), static_cast<UINT>(served.body.size())));
+  body.Attach(
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(served.body.data()), static_cast<UINT>(served.body.size())));
   if (body == nullptr) return E_OUTOFMEMORY;
   const std::wstring headers = L"Content-Type: " + wide_from_utf8(served.content_type);
   ComPtr<ICoreWebView2WebResourceResponse> response;

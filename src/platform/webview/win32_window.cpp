@@ -27,8 +27,7 @@ HICON make_icon(const WindowOptions& options) {
   header.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
-  HBITMAP color =
-      CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (color == nullptr) return nullptr;
   auto* pixels = static_cast<unsigned char*>(bits);
@@ -80,7 +79,8 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowOptions& op
   return made;
 }
 
-Win32Window::Win32Window(const WindowOptions& options, HWND window) : fullscreen_(options.fullscreen), window_(window) {}
+Win32Window::Win32Window(const WindowOptions& options, HWND window)
+    : fullscreen_(options.fullscreen), window_(window) {}
 
 Win32Window::~Win32Window() {
   close();

@@ -110,7 +110,7 @@ Record record;
 // The double's own window on the window thread: the test's requests and the runtime's
 // completions run there. Made anew at each start, on that start's thread.
 HWND messenger = nullptr;
-constexpr UINT run_message = WM_APP + 7;     // a task the sender waits for
+constexpr UINT run_message = WM_APP + 7;        // a task the sender waits for
 constexpr UINT run_owned_message = WM_APP + 8;  // a task posted, owned by the message
 
 LRESULT CALLBACK messenger_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -139,8 +139,8 @@ void make_messenger() {
 bool on_window_thread(std::function<void()> task) {
   if (messenger == nullptr) return false;
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(messenger, run_message, 0, reinterpret_cast<LPARAM>(&task), SMTO_NORMAL, 60000,
-                             &result) != 0;
+  return SendMessageTimeoutW(messenger, run_message, 0, reinterpret_cast<LPARAM>(&task), SMTO_NORMAL, 60000, &result) !=
+         0;
 }
 
 // Queued behind the window thread's messages, as the runtime completes its steps.
@@ -316,16 +316,17 @@ const ICoreWebView2ContentLoadingEventArgsVtbl content_loading_table =
 struct Settings {
   Head head;
 };
-#define KIOSK_DOUBLE_SETTING(Interface, name)                                 \
-  +[](Interface*, BOOL value) -> HRESULT {                                     \
-    record.settings[#name] = value ? 1 : 0;                                   \
-    return S_OK;                                                              \
+#define KIOSK_DOUBLE_SETTING(Interface, name) \
+  +[](Interface*, BOOL value) -> HRESULT {    \
+    record.settings[#name] = value ? 1 : 0;   \
+    return S_OK;                              \
   }
 const ICoreWebView2Settings3Vtbl settings_table = [] {
   auto table = stub_table<ICoreWebView2Settings3Vtbl>();
   table.put_IsScriptEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, IsScriptEnabled);
   table.put_IsWebMessageEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, IsWebMessageEnabled);
-  table.put_AreDefaultScriptDialogsEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreDefaultScriptDialogsEnabled);
+  table.put_AreDefaultScriptDialogsEnabled =
+      KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreDefaultScriptDialogsEnabled);
   table.put_AreDevToolsEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreDevToolsEnabled);
   table.put_AreDefaultContextMenusEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreDefaultContextMenusEnabled);
   table.put_IsZoomControlEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, IsZoomControlEnabled);
@@ -334,7 +335,8 @@ const ICoreWebView2Settings3Vtbl settings_table = [] {
       KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreBrowserAcceleratorKeysEnabled);
   return table;
 }();
-Settings settings{{&settings_table, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3}}};
+Settings settings{
+    {&settings_table, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3}}};
 
 // ---- the view -----------------------------------------------------------------------------
 
@@ -371,7 +373,8 @@ bool matches(const std::wstring& filter, const std::wstring& uri) {
 
 void raise_navigation(View* view, const std::wstring& uri, bool frame, BOOL* cancelled) {
   NavigationArgs args{{&navigation_table, {&IID_ICoreWebView2NavigationStartingEventArgs}}, uri};
-  (frame ? view->frame_navigations : view->navigations).raise(view->self(), reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(&args));
+  (frame ? view->frame_navigations : view->navigations)
+      .raise(view->self(), reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(&args));
   *cancelled = args.cancel;
 }
 
@@ -387,19 +390,29 @@ const ICoreWebView2Vtbl view_table = [] {
     return S_OK;
   };
   table.add_WebMessageReceived = [](ICoreWebView2* self, ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                    EventRegistrationToken* token) { return from<View>(self)->messages.add(handler, token); };
+                                    EventRegistrationToken* token) {
+    return from<View>(self)->messages.add(handler, token);
+  };
   table.add_NavigationStarting = [](ICoreWebView2* self, ICoreWebView2NavigationStartingEventHandler* handler,
-                                    EventRegistrationToken* token) { return from<View>(self)->navigations.add(handler, token); };
+                                    EventRegistrationToken* token) {
+    return from<View>(self)->navigations.add(handler, token);
+  };
   table.add_FrameNavigationStarting = [](ICoreWebView2* self, ICoreWebView2NavigationStartingEventHandler* handler,
                                          EventRegistrationToken* token) {
     return from<View>(self)->frame_navigations.add(handler, token);
   };
   table.add_NewWindowRequested = [](ICoreWebView2* self, ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                    EventRegistrationToken* token) { return from<View>(self)->new_windows.add(handler, token); };
+                                    EventRegistrationToken* token) {
+    return from<View>(self)->new_windows.add(handler, token);
+  };
   table.add_PermissionRequested = [](ICoreWebView2* self, ICoreWebView2PermissionRequestedEventHandler* handler,
-                                     EventRegistrationToken* token) { return from<View>(self)->permissions.add(handler, token); };
+                                     EventRegistrationToken* token) {
+    return from<View>(self)->permissions.add(handler, token);
+  };
   table.add_WebResourceRequested = [](ICoreWebView2* self, ICoreWebView2WebResourceRequestedEventHandler* handler,
-                                      EventRegistrationToken* token) { return from<View>(self)->resources.add(handler, token); };
+                                      EventRegistrationToken* token) {
+    return from<View>(self)->resources.add(handler, token);
+  };
   table.add_ContentLoading = [](ICoreWebView2* self, ICoreWebView2ContentLoadingEventHandler* handler,
                                 EventRegistrationToken* token) { return from<View>(self)->loads.add(handler, token); };
   table.AddWebResourceRequestedFilter = [](ICoreWebView2* self, LPCWSTR uri,
@@ -462,8 +475,9 @@ struct Environment {
 };
 const ICoreWebView2EnvironmentVtbl environment_table = [] {
   auto table = stub_table<ICoreWebView2EnvironmentVtbl>();
-  table.CreateCoreWebView2Controller = [](ICoreWebView2Environment*, HWND parent,
-                                          ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) -> HRESULT {
+  table.CreateCoreWebView2Controller =
+      [](ICoreWebView2Environment*, HWND parent,
+         ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) -> HRESULT {
     record.parent = parent;
     handler->lpVtbl->AddRef(handler);
     later([handler] {
@@ -475,8 +489,10 @@ const ICoreWebView2EnvironmentVtbl environment_table = [] {
   };
   table.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status, LPCWSTR,
                                        LPCWSTR headers, ICoreWebView2WebResourceResponse** out) -> HRESULT {
-    auto* response = new Response{{&response_table, {&IID_ICoreWebView2WebResourceResponse}}, status,
-                                  narrow(headers != nullptr ? headers : L""), read_stream(content)};
+    auto* response = new Response{{&response_table, {&IID_ICoreWebView2WebResourceResponse}},
+                                  status,
+                                  narrow(headers != nullptr ? headers : L""),
+                                  read_stream(content)};
     *out = reinterpret_cast<ICoreWebView2WebResourceResponse*>(response);
     return S_OK;
   };
@@ -488,9 +504,9 @@ Environment environment{{&environment_table, {&IID_ICoreWebView2Environment}}};
 
 // ---- the loader's entry point ---------------------------------------------------------------
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR, PCWSTR user_data, ICoreWebView2EnvironmentOptions*,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(PCWSTR, PCWSTR user_data, ICoreWebView2EnvironmentOptions*,
+                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   if (handler == nullptr) return E_POINTER;
   record.window_thread = GetCurrentThreadId();
   record.user_data = user_data != nullptr ? user_data : L"";
@@ -546,7 +562,8 @@ bool double_request(const wchar_t* uri) {
     ResourceArgs args{{&resource_table, {&IID_ICoreWebView2WebResourceRequestedEventArgs}}, &request};
     bool filtered = false;
     for (const auto& filter : view.filters) filtered = filtered || matches(filter, uri);
-    if (filtered) view.resources.raise(view.self(), reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(&args));
+    if (filtered)
+      view.resources.raise(view.self(), reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(&args));
     answered = args.response != nullptr;
     record.status = answered ? args.response->status : 0;
     record.headers = answered ? args.response->headers : "";
@@ -603,14 +620,14 @@ bool double_navigation(const wchar_t* uri, bool frame) {
 
 bool double_new_window(const wchar_t* uri) {
   NewWindowArgs args{{&new_window_table, {&IID_ICoreWebView2NewWindowRequestedEventArgs}}, uri};
-  on_window_thread([&] {
-    view.new_windows.raise(view.self(), reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&args));
-  });
+  on_window_thread(
+      [&] { view.new_windows.raise(view.self(), reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&args)); });
   return args.handled != FALSE;
 }
 
 int double_permission(const wchar_t* origin, int kind) {
-  PermissionArgs args{{&permission_table, {&IID_ICoreWebView2PermissionRequestedEventArgs}}, origin,
+  PermissionArgs args{{&permission_table, {&IID_ICoreWebView2PermissionRequestedEventArgs}},
+                      origin,
                       static_cast<COREWEBVIEW2_PERMISSION_KIND>(kind)};
   on_window_thread([&] {
     view.permissions.raise(view.self(), reinterpret_cast<ICoreWebView2PermissionRequestedEventArgs*>(&args));

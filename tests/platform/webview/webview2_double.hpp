@@ -17,9 +17,9 @@
 // How the next start of the runtime goes.
 enum DoubleStart : int {
   double_starts = 0,
-  double_refuses_start = 1,          // CreateCoreWebView2EnvironmentWithOptions fails at once
-  double_environment_fails = 2,      // its completion reports a failure
-  double_controller_fails = 3,       // the web view's controller cannot be created
+  double_refuses_start = 1,      // CreateCoreWebView2EnvironmentWithOptions fails at once
+  double_environment_fails = 2,  // its completion reports a failure
+  double_controller_fails = 3,   // the web view's controller cannot be created
 };
 KIOSK_DOUBLE_API void double_next_start(int start);
 

@@ -22,6 +22,7 @@
 #include "platform/webview/app_origin.hpp"
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/web_shell.hpp"
+#include "platform/webview/webview2_policy.hpp"
 #include "webview2_double.hpp"
 
 namespace kiosk::webview {
@@ -105,7 +106,8 @@ struct Script {
 Script script(int index) {
   Script out;
   std::vector<char> text(1 << 16);
-  out.text.assign(text.data(), static_cast<std::size_t>(std::max(0, double_script(index, text.data(), static_cast<int>(text.size()), &out.thread))));
+  out.text.assign(text.data(), static_cast<std::size_t>(std::max(
+                                   0, double_script(index, text.data(), static_cast<int>(text.size()), &out.thread))));
   return out;
 }
 
@@ -212,8 +214,10 @@ TEST_F(WebShellOnDouble, APageCallReachesTheDispatcherAndItsAnswerThePage) {
   bodies_.get_thermometer_data = [](const std::string& dir) -> Result<Json> { return Json{{"dir", dir}}; };
   start();
   // From another origin a call is dropped; the next one is answered, and only it.
-  double_post_message(L"https://example.com/", post_text(6, "get_thermometer_data", {{"filePath", "C:\\other"}}).c_str());
-  double_post_message(on_origin("/login").c_str(), post_text(7, "get_thermometer_data", {{"filePath", "C:\\t"}}).c_str());
+  double_post_message(L"https://example.com/",
+                      post_text(6, "get_thermometer_data", {{"filePath", "C:\\other"}}).c_str());
+  double_post_message(on_origin("/login").c_str(),
+                      post_text(7, "get_thermometer_data", {{"filePath", "C:\\t"}}).c_str());
   double_post_message(on_origin("/login").c_str(), post_text(8, "Get", Json::object()).c_str());
   ASSERT_TRUE(wait_until([] { return double_script_count() >= 2; }));
   EXPECT_EQ(script(0).text, answer_script(7, true, Json{{"dir", "C:\\t"}}));
@@ -325,6 +329,22 @@ TEST_F(WebShellOnDouble, ClosingTheWindowEndsTheEventLoopAndRun) {
   EXPECT_TRUE(double_controller_closed());
 }
 
+TEST(PageConsole, ADevelopmentBuildPrintsEachConsoleCallAsOneLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"type":"log","args":[{"type":"string","value":"models loaded"},{"type":"number","value":3}]})",
+       "CONSOLE LOG models loaded 3"},
+      {R"({"type":"error","args":[{"type":"object","subtype":"error","description":"Error: no camera"}]})",
+       "CONSOLE ERROR Error: no camera"},
+      {R"({"type":"warning","args":[{"type":"number","unserializableValue":"NaN"},{"type":"undefined"}]})",
+       "CONSOLE WARNING NaN undefined"},
+      {R"({"type":"log","args":[]})", "CONSOLE LOG"},
+      {R"({"type":"log"})", ""},
+      {"not json", ""},
+      {std::string(100, '[') + std::string(100, ']'), ""},
+  };
+  for (const auto& [event, line] : cases) EXPECT_EQ(console_line(event), line) << event;
+}
+
 // ---- without a runtime --------------------------------------------------------------------
 
 // This process's top-level windows of the class (other test programs may have theirs open).
@@ -380,7 +400,8 @@ struct ProgramEnd {
 
 // Starts the program and waits for its end (bounded: it must not wait for anything).
 std::optional<ProgramEnd> run_program(const fs::path& program) {
-  const fs::path errors_file = fs::temp_directory_path() / ("kiosk-errors-" + std::to_string(GetTickCount64()) + ".txt");
+  const fs::path errors_file =
+      fs::temp_directory_path() / ("kiosk-errors-" + std::to_string(GetTickCount64()) + ".txt");
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE errors = CreateFileW(errors_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   STARTUPINFOW startup{};
