@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "WebView2.h"
@@ -173,22 +174,43 @@ struct Handlers {
 
 // ---- event arguments ----------------------------------------------------------------------
 
+// The getters and setters of the arguments' members, for any of their interfaces: texts are
+// handed out as the runtime does (CoTaskMemAlloc), objects of the double as their interfaces.
+template <class Owner, class Field>
+Owner owner_of(Field Owner::*);
+
+template <auto member, class Interface, class Value>
+HRESULT STDMETHODCALLTYPE get(Interface* self, Value* out) {
+  const auto& field = from<decltype(owner_of(member))>(self)->*member;
+  if constexpr (std::is_same_v<Value, LPWSTR>) {
+    *out = co_text(field);
+  } else if constexpr (std::is_pointer_v<Value>) {
+    *out = reinterpret_cast<Value>(field);
+  } else {
+    *out = field;
+  }
+  return S_OK;
+}
+
+template <auto member, class Interface, class Value>
+HRESULT STDMETHODCALLTYPE put(Interface* self, Value value) {
+  auto& field = from<decltype(owner_of(member))>(self)->*member;
+  if constexpr (std::is_pointer_v<Value>) {
+    field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(value);
+  } else {
+    field = value;
+  }
+  return S_OK;
+}
+
 struct MessageArgs {
   Head head;
   std::wstring source, json;
 };
-HRESULT STDMETHODCALLTYPE message_source(ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* out) {
-  *out = co_text(from<MessageArgs>(self)->source);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE message_json(ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* out) {
-  *out = co_text(from<MessageArgs>(self)->json);
-  return S_OK;
-}
 const ICoreWebView2WebMessageReceivedEventArgsVtbl message_table = [] {
   auto table = stub_table<ICoreWebView2WebMessageReceivedEventArgsVtbl>();
-  table.get_Source = message_source;
-  table.get_WebMessageAsJson = message_json;
+  table.get_Source = get<&MessageArgs::source>;
+  table.get_WebMessageAsJson = get<&MessageArgs::json>;
   return table;
 }();
 
@@ -197,18 +219,10 @@ struct NavigationArgs {
   std::wstring uri;
   BOOL cancel = FALSE;
 };
-HRESULT STDMETHODCALLTYPE navigation_uri(ICoreWebView2NavigationStartingEventArgs* self, LPWSTR* out) {
-  *out = co_text(from<NavigationArgs>(self)->uri);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE navigation_cancel(ICoreWebView2NavigationStartingEventArgs* self, BOOL cancel) {
-  from<NavigationArgs>(self)->cancel = cancel;
-  return S_OK;
-}
 const ICoreWebView2NavigationStartingEventArgsVtbl navigation_table = [] {
   auto table = stub_table<ICoreWebView2NavigationStartingEventArgsVtbl>();
-  table.get_Uri = navigation_uri;
-  table.put_Cancel = navigation_cancel;
+  table.get_Uri = get<&NavigationArgs::uri>;
+  table.put_Cancel = put<&NavigationArgs::cancel>;
   return table;
 }();
 
@@ -217,18 +231,10 @@ struct NewWindowArgs {
   std::wstring uri;
   BOOL handled = FALSE;
 };
-HRESULT STDMETHODCALLTYPE new_window_uri(ICoreWebView2NewWindowRequestedEventArgs* self, LPWSTR* out) {
-  *out = co_text(from<NewWindowArgs>(self)->uri);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE new_window_handled(ICoreWebView2NewWindowRequestedEventArgs* self, BOOL handled) {
-  from<NewWindowArgs>(self)->handled = handled;
-  return S_OK;
-}
 const ICoreWebView2NewWindowRequestedEventArgsVtbl new_window_table = [] {
   auto table = stub_table<ICoreWebView2NewWindowRequestedEventArgsVtbl>();
-  table.get_Uri = new_window_uri;
-  table.put_Handled = new_window_handled;
+  table.get_Uri = get<&NewWindowArgs::uri>;
+  table.put_Handled = put<&NewWindowArgs::handled>;
   return table;
 }();
 
@@ -238,25 +244,11 @@ struct PermissionArgs {
   COREWEBVIEW2_PERMISSION_KIND kind;
   COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
 };
-HRESULT STDMETHODCALLTYPE permission_uri(ICoreWebView2PermissionRequestedEventArgs* self, LPWSTR* out) {
-  *out = co_text(from<PermissionArgs>(self)->origin);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE permission_kind(ICoreWebView2PermissionRequestedEventArgs* self,
-                                          COREWEBVIEW2_PERMISSION_KIND* out) {
-  *out = from<PermissionArgs>(self)->kind;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE permission_state(ICoreWebView2PermissionRequestedEventArgs* self,
-                                           COREWEBVIEW2_PERMISSION_STATE state) {
-  from<PermissionArgs>(self)->state = state;
-  return S_OK;
-}
 const ICoreWebView2PermissionRequestedEventArgsVtbl permission_table = [] {
   auto table = stub_table<ICoreWebView2PermissionRequestedEventArgsVtbl>();
-  table.get_Uri = permission_uri;
-  table.get_PermissionKind = permission_kind;
-  table.put_State = permission_state;
+  table.get_Uri = get<&PermissionArgs::origin>;
+  table.get_PermissionKind = get<&PermissionArgs::kind>;
+  table.put_State = put<&PermissionArgs::state>;
   return table;
 }();
 
@@ -264,13 +256,9 @@ struct Request {
   Head head;
   std::wstring uri;
 };
-HRESULT STDMETHODCALLTYPE request_uri(ICoreWebView2WebResourceRequest* self, LPWSTR* out) {
-  *out = co_text(from<Request>(self)->uri);
-  return S_OK;
-}
 const ICoreWebView2WebResourceRequestVtbl request_table = [] {
   auto table = stub_table<ICoreWebView2WebResourceRequestVtbl>();
-  table.get_Uri = request_uri;
+  table.get_Uri = get<&Request::uri>;
   return table;
 }();
 
@@ -288,20 +276,10 @@ struct ResourceArgs {
   Request* request;
   Response* response = nullptr;
 };
-HRESULT STDMETHODCALLTYPE resource_request(ICoreWebView2WebResourceRequestedEventArgs* self,
-                                           ICoreWebView2WebResourceRequest** out) {
-  *out = reinterpret_cast<ICoreWebView2WebResourceRequest*>(from<ResourceArgs>(self)->request);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE resource_response(ICoreWebView2WebResourceRequestedEventArgs* self,
-                                            ICoreWebView2WebResourceResponse* response) {
-  from<ResourceArgs>(self)->response = reinterpret_cast<Response*>(response);
-  return S_OK;
-}
 const ICoreWebView2WebResourceRequestedEventArgsVtbl resource_table = [] {
   auto table = stub_table<ICoreWebView2WebResourceRequestedEventArgsVtbl>();
-  table.get_Request = resource_request;
-  table.put_Response = resource_response;
+  table.get_Request = get<&ResourceArgs::request>;
+  table.put_Response = put<&ResourceArgs::response>;
   return table;
 }();
 

@@ -275,7 +275,7 @@ TEST_F(WebShellOnDouble, NavigationsOffTheApplicationOriginAreRefused) {
       {L"https://example.com/", false, true},
       {L"https://example.com/", true, true},
       {L"http://127.0.0.1:1337/uploads/kit.png", false, true},
-      {L"https://kiosk.localhost.example.com/", false, true},
+      {on_origin(".example.com/"), false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(double_navigation(c.uri.c_str(), c.frame), c.refused) << std::string(c.uri.begin(), c.uri.end());
