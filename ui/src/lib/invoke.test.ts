@@ -6,10 +6,10 @@ type Posted = { id: number; command: string; args: unknown };
 // The channels the two kiosk windows give the page.
 const channels = {
   webkit: (post: (message: Posted) => void) => {
-    window.webkit = { messageHandlers: { kiosk: { postMessage: post as (message: unknown) => void } } };
+    window.webkit = { messageHandlers: { kiosk: { postMessage: post } } };
   },
   webview2: (post: (message: Posted) => void) => {
-    window.chrome = { webview: { postMessage: post as (message: unknown) => void } };
+    window.chrome = { webview: { postMessage: post } };
   },
 };
 
