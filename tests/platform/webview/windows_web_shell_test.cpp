@@ -66,8 +66,9 @@ class ShellRun {
       result_.set_value(make_platform_web_shell()->run(options, std::move(hooks)));
     });
   }
+  // A run still going is asked to end by closing its window.
   ~ShellRun() {
-    if (ended_.valid() || !thread_.joinable()) return;
+    if (!thread_.joinable()) return;
     close();
     thread_.join();
   }
