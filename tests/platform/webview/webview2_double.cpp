@@ -1,9 +1,6 @@
-// The test double of the WebView2 runtime (see webview2_double.hpp). It uses the header's C form of
-// the interfaces: each object is a table of function pointers whose unused entries answer
-// E_NOTIMPL, so the double defines only what the shell calls.
-#define CINTERFACE
-#define COBJMACROS
-#define KIOSK_WEBVIEW2_DOUBLE_BUILD
+// The test double of the WebView2 runtime (see webview2_double.hpp): its settings, view,
+// controller and environment, the loader's entry point and the test's side. It is compiled with the
+// header's C form of the interfaces (double_objects.hpp), so it defines only what the shell calls.
 #include "webview2_double.hpp"
 
 #include <objbase.h>
@@ -19,69 +16,12 @@
 #include <vector>
 
 #include "WebView2.h"
+#include "double_arguments.hpp"
+#include "double_objects.hpp"
 
 namespace {
 
-HRESULT STDMETHODCALLTYPE not_implemented() {
-  return E_NOTIMPL;
-}
-
-// Every object starts with its table and the interfaces it answers besides IUnknown. Objects live
-// until the process ends: reference counts are not kept.
-struct Head {
-  const void* table;
-  std::array<const IID*, 3> interfaces;
-};
-
-HRESULT STDMETHODCALLTYPE query(Head* self, REFIID asked, void** out) {
-  if (out == nullptr) return E_POINTER;
-  bool known = IsEqualIID(asked, IID_IUnknown);
-  for (const IID* iid : self->interfaces) known = known || (iid != nullptr && IsEqualIID(asked, *iid));
-  *out = known ? self : nullptr;
-  return known ? S_OK : E_NOINTERFACE;
-}
-ULONG STDMETHODCALLTYPE add_ref(Head*) {
-  return 1;
-}
-ULONG STDMETHODCALLTYPE release(Head*) {
-  return 1;
-}
-
-template <class Table>
-Table stub_table() {
-  Table table;
-  auto** slots = reinterpret_cast<void**>(&table);
-  for (std::size_t i = 0; i < sizeof table / sizeof(void*); ++i) slots[i] = reinterpret_cast<void*>(&not_implemented);
-  table.QueryInterface = reinterpret_cast<decltype(table.QueryInterface)>(&query);
-  table.AddRef = reinterpret_cast<decltype(table.AddRef)>(&add_ref);
-  table.Release = reinterpret_cast<decltype(table.Release)>(&release);
-  return table;
-}
-
-template <class Object>
-Object* from(void* self) {
-  return reinterpret_cast<Object*>(self);
-}
-
-LPWSTR co_text(const std::wstring& text) {
-  auto* out = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
-  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  return out;
-}
-
-std::string narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-  return out;
-}
-
-int copy_out(const std::wstring& text, wchar_t* out, int capacity) {
-  if (capacity <= 0) return 0;
-  const int length = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity - 1)));
-  std::wmemcpy(out, text.c_str(), static_cast<std::size_t>(length));
-  out[length] = L'\0';
-  return length;
-}
+using namespace webview2_double;
 
 // ---- what the double records --------------------------------------------------------------
 
@@ -149,145 +89,6 @@ void later(std::function<void()> task) {
   auto* held = new std::function<void()>(std::move(task));
   if (!PostMessageW(messenger, run_owned_message, 0, reinterpret_cast<LPARAM>(held))) delete held;
 }
-
-// ---- the view's event handlers, as the shell registered them -----------------------------
-
-template <class Handler>
-struct Handlers {
-  std::vector<Handler*> list;
-  HRESULT add(Handler* handler, EventRegistrationToken* token) {
-    if (handler == nullptr) return E_POINTER;
-    handler->lpVtbl->AddRef(handler);
-    list.push_back(handler);
-    if (token != nullptr) token->value = static_cast<INT64>(list.size());
-    return S_OK;
-  }
-  void clear() {
-    for (Handler* handler : list) handler->lpVtbl->Release(handler);
-    list.clear();
-  }
-  template <class Args>
-  void raise(ICoreWebView2* sender, Args* args) {
-    for (Handler* handler : list) handler->lpVtbl->Invoke(handler, sender, args);
-  }
-};
-
-// ---- event arguments ----------------------------------------------------------------------
-
-// The getters and setters of the arguments' members, for any of their interfaces: texts are
-// handed out as the runtime does (CoTaskMemAlloc), objects of the double as their interfaces.
-template <class Owner, class Field>
-Owner owner_of(Field Owner::*);
-
-template <auto member, class Interface, class Value>
-HRESULT STDMETHODCALLTYPE get(Interface* self, Value* out) {
-  const auto& field = from<decltype(owner_of(member))>(self)->*member;
-  if constexpr (std::is_same_v<Value, LPWSTR>) {
-    *out = co_text(field);
-  } else if constexpr (std::is_pointer_v<Value>) {
-    *out = reinterpret_cast<Value>(field);
-  } else {
-    *out = field;
-  }
-  return S_OK;
-}
-
-template <auto member, class Interface, class Value>
-HRESULT STDMETHODCALLTYPE put(Interface* self, Value value) {
-  auto& field = from<decltype(owner_of(member))>(self)->*member;
-  if constexpr (std::is_pointer_v<Value>) {
-    field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(value);
-  } else {
-    field = value;
-  }
-  return S_OK;
-}
-
-struct MessageArgs {
-  Head head;
-  std::wstring source, json;
-};
-const ICoreWebView2WebMessageReceivedEventArgsVtbl message_table = [] {
-  auto table = stub_table<ICoreWebView2WebMessageReceivedEventArgsVtbl>();
-  table.get_Source = get<&MessageArgs::source>;
-  table.get_WebMessageAsJson = get<&MessageArgs::json>;
-  return table;
-}();
-
-struct NavigationArgs {
-  Head head;
-  std::wstring uri;
-  BOOL cancel = FALSE;
-};
-const ICoreWebView2NavigationStartingEventArgsVtbl navigation_table = [] {
-  auto table = stub_table<ICoreWebView2NavigationStartingEventArgsVtbl>();
-  table.get_Uri = get<&NavigationArgs::uri>;
-  table.put_Cancel = put<&NavigationArgs::cancel>;
-  return table;
-}();
-
-struct NewWindowArgs {
-  Head head;
-  std::wstring uri;
-  BOOL handled = FALSE;
-};
-const ICoreWebView2NewWindowRequestedEventArgsVtbl new_window_table = [] {
-  auto table = stub_table<ICoreWebView2NewWindowRequestedEventArgsVtbl>();
-  table.get_Uri = get<&NewWindowArgs::uri>;
-  table.put_Handled = put<&NewWindowArgs::handled>;
-  return table;
-}();
-
-struct PermissionArgs {
-  Head head;
-  std::wstring origin;
-  COREWEBVIEW2_PERMISSION_KIND kind;
-  COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
-};
-const ICoreWebView2PermissionRequestedEventArgsVtbl permission_table = [] {
-  auto table = stub_table<ICoreWebView2PermissionRequestedEventArgsVtbl>();
-  table.get_Uri = get<&PermissionArgs::origin>;
-  table.get_PermissionKind = get<&PermissionArgs::kind>;
-  table.put_State = put<&PermissionArgs::state>;
-  return table;
-}();
-
-struct Request {
-  Head head;
-  std::wstring uri;
-};
-const ICoreWebView2WebResourceRequestVtbl request_table = [] {
-  auto table = stub_table<ICoreWebView2WebResourceRequestVtbl>();
-  table.get_Uri = get<&Request::uri>;
-  return table;
-}();
-
-// A response the environment made for the shell: its parts, read when it is handed back.
-struct Response {
-  Head head;
-  int status;
-  std::string headers;
-  std::string body;
-};
-const ICoreWebView2WebResourceResponseVtbl response_table = stub_table<ICoreWebView2WebResourceResponseVtbl>();
-
-struct ResourceArgs {
-  Head head;
-  Request* request;
-  Response* response = nullptr;
-};
-const ICoreWebView2WebResourceRequestedEventArgsVtbl resource_table = [] {
-  auto table = stub_table<ICoreWebView2WebResourceRequestedEventArgsVtbl>();
-  table.get_Request = get<&ResourceArgs::request>;
-  table.put_Response = put<&ResourceArgs::response>;
-  return table;
-}();
-
-struct ContentLoadingArgs {
-  Head head;
-};
-const ICoreWebView2ContentLoadingEventArgsVtbl content_loading_table =
-    stub_table<ICoreWebView2ContentLoadingEventArgsVtbl>();
 
 // ---- settings -----------------------------------------------------------------------------
 
