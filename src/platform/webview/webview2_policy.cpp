@@ -119,8 +119,11 @@ Result<void> print_page_console(ICoreWebView2* view) {
         }
         return S_OK;
       });
+  // The protocol's events come only once its domain is enabled; the answer to that says nothing more.
+  auto enabled = make_callback<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>(
+      IID_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, [](HRESULT, LPCWSTR) { return S_OK; });
   if (FAILED(receiver->add_DevToolsProtocolEventReceived(received.Get(), &token)) ||
-      FAILED(view->CallDevToolsProtocolMethod(L"Runtime.enable", L"{}", nullptr))) {
+      FAILED(view->CallDevToolsProtocolMethod(L"Runtime.enable", L"{}", enabled.Get()))) {
     return fail("cannot follow the page's console");
   }
   return {};

@@ -90,4 +90,29 @@ struct ContentLoadingArgs {
 inline const ICoreWebView2ContentLoadingEventArgsVtbl content_loading_table =
     stub_table<ICoreWebView2ContentLoadingEventArgsVtbl>();
 
+// One event of the DevTools protocol, and the receiver of one event name.
+struct DevToolsEventArgs {
+  Head head;
+  std::wstring parameters;
+};
+inline const ICoreWebView2DevToolsProtocolEventReceivedEventArgsVtbl devtools_event_table = [] {
+  auto table = stub_table<ICoreWebView2DevToolsProtocolEventReceivedEventArgsVtbl>();
+  table.get_ParameterObjectAsJson = get<&DevToolsEventArgs::parameters>;
+  return table;
+}();
+
+struct Receiver {
+  Head head;
+  Handlers<ICoreWebView2DevToolsProtocolEventReceivedEventHandler> handlers;
+};
+inline const ICoreWebView2DevToolsProtocolEventReceiverVtbl receiver_table = [] {
+  auto table = stub_table<ICoreWebView2DevToolsProtocolEventReceiverVtbl>();
+  table.add_DevToolsProtocolEventReceived = [](ICoreWebView2DevToolsProtocolEventReceiver* self,
+                                               ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler,
+                                               EventRegistrationToken* token) {
+    return from<Receiver>(self)->handlers.add(handler, token);
+  };
+  return table;
+}();
+
 }  // namespace webview2_double

@@ -129,6 +129,8 @@ struct View {
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources;
   Handlers<ICoreWebView2ContentLoadingEventHandler> loads;
   std::vector<std::wstring> filters;
+  Receiver console{{&receiver_table, {&IID_ICoreWebView2DevToolsProtocolEventReceiver}}};
+  std::vector<std::wstring> protocol_methods;
   ICoreWebView2* self() { return reinterpret_cast<ICoreWebView2*>(this); }
   // What an earlier start registered.
   void clear() {
@@ -140,6 +142,8 @@ struct View {
     resources.clear();
     loads.clear();
     filters.clear();
+    console.handlers.clear();
+    protocol_methods.clear();
   }
 };
 
@@ -206,6 +210,20 @@ const ICoreWebView2Vtbl view_table = [] {
     if (!cancelled) raise_new_document(view);
     record.navigated = uri;
     SetEvent(record.navigated_event);
+    return S_OK;
+  };
+  table.GetDevToolsProtocolEventReceiver = [](ICoreWebView2* self, LPCWSTR event,
+                                              ICoreWebView2DevToolsProtocolEventReceiver** out) -> HRESULT {
+    if (std::wstring_view(event) != L"Runtime.consoleAPICalled") return E_INVALIDARG;
+    *out = reinterpret_cast<ICoreWebView2DevToolsProtocolEventReceiver*>(&from<View>(self)->console);
+    return S_OK;
+  };
+  table.CallDevToolsProtocolMethod = [](ICoreWebView2* self, LPCWSTR method, LPCWSTR,
+                                        ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) -> HRESULT {
+    from<View>(self)->protocol_methods.emplace_back(method);
+    if (handler == nullptr) return E_POINTER;
+    handler->lpVtbl->AddRef(handler);
+    later([handler] { handler->lpVtbl->Invoke(handler, S_OK, L"{}"); });
     return S_OK;
   };
   table.ExecuteScript = [](ICoreWebView2*, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler*) -> HRESULT {
@@ -421,4 +439,21 @@ int double_setting(const char* name) {
 
 bool double_controller_closed() {
   return record.controller_closed;
+}
+
+void double_console_event(const wchar_t* parameters_json) {
+  on_window_thread([&] {
+    DevToolsEventArgs args{{&devtools_event_table, {&IID_ICoreWebView2DevToolsProtocolEventReceivedEventArgs}},
+                           parameters_json};
+    view.console.handlers.raise(view.self(),
+                                reinterpret_cast<ICoreWebView2DevToolsProtocolEventReceivedEventArgs*>(&args));
+  });
+}
+
+bool double_protocol_method_called(const wchar_t* method) {
+  bool called = false;
+  on_window_thread([&] {
+    for (const auto& name : view.protocol_methods) called = called || name == method;
+  });
+  return called;
 }

@@ -54,6 +54,11 @@ KIOSK_DOUBLE_API bool double_new_window(const wchar_t* uri);
 // (COREWEBVIEW2_PERMISSION_STATE).
 KIOSK_DOUBLE_API int double_permission(const wchar_t* origin, int kind);
 
+// An event of the DevTools protocol's Runtime.consoleAPICalled (its parameters as JSON), and
+// whether the shell called a method of the protocol (e.g. "Runtime.enable").
+KIOSK_DOUBLE_API void double_console_event(const wchar_t* parameters_json);
+KIOSK_DOUBLE_API bool double_protocol_method_called(const wchar_t* method);
+
 // The value the shell gave a setting of the view (e.g. "AreDevToolsEnabled"); -1 when untouched.
 KIOSK_DOUBLE_API int double_setting(const char* name);
 // Whether the shell closed the controller, and whether it made the view visible.

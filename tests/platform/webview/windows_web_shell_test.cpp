@@ -121,7 +121,7 @@ class WebShellOnDouble : public testing::Test {
  protected:
   void start(ShellHooks hooks) {
     double_next_start(double_starts);
-    run_.emplace(setup_.options(), std::move(hooks));
+    run_.emplace(options_, std::move(hooks));
     ASSERT_TRUE(double_wait_navigated(kWaitMs));
   }
   void start() {
@@ -146,6 +146,7 @@ class WebShellOnDouble : public testing::Test {
   }
 
   WindowSetup setup_;
+  WindowOptions options_ = setup_.options();
   CommandBodies bodies_;
   ThreadPoolRuntime runtime_;
   std::optional<ShellRun> run_;
@@ -316,6 +317,21 @@ TEST_F(WebShellOnDouble, TheRuntimesOwnToolsAreOff) {
     EXPECT_EQ(double_setting(setting), 0) << setting;
   }
   EXPECT_EQ(double_setting("IsWebMessageEnabled"), 1);
+}
+
+TEST_F(WebShellOnDouble, AProductionBuildKeepsThePagesConsoleToItself) {
+  start();
+  EXPECT_FALSE(double_protocol_method_called(L"Runtime.enable"));
+}
+
+TEST_F(WebShellOnDouble, ADevelopmentBuildPrintsThePagesConsoleOnStandardOutput) {
+  options_.page_console_to_stdout = true;
+  start();
+  EXPECT_TRUE(double_protocol_method_called(L"Runtime.enable"));
+  testing::internal::CaptureStdout();
+  double_console_event(LR"({"type":"log","args":[{"type":"string","value":"models loaded"}]})");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "CONSOLE LOG models loaded\n");
 }
 
 TEST_F(WebShellOnDouble, ClosingTheWindowEndsTheEventLoopAndRun) {
