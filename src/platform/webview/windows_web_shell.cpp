@@ -45,10 +45,11 @@ Result<void> open_page(ShellState& state, Win32Window& window, const WindowOptio
   state.controller = parts.controller;
   state.page->view = parts.view;
   ICoreWebView2* view = parts.view.Get();
-  for (auto step : {lock_settings(view), guard_page(view), serve_app_origin(view, parts.environment, state.hooks.serve),
-                    connect_page_calls(state.page, state.hooks.on_call)}) {
-    if (!step) return step;
-  }
+  // Every rule is in place before the page is asked for.
+  if (auto locked = lock_settings(view); !locked) return locked;
+  if (auto guarded = guard_page(view); !guarded) return guarded;
+  if (auto served = serve_app_origin(view, parts.environment, state.hooks.serve); !served) return served;
+  if (auto connected = connect_page_calls(state.page, state.hooks.on_call); !connected) return connected;
   if (options.page_console_to_stdout) {
     if (auto console = print_page_console(view); !console) return console;
   }
