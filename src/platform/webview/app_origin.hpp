@@ -7,8 +7,8 @@ namespace kiosk::webview {
 // The origin the page is served from. It is a secure origin, so the page gets camera access and
 // persistent storage like an https page, and it stays the same across starts, so its storage does.
 #ifdef _WIN32
-// WebView2 serves a custom response only for a network scheme: every request to this https host is
-// answered by the shell. A ".localhost" name never leaves the machine, even unanswered.
+// Every request of WebView2 to this https host is answered by the shell, with no scheme of its own
+// to register. A ".localhost" name never leaves the machine, even unanswered.
 inline constexpr std::string_view app_origin = "https://kiosk.localhost";
 #else
 // WebKitGTK serves its own scheme, registered as secure.
