@@ -124,6 +124,9 @@ LRESULT CALLBACK Win32Window::procedure(HWND window, UINT message, WPARAM wparam
     case WM_SIZE:
       if (self != nullptr && self->resized_) self->resized_(self->client_area());
       return 0;
+    case WM_SETFOCUS:
+      if (self != nullptr && self->focused_) self->focused_();
+      return 0;
     case WM_DESTROY:
       if (self != nullptr) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);

@@ -25,6 +25,8 @@ class Win32Window {
   RECT client_area() const;
   // Called with the new client area whenever it changes.
   void on_resize(std::function<void(RECT)> resized) { resized_ = std::move(resized); }
+  // Called whenever the window gets the keyboard focus.
+  void on_focus(std::function<void()> focused) { focused_ = std::move(focused); }
   // Called once when the window is being destroyed, before the message loop is told to end.
   void on_destroy(std::function<void()> destroyed) { destroyed_ = std::move(destroyed); }
   // Destroys it now (on the window thread); the message loop then ends.
@@ -38,6 +40,7 @@ class Win32Window {
   HWND window_;
   HICON icon_ = nullptr;
   std::function<void(RECT)> resized_;
+  std::function<void()> focused_;
   std::function<void()> destroyed_;
 };
 

@@ -54,10 +54,15 @@ Result<void> open_page(ShellState& state, Win32Window& window, const WindowOptio
     if (auto console = print_page_console(view); !console) return console;
   }
   window.on_resize([controller = parts.controller](RECT area) { controller->put_Bounds(area); });
+  // Keys go to the page, not to the empty window around it: a barcode reader types into the page
+  // from the start, without a click first.
+  window.on_focus(
+      [controller = parts.controller] { controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); });
   window.show();
   parts.controller->put_Bounds(window.client_area());
   parts.controller->put_IsVisible(TRUE);
   if (FAILED(view->Navigate(wide_from_utf8(app_uri(options.page)).c_str()))) return fail("cannot open the page");
+  parts.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   return {};
 }
 

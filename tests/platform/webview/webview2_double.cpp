@@ -39,6 +39,7 @@ struct Record {
   DWORD window_thread = 0;
   HWND parent = nullptr;
   bool controller_closed = false;
+  int focus_moves = 0;
   int next_start = double_starts;
   HANDLE navigated_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   // The last response the shell gave.
@@ -248,6 +249,10 @@ const ICoreWebView2ControllerVtbl controller_table = [] {
     *out = view.self();
     return S_OK;
   };
+  table.MoveFocus = [](ICoreWebView2Controller*, COREWEBVIEW2_MOVE_FOCUS_REASON) -> HRESULT {
+    ++record.focus_moves;
+    return S_OK;
+  };
   table.Close = [](ICoreWebView2Controller*) -> HRESULT {
     record.controller_closed = true;
     return S_OK;
@@ -324,6 +329,7 @@ void double_next_start(int start) {
   view.clear();
   record.next_start = start;
   record.controller_closed = false;
+  record.focus_moves = 0;
   record.parent = nullptr;
   record.navigated.clear();
   record.settings.clear();
@@ -456,4 +462,10 @@ bool double_protocol_method_called(const wchar_t* method) {
     for (const auto& name : view.protocol_methods) called = called || name == method;
   });
   return called;
+}
+
+int double_focus_moves() {
+  int moves = 0;
+  on_window_thread([&] { moves = record.focus_moves; });
+  return moves;
 }

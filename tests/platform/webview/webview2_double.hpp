@@ -61,5 +61,6 @@ KIOSK_DOUBLE_API bool double_protocol_method_called(const wchar_t* method);
 
 // The value the shell gave a setting of the view (e.g. "AreDevToolsEnabled"); -1 when untouched.
 KIOSK_DOUBLE_API int double_setting(const char* name);
-// Whether the shell closed the controller, and whether it made the view visible.
+// Whether the shell closed the controller; how often it gave the view the keyboard focus.
 KIOSK_DOUBLE_API bool double_controller_closed();
+KIOSK_DOUBLE_API int double_focus_moves();

@@ -176,6 +176,12 @@ TEST_F(WebShellOnDouble, OpensTheMainWindowFullScreenAndNavigatesToTheApplicatio
   EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION, 0);
   double_user_data_folder(text, 256);
   EXPECT_EQ(fs::path(text), setup_.data);
+  // The page has the keyboard from the start (a barcode reader types into it), and again
+  // whenever the window gets it back.
+  EXPECT_GE(double_focus_moves(), 1);
+  const int moves = double_focus_moves();
+  SendMessageW(window, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(double_focus_moves(), moves + 1);
   // The event loop runs: the setup hook ran once, on the window thread.
   ASSERT_TRUE(wait_until([&] { return ready_ == 1; }));
   EXPECT_EQ(ready_thread_, double_window_thread());
