@@ -14,4 +14,11 @@ std::string app_uri(std::string_view page) {
   return std::string(app_origin) + "/" + std::string(page);
 }
 
+std::string app_path_of(std::string_view uri) {
+  if (!is_app_origin_uri(uri)) return {};
+  std::string_view path = uri.substr(app_origin.size());
+  path = path.substr(0, path.find_first_of("?#"));
+  return path.empty() ? "/" : std::string(path);
+}
+
 }  // namespace kiosk::webview

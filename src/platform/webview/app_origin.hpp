@@ -4,10 +4,17 @@
 
 namespace kiosk::webview {
 
-// The origin the page is served from. Registered as secure, so the page gets
-// camera access and persistent storage like an https page.
+// The origin the page is served from. It is a secure origin, so the page gets camera access and
+// persistent storage like an https page, and it stays the same across starts, so its storage does.
+#ifdef _WIN32
+// Every request of WebView2 to this https host is answered by the shell, with no scheme of its own
+// to register. A ".localhost" name never leaves the machine, even unanswered.
+inline constexpr std::string_view app_origin = "https://kiosk.localhost";
+#else
+// WebKitGTK serves its own scheme, registered as secure.
 inline constexpr std::string_view app_scheme = "kiosk";
 inline constexpr std::string_view app_origin = "kiosk://localhost";
+#endif
 
 // True only for URIs on the application-local origin: exactly that scheme
 // and host, no user part and no port.
@@ -16,5 +23,9 @@ bool is_app_origin_uri(std::string_view uri);
 // The address of a page path on the application-local origin; "index.html"
 // is the origin's root so that the page's router starts at "/".
 std::string app_uri(std::string_view page);
+
+// The path of a URI on the application-local origin, without its query and fragment ("/" for the
+// bare origin); empty for any other URI.
+std::string app_path_of(std::string_view uri);
 
 }  // namespace kiosk::webview

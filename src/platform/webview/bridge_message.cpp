@@ -1,6 +1,9 @@
 #include "platform/webview/bridge_message.hpp"
 
+#include <cstdio>
+
 #include "common/json_nesting.hpp"
+#include "platform/webview/app_origin.hpp"
 
 namespace kiosk::webview {
 
@@ -23,6 +26,23 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text) {
     parsed.args = std::move(*args);
   }
   return parsed;
+}
+
+void deliver_page_message(std::string_view page_uri, std::string_view json_text,
+                          const std::function<Responder(Json id)>& responder_for,
+                          const std::function<void(PageCall)>& on_call) {
+  if (!is_app_origin_uri(page_uri)) {
+    std::fprintf(stderr, "page message from %.*s dropped\n", static_cast<int>(page_uri.size()), page_uri.data());
+    return;
+  }
+  auto message = parse_bridge_message(json_text);
+  if (!message) {
+    std::fprintf(stderr, "%s; dropped\n", message.error().c_str());
+    return;
+  }
+  Responder respond = responder_for(std::move(message->id));
+  if (message->refusal) return respond(false, Json(*message->refusal));
+  on_call(PageCall{message->command, std::move(message->args), std::move(respond)});
 }
 
 std::string answer_script(const Json& id, bool ok, const Json& value) {

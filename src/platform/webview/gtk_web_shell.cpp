@@ -84,22 +84,12 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   auto* state = static_cast<ShellState*>(data);
   WebKitWebView* view = state->page->view;
   if (view == nullptr) return;
-  const std::string page_uri = page_uri_of(view);
-  if (!is_app_origin_uri(page_uri)) {
-    std::fprintf(stderr, "page message from %s dropped\n", page_uri.c_str());
-    return;
-  }
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   char* text = jsc_value_to_json(value, 0);
-  auto message = parse_bridge_message(text != nullptr ? text : "");
+  deliver_page_message(
+      page_uri_of(view), text != nullptr ? text : "",
+      [state](Json id) { return page_responder(state->page, std::move(id)); }, state->hooks.on_call);
   g_free(text);
-  if (!message) {
-    std::fprintf(stderr, "%s; dropped\n", message.error().c_str());
-    return;
-  }
-  Responder respond = page_responder(state->page, std::move(message->id));
-  if (message->refusal) return respond(false, Json(*message->refusal));
-  state->hooks.on_call(PageCall{message->command, std::move(message->args), std::move(respond)});
 }
 
 // A page file of this size or more (the face networks' weights) gives its memory back to the

@@ -1,7 +1,8 @@
-// How the print dialog of a label ended. In the kiosk window the shell tells the page
+// How the print dialog of a label ended. In the Linux kiosk window the shell tells the page
 // (window.__kioskPrinted) once WebKit has sent the label to the printer, or once the dialog was
-// cancelled or the print failed. A browser tells nothing of the kind: there a closed dialog
-// counts as printed (development and the browser tests).
+// cancelled or the print failed. A browser tells nothing of the kind, nor does WebView2's print
+// dialog in the Windows window: there a closed dialog counts as printed (also in development and
+// the browser tests).
 export type PrintOutcome = 'printed' | 'cancelled' | 'failed';
 
 declare global {

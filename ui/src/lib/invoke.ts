@@ -1,15 +1,18 @@
 // The one module that talks to the native host.
 //
-// In the kiosk window the host exposes a script message handler "kiosk": a call
-// is posted as {id, command, args} and the host answers it once by calling
-// window.__kioskResolve(id, ok, value). Outside the window (browser tests and
-// development) the same calls go to the development host as POST /ipc.
+// In the kiosk window the host takes a call as {id, command, args} over its web view's message
+// channel: WebKit's script message handler "kiosk" on Linux, the WebView2 web-message channel
+// (window.chrome.webview) on Windows. It answers each call once by calling
+// window.__kioskResolve(id, ok, value). Outside the window (browser tests and development) the
+// same calls go to the development host as POST /ipc.
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+type Channel = { postMessage(message: unknown): void };
 
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { kiosk?: { postMessage(message: unknown): void } } };
+    webkit?: { messageHandlers?: { kiosk?: Channel } };
+    chrome?: { webview?: Channel };
     __kioskResolve?: (id: number, ok: boolean, value: unknown) => void;
   }
 }
@@ -17,8 +20,9 @@ declare global {
 const pending = new Map<number, Pending>();
 let nextId = 1;
 
-function nativeChannel() {
-  return window.webkit?.messageHandlers?.kiosk;
+// The host's channel when the page runs in the kiosk window.
+function nativeChannel(): Channel | undefined {
+  return window.webkit?.messageHandlers?.kiosk ?? window.chrome?.webview;
 }
 
 if (typeof window !== 'undefined') {

@@ -1,0 +1,474 @@
+// The Windows shell's own code under Wine, against the test double of the WebView2 runtime
+// (webview2_double.hpp): the window, the served page, the page calls and their answers, the
+// page's limits, and the start without a runtime.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WebView2.h"
+#include "app/assets/asset_server.hpp"
+#include "app/startup_page_calls.hpp"
+#include "app/thread_pool_runtime.hpp"
+#include "platform/webview/app_origin.hpp"
+#include "platform/webview/bridge_message.hpp"
+#include "platform/webview/web_shell.hpp"
+#include "platform/webview/webview2_policy.hpp"
+#include "webview2_double.hpp"
+
+namespace kiosk::webview {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr DWORD kWaitMs = 120000;  // a bound on each wait for a condition, not an expected time
+
+std::wstring wide(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+std::wstring on_origin(std::string_view rest) {
+  return wide(std::string(app_origin) + std::string(rest));
+}
+
+// The window as the program asks for it, with a 2-by-2 icon and a data folder of the test's.
+struct WindowSetup {
+  std::vector<unsigned char> icon = std::vector<unsigned char>(2 * 2 * 4, 0xC0);
+  fs::path data = fs::temp_directory_path() / ("webview-shell-" + std::to_string(GetCurrentProcessId()));
+  WindowOptions options() const {
+    return {.label = "main",
+            .title = "velmora-kelto",
+            .width = 800,
+            .height = 600,
+            .fullscreen = true,
+            .page = "index.html",
+            .icon_rgba = icon,
+            .icon_size = 2,
+            .storage_name = "velmora-kelto",
+            .data_directory = data.string()};
+  }
+};
+
+// The shell's run() on a thread of its own, as the program's main thread runs it.
+class ShellRun {
+ public:
+  ShellRun(WindowOptions options, ShellHooks hooks) {
+    thread_ = std::thread([this, options = std::move(options), hooks = std::move(hooks)]() mutable {
+      result_.set_value(make_platform_web_shell()->run(options, std::move(hooks)));
+    });
+  }
+  // A run still going is asked to end by closing its window.
+  ~ShellRun() {
+    if (!thread_.joinable()) return;
+    close();
+    thread_.join();
+  }
+  ShellRun(const ShellRun&) = delete;
+  ShellRun& operator=(const ShellRun&) = delete;
+
+  static void close() { PostMessageW(double_parent_window(), WM_CLOSE, 0, 0); }
+  // Waits until run() has returned; nullopt when it still runs at the bound.
+  std::optional<Result<void>> result() {
+    if (!ended_.valid()) ended_ = result_.get_future();
+    if (ended_.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) return std::nullopt;
+    thread_.join();
+    return ended_.get();
+  }
+
+ private:
+  std::promise<Result<void>> result_;
+  std::future<Result<void>> ended_;
+  std::thread thread_;
+};
+
+template <class Condition>
+bool wait_until(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+struct Script {
+  std::string text;
+  DWORD thread = 0;
+};
+Script script(int index) {
+  Script out;
+  std::vector<char> text(1 << 16);
+  out.text.assign(text.data(), static_cast<std::size_t>(std::max(
+                                   0, double_script(index, text.data(), static_cast<int>(text.size()), &out.thread))));
+  return out;
+}
+
+std::wstring post_text(int id, std::string_view command, const Json& args) {
+  return wide(Json{{"id", id}, {"command", command}, {"args", args}}.dump());
+}
+
+// The shell on the double, its page open, with the program's serving rule and routing.
+class WebShellOnDouble : public testing::Test {
+ protected:
+  void start(ShellHooks hooks) {
+    double_next_start(double_starts);
+    run_.emplace(options_, std::move(hooks));
+    ASSERT_TRUE(double_wait_navigated(kWaitMs));
+  }
+  void start() {
+    ShellHooks hooks;
+    hooks.serve = [](std::string_view path) {
+      ServedAsset asset = serve_asset(path);
+      return SchemeResponse{std::move(asset.content_type), std::move(asset.body)};
+    };
+    hooks.on_call = [this](PageCall call) { route_page_call(std::move(call), bodies_, runtime_); };
+    hooks.on_ready = [this] {
+      ++ready_;
+      ready_thread_ = GetCurrentThreadId();
+    };
+    start(std::move(hooks));
+  }
+  void TearDown() override {
+    if (!run_) return;
+    ShellRun::close();
+    const auto ended = run_->result();
+    ASSERT_TRUE(ended.has_value()) << "run() did not return after the window closed";
+    EXPECT_TRUE(ended->has_value()) << ended->error();
+  }
+
+  WindowSetup setup_;
+  WindowOptions options_ = setup_.options();
+  CommandBodies bodies_;
+  ThreadPoolRuntime runtime_;
+  std::optional<ShellRun> run_;
+  std::atomic<int> ready_{0};
+  std::atomic<DWORD> ready_thread_{0};
+};
+
+TEST_F(WebShellOnDouble, OpensTheMainWindowFullScreenAndNavigatesToTheApplicationOrigin) {
+  start();
+  wchar_t text[256];
+  double_navigated_uri(text, 256);
+  EXPECT_EQ(std::wstring(text), on_origin("/"));
+  HWND window = double_parent_window();
+  ASSERT_TRUE(IsWindow(window));
+  GetClassNameW(window, text, 256);
+  EXPECT_EQ(std::wstring(text), L"main");
+  GetWindowTextW(window, text, 256);
+  EXPECT_EQ(std::wstring(text), L"velmora-kelto");
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT area{};
+  GetWindowRect(window, &area);
+  EXPECT_TRUE(EqualRect(&area, &monitor.rcMonitor));
+  EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION, 0);
+  double_user_data_folder(text, 256);
+  EXPECT_EQ(fs::path(text), setup_.data);
+  // The page has the keyboard from the start (a barcode reader types into it), and again
+  // whenever the window gets it back.
+  EXPECT_GE(double_focus_moves(), 1);
+  const int moves = double_focus_moves();
+  SendMessageW(window, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(double_focus_moves(), moves + 1);
+  // The event loop runs: the setup hook ran once, on the window thread.
+  ASSERT_TRUE(wait_until([&] { return ready_ == 1; }));
+  EXPECT_EQ(ready_thread_, double_window_thread());
+}
+
+TEST_F(WebShellOnDouble, ServesThePageAndItsFilesWithTheirTypes) {
+  start();
+  struct Case {
+    std::string path;
+    std::string served_as;  // the table key whose bytes come back
+    std::string type;
+  };
+  const Case cases[] = {
+      {"/", "/index.html", "text/html"},
+      {"/login", "/index.html", "text/html"},
+      {"/stock/kits?page=2", "/index.html", "text/html"},
+      {"/models/ssd_mobilenetv1_model-weights_manifest.json", "/models/ssd_mobilenetv1_model-weights_manifest.json",
+       "application/json"},
+      {"/models/ssd_mobilenetv1_model.bin", "/models/ssd_mobilenetv1_model.bin", "application/octet-stream"},
+      {"/tfjs/tfjs-backend-wasm.wasm", "/tfjs/tfjs-backend-wasm.wasm", "application/wasm"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(double_request(on_origin(c.path).c_str())) << c.path;
+    EXPECT_EQ(double_response_status(), 200) << c.path;
+    EXPECT_EQ(std::string(double_response_headers()), "Content-Type: " + c.type) << c.path;
+    std::size_t size = 0;
+    const char* body = double_response_body(&size);
+    const ServedAsset expected = serve_asset(c.served_as);
+    ASSERT_EQ(expected.path, c.served_as) << "the table has no " << c.served_as;
+    EXPECT_EQ(size, expected.body.size()) << c.path;
+    EXPECT_TRUE(std::string_view(body, size) == expected.body) << c.path;
+  }
+  // Nothing else is answered by the shell.
+  EXPECT_FALSE(double_request(L"https://example.com/index.html"));
+}
+
+TEST_F(WebShellOnDouble, APageCallReachesTheDispatcherAndItsAnswerThePage) {
+  bodies_.get_thermometer_data = [](const std::string& dir) -> Result<Json> { return Json{{"dir", dir}}; };
+  start();
+  // From another origin a call is dropped; the next one is answered, and only it.
+  double_post_message(L"https://example.com/",
+                      post_text(6, "get_thermometer_data", {{"filePath", "C:\\other"}}).c_str());
+  double_post_message(on_origin("/login").c_str(),
+                      post_text(7, "get_thermometer_data", {{"filePath", "C:\\t"}}).c_str());
+  double_post_message(on_origin("/login").c_str(), post_text(8, "Get", Json::object()).c_str());
+  ASSERT_TRUE(wait_until([] { return double_script_count() >= 2; }));
+  EXPECT_EQ(script(0).text, answer_script(7, true, Json{{"dir", "C:\\t"}}));
+  EXPECT_EQ(script(1).text, answer_script(8, false, Json("Command Get not found")));
+  EXPECT_EQ(script(0).thread, double_window_thread());
+  EXPECT_EQ(double_script_count(), 2);
+}
+
+TEST_F(WebShellOnDouble, AnAnswerFromAWorkerThreadArrivesOnTheWindowThread) {
+  std::atomic<DWORD> body_thread{0};
+  bodies_.get_scale_weight = [&]() -> Result<float> {
+    body_thread = GetCurrentThreadId();
+    return 1.5f;
+  };
+  start();
+  double_post_message(on_origin("/inspection").c_str(), post_text(3, "get_scale_weight", Json::object()).c_str());
+  ASSERT_TRUE(wait_until([] { return double_script_count() >= 1; }));
+  EXPECT_EQ(script(0).text, answer_script(3, true, Json(1.5)));
+  EXPECT_NE(body_thread, 0u);
+  EXPECT_NE(body_thread, double_window_thread());
+  EXPECT_EQ(script(0).thread, double_window_thread());
+}
+
+TEST_F(WebShellOnDouble, AnAnswerToAnEarlierPageLoadIsDropped) {
+  std::promise<Responder> kept;
+  ShellHooks hooks;
+  hooks.serve = [](std::string_view) { return SchemeResponse{"text/html", "<html></html>"}; };
+  hooks.on_call = [&](PageCall call) {
+    if (call.command == "slow") return kept.set_value(std::move(call.respond));
+    call.respond(true, Json("now"));
+  };
+  start(std::move(hooks));
+  double_post_message(on_origin("/").c_str(), post_text(1, "slow", Json::object()).c_str());
+  Responder slow = kept.get_future().get();
+  double_new_document();
+  // Answered from this thread after the reload, before the new page's own call is answered.
+  slow(true, Json("late"));
+  double_post_message(on_origin("/").c_str(), post_text(1, "fast", Json::object()).c_str());
+  ASSERT_TRUE(wait_until([] { return double_script_count() >= 1; }));
+  EXPECT_EQ(script(0).text, answer_script(1, true, Json("now")));
+  EXPECT_EQ(double_script_count(), 1);
+}
+
+TEST_F(WebShellOnDouble, NavigationsOffTheApplicationOriginAreRefused) {
+  start();
+  struct Case {
+    std::wstring uri;
+    bool frame;
+    bool refused;
+  };
+  const Case cases[] = {
+      {on_origin("/login"), false, false},
+      {on_origin("/"), true, false},
+      {L"about:blank", true, false},
+      {L"https://example.com/", false, true},
+      {L"https://example.com/", true, true},
+      {L"http://127.0.0.1:1337/uploads/kit.png", false, true},
+      {on_origin(".example.com/"), false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(double_navigation(c.uri.c_str(), c.frame), c.refused) << std::string(c.uri.begin(), c.uri.end());
+  }
+  // The kiosk has one window: a new one never opens, for any address.
+  EXPECT_TRUE(double_new_window(L"https://example.com/"));
+  EXPECT_TRUE(double_new_window(on_origin("/login").c_str()));
+}
+
+TEST_F(WebShellOnDouble, TheCameraIsGrantedToTheApplicationOriginOnly) {
+  start();
+  struct Case {
+    std::wstring origin;
+    COREWEBVIEW2_PERMISSION_KIND kind;
+    COREWEBVIEW2_PERMISSION_STATE state;
+  };
+  const Case cases[] = {
+      {on_origin("/login"), COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+      {on_origin("/"), COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+      {L"https://example.com/", COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {L"http://127.0.0.1:1337/", COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {on_origin("/login"), COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {on_origin("/login"), COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {on_origin("/login"), COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {on_origin("/login"), COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, COREWEBVIEW2_PERMISSION_STATE_DENY},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(double_permission(c.origin.c_str(), c.kind), c.state)
+        << std::string(c.origin.begin(), c.origin.end()) << " kind " << c.kind;
+  }
+}
+
+TEST_F(WebShellOnDouble, TheRuntimesOwnToolsAreOff) {
+  start();
+  for (const char* setting : {"AreDevToolsEnabled", "AreDefaultContextMenusEnabled", "AreBrowserAcceleratorKeysEnabled",
+                              "IsZoomControlEnabled"}) {
+    EXPECT_EQ(double_setting(setting), 0) << setting;
+  }
+  EXPECT_EQ(double_setting("IsWebMessageEnabled"), 1);
+}
+
+TEST_F(WebShellOnDouble, AProductionBuildKeepsThePagesConsoleToItself) {
+  start();
+  EXPECT_FALSE(double_protocol_method_called(L"Runtime.enable"));
+}
+
+TEST_F(WebShellOnDouble, ADevelopmentBuildPrintsThePagesConsoleOnStandardOutput) {
+  options_.page_console_to_stdout = true;
+  start();
+  EXPECT_TRUE(double_protocol_method_called(L"Runtime.enable"));
+  testing::internal::CaptureStdout();
+  double_console_event(LR"({"type":"log","args":[{"type":"string","value":"models loaded"}]})");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "CONSOLE LOG models loaded\n");
+}
+
+TEST_F(WebShellOnDouble, ClosingTheWindowEndsTheEventLoopAndRun) {
+  start();
+  HWND window = double_parent_window();
+  ShellRun::close();
+  const auto ended = run_->result();
+  run_.reset();
+  ASSERT_TRUE(ended.has_value()) << "run() did not return after the window closed";
+  EXPECT_TRUE(ended->has_value()) << ended->error();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(double_controller_closed());
+}
+
+TEST(PageConsole, ADevelopmentBuildPrintsEachConsoleCallAsOneLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"type":"log","args":[{"type":"string","value":"models loaded"},{"type":"number","value":3}]})",
+       "CONSOLE LOG models loaded 3"},
+      {R"({"type":"error","args":[{"type":"object","subtype":"error","description":"Error: no camera"}]})",
+       "CONSOLE ERROR Error: no camera"},
+      {R"({"type":"warning","args":[{"type":"number","unserializableValue":"NaN"},{"type":"undefined"}]})",
+       "CONSOLE WARNING NaN undefined"},
+      {R"({"type":"log","args":[]})", "CONSOLE LOG"},
+      {R"({"type":"log"})", ""},
+      {"not json", ""},
+      {std::string(100, '[') + std::string(100, ']'), ""},
+  };
+  for (const auto& [event, line] : cases) EXPECT_EQ(console_line(event), line) << event;
+}
+
+// ---- without a runtime --------------------------------------------------------------------
+
+// This process's top-level windows of the class (other test programs may have theirs open).
+int own_windows_of_class(const wchar_t* name) {
+  struct Search {
+    const wchar_t* name;
+    int found = 0;
+  } search{name};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t class_name[64];
+        GetClassNameW(window, class_name, 64);
+        if (process == GetCurrentProcessId() && std::wstring_view(class_name) == s->name) ++s->found;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(WebShellWithoutRuntime, RunFailsNamingTheRuntimeAndLeavesNoWindow) {
+  for (const int start : {double_refuses_start, double_environment_fails, double_controller_fails}) {
+    double_next_start(start);
+    std::atomic<int> ready{0};
+    ShellHooks hooks;
+    hooks.serve = [](std::string_view) { return SchemeResponse{}; };
+    hooks.on_call = [](PageCall) {};
+    hooks.on_ready = [&] { ++ready; };
+    ShellRun run(WindowSetup{}.options(), std::move(hooks));
+    const auto ended = run.result();
+    ASSERT_TRUE(ended.has_value()) << "run() still runs, start " << start;
+    ASSERT_FALSE(ended->has_value()) << "start " << start;
+    EXPECT_NE(ended->error().find("WebView2 runtime"), std::string::npos) << ended->error();
+    EXPECT_EQ(own_windows_of_class(L"main"), 0) << "start " << start;
+    EXPECT_EQ(ready, 0);
+  }
+  double_next_start(double_starts);
+}
+
+// The Linux path of the build tree as this program sees it (drive Z:).
+fs::path build_tree_path(const std::string& unix_path) {
+  std::string path = "Z:" + unix_path;
+  for (char& c : path) c = (c == '/') ? '\\' : c;
+  return path;
+}
+
+struct ProgramEnd {
+  DWORD status = 0;
+  std::string errors;
+};
+
+// Starts the program and waits for its end (bounded: it must not wait for anything).
+std::optional<ProgramEnd> run_program(const fs::path& program) {
+  const fs::path errors_file =
+      fs::temp_directory_path() / ("kiosk-errors-" + std::to_string(GetTickCount64()) + ".txt");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE errors = CreateFileW(errors_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = errors;
+  startup.hStdOutput = errors;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + program.wstring() + L"\"";
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      program.parent_path().c_str(), &startup, &process);
+  CloseHandle(errors);
+  if (!started) return std::nullopt;
+  const DWORD waited = WaitForSingleObject(process.hProcess, kWaitMs);
+  ProgramEnd end;
+  GetExitCodeProcess(process.hProcess, &end.status);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) return std::nullopt;
+  std::ifstream in(errors_file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  end.errors = text.str();
+  return end;
+}
+
+TEST(WebShellWithoutRuntime, TheProgramEndsWithItsFatalLineAndStatus101) {
+  const fs::path built = build_tree_path(KIOSK_BINARY_DIR) / "src" / "app" / "velmora-kelto.exe";
+  ASSERT_TRUE(fs::exists(built.parent_path() / "WebView2Loader.dll"));
+  // Beside the program, the SDK's loader finds no runtime here; without it, nothing is there to load.
+  const fs::path bare = fs::temp_directory_path() / ("kiosk-no-loader-" + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(bare);
+  fs::copy_file(built, bare / "velmora-kelto.exe", fs::copy_options::overwrite_existing);
+  for (const fs::path& program : {built, bare / "velmora-kelto.exe"}) {
+    const auto end = run_program(program);
+    ASSERT_TRUE(end.has_value()) << program << " did not start or did not end";
+    EXPECT_EQ(end->status, 101u) << program;
+    EXPECT_TRUE(end->errors.starts_with("error while building the application: the WebView2 runtime"))
+        << program << ": " << end->errors;
+  }
+  fs::remove_all(bare);
+}
+
+}  // namespace
+}  // namespace kiosk::webview
