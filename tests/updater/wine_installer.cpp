@@ -95,8 +95,8 @@ TEST_F(WineInstaller, InstallsPassiveAndTheProgramWithoutTheWebViewRuntimeEndsWi
 
 TEST_F(WineInstaller, AnOlderPackageDoesNotInstallOverANewerOne) {
   ASSERT_EQ(test::install_passive(newer_).exit_status, 0);
-  auto refused = test::install_passive(older_);
-  EXPECT_NE(refused.exit_status, 0);
+  auto refused = test::install_quiet(older_);
+  EXPECT_EQ(refused.exit_status, test::kInstallFailedStatus) << refused.err;
 
   auto listed = test::installed_kiosks();
   ASSERT_EQ(listed.size(), 1u);

@@ -76,6 +76,10 @@ ChildResult install_passive(const fs::path& package) {
   return run_windows({"msiexec", "/i", windows_path(package), "/passive"});
 }
 
+ChildResult install_quiet(const std::filesystem::path& package) {
+  return run_windows({"msiexec", "/i", windows_path(package), "/qn"});
+}
+
 std::vector<InstalledProduct> installed_kiosks() {
   const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   const std::string root = key + "\\";
@@ -97,7 +101,8 @@ std::vector<InstalledProduct> installed_kiosks() {
 
 void uninstall_kiosks() {
   for (const auto& product : installed_kiosks()) {
-    auto removed = run_windows({"msiexec", "/x", product.code, "/passive"});
+    // Quiet: a removal that goes wrong must answer its status, not wait on a dialog.
+    auto removed = run_windows({"msiexec", "/x", product.code, "/qn"});
     EXPECT_EQ(removed.exit_status, 0) << "could not remove " << product.code << ": " << removed.err;
   }
 }

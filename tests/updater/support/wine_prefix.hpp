@@ -37,6 +37,15 @@ std::filesystem::path package_kiosk(const std::filesystem::path& dir, const std:
 // msiexec /i PACKAGE /passive, waited for.
 ChildResult install_passive(const std::filesystem::path& package);
 
+// msiexec /i PACKAGE /qn, waited for. A refused package shows its message box in passive mode and
+// waits for a click (under Wine, on no screen, holding up every other program of the wineserver);
+// without a user interface msiexec answers the refusal's status instead.
+ChildResult install_quiet(const std::filesystem::path& package);
+
+// msiexec's status for an installation that failed (ERROR_INSTALL_FAILURE, 1603), as a Linux
+// parent sees a Windows program's exit code: its low eight bits.
+inline constexpr int kInstallFailedStatus = 1603 & 0xff;
+
 // The installed products called velmora-kelto.
 std::vector<InstalledProduct> installed_kiosks();
 
