@@ -30,6 +30,11 @@ inline constexpr int kMaxPopulateDepth = 6;
 inline constexpr std::size_t kMaxPopulatedRecords = 100'000;
 // Pixels of an uploaded picture, read from its header before it is decoded.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
+// Decoded pixels held at once by every upload being reduced together. A
+// decode is charged twice its pixels' bytes (the picture and a copy made from
+// it): one 16-bit RGBA picture at the pixel limit takes it all, a kiosk photo
+// (1152x648 RGBA) about 6 MiB of it.
+inline constexpr std::size_t kMaxDecodeBytes = std::size_t{256} * 1024 * 1024;
 
 static_assert(kMaxJsonFieldDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
 
