@@ -1,13 +1,16 @@
 #include "guarded_server.hpp"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace content {
 namespace {
@@ -40,16 +43,31 @@ bool wait_ready(int fd, short events, milliseconds wait) {
   }
 }
 
+// An answer is taken at least this fast once its grace has passed: 20 MiB in
+// about ten minutes, far below any kiosk's link, far above a reader that holds
+// a connection by taking a few bytes at a time.
+constexpr std::size_t kLeastAnswerBytesPerSecond = 32 * 1024;
+// Far more than a loopback or LAN link needs in flight to run at full speed.
+constexpr int kSendBufferBytes = 256 * 1024;
+
 // A connection's socket whose reads stop at the request's deadline: each read
 // waits at most the read time-out, and never past the deadline, however
-// steadily a client trickles its bytes.
+// steadily a client trickles its bytes. An answer's writes stop once the
+// client takes it slower than the least rate, after a grace as long as a
+// request may take to arrive.
 class DeadlineStream final : public httplib::Stream {
  public:
-  DeadlineStream(int sock, milliseconds read_timeout, milliseconds write_timeout)
-      : sock_(sock), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
+  DeadlineStream(int sock, milliseconds read_timeout, milliseconds write_timeout, milliseconds answer_grace)
+      : sock_(sock), read_timeout_(read_timeout), write_timeout_(write_timeout), answer_grace_(answer_grace) {}
 
-  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
+  void set_deadline(Clock::time_point deadline) {
+    deadline_ = deadline;
+    answer_started_.reset();
+    written_ = 0;
+  }
   bool has_buffered() const { return offset_ < filled_; }
+  // Whether an answer was cut because the client took it too slowly.
+  bool too_slow() const { return too_slow_; }
 
   bool is_readable() const override {
     if (has_buffered()) return true;
@@ -76,10 +94,23 @@ class DeadlineStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
+    const auto now = Clock::now();
+    if (!answer_started_) answer_started_ = now;
+    // What the client has taken: the bytes written less those still queued in the socket's send buffer.
+    int queued = 0;
+    if (::ioctl(sock_, SIOCOUTQ, &queued) != 0) queued = 0;
+    const std::size_t taken = written_ - std::min(written_, static_cast<std::size_t>(std::max(queued, 0)));
+    const auto allowed = *answer_started_ + answer_grace_ +
+                         milliseconds(static_cast<milliseconds::rep>(taken * 1000 / kLeastAnswerBytesPerSecond));
+    const auto left = std::chrono::duration_cast<milliseconds>(allowed - now);
+    if (left.count() <= 0 || !wait_ready(sock_, POLLOUT, std::min(write_timeout_, left))) {
+      too_slow_ = true;
+      return -1;
+    }
     ssize_t n;
     do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
+    if (n > 0) written_ += static_cast<std::size_t>(n);
     return n;
   }
 
@@ -101,8 +132,11 @@ class DeadlineStream final : public httplib::Stream {
 
  private:
   int sock_;
-  milliseconds read_timeout_, write_timeout_;
+  milliseconds read_timeout_, write_timeout_, answer_grace_;
   Clock::time_point deadline_ = Clock::now();
+  std::optional<Clock::time_point> answer_started_;
+  std::size_t written_ = 0;
+  bool too_slow_ = false;
   char buffer_[4096];
   size_t offset_ = 0, filled_ = 0;
 };
@@ -182,9 +216,13 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   if (::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &len) == 0) address = address_of(peer);
   bool ret = false;
   if (auto admission = gate_.admit(address)) {
+    // A fixed send buffer: the kernel would otherwise grow it to megabytes for a reader
+    // that takes nothing, and the answer's pace would be measured against that buffer.
+    const int send_buffer = kSendBufferBytes;
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
     const auto seconds = [](time_t s, time_t us) { return milliseconds(s * 1000 + us / 1000); };
     DeadlineStream stream(sock, seconds(read_timeout_sec_, read_timeout_usec_),
-                          seconds(write_timeout_sec_, write_timeout_usec_));
+                          seconds(write_timeout_sec_, write_timeout_usec_), limits_.request_deadline);
     const milliseconds idle = seconds(keep_alive_timeout_sec_, 0);
     for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
       // Between requests a connection may idle for the keep-alive time; the deadline starts with the next request.
@@ -193,6 +231,13 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       bool closed = false;
       ret = process_request(stream, left == 1, closed, nullptr);
       if (!ret || closed) break;
+    }
+    if (stream.too_slow()) {
+      // What is still queued for a reader that fell behind is dropped, not delivered at its pace.
+      const linger reset{1, 0};
+      ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(sock);
+      return false;
     }
   } else {
     refuse(sock);

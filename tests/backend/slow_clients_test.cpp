@@ -209,4 +209,53 @@ TEST(SlowClients, PastAConnectionCapA503IsAnsweredAndOtherAddressesAreServed) {
   EXPECT_EQ(service.get("/api/kits/1").first, 200);
 }
 
+// An upload read back a few hundred bytes at a time is cut once it falls behind the least
+// rate, while a client that takes it at once gets it whole, and others are served meanwhile.
+TEST(SlowClients, AnAnswerReadTooSlowlyIsCut) {
+  ServiceProcess service({"--seed", "test", "--request-deadline", "1"});
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  const std::string token = service.login("estoque", "estoque-senha");
+  std::string bytes(4 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  auto cl = service.client();
+  auto stored =
+      cl.Post("/api/kits?populate=photo", ServiceProcess::bearer(token),
+              httplib::MultipartFormDataItems{{"files.photo", bytes, "manual.bin", "application/octet-stream"},
+                                              {"data", R"({"name":"Manual"})", "", ""}});
+  ASSERT_TRUE(stored && stored->status == 200) << (stored ? stored->body : "no answer");
+  const std::string url = content_test::reply_json(stored->body)["data"]["photo"]["url"];
+
+  // A small receive window: the service's writes wait on this reader's pace.
+  int slow = ::socket(AF_INET, SOCK_STREAM, 0);
+  int window = 4096;
+  ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<uint16_t>(service.port()));
+  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+  ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr*>(&remote), sizeof remote), 0);
+  const std::string request = get_request(url, false);
+  ASSERT_GT(::send(slow, request.data(), request.size(), MSG_NOSIGNAL), 0);
+  std::size_t received = 0;
+  bool cut = false;
+  // 256 bytes every 20 ms, about 12 KiB/s: the whole file would take more than five minutes.
+  for (int n = 0; n < 3000 && !cut; ++n) {
+    char chunk[256];
+    const auto got = ::recv(slow, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) cut = true;
+    if (got > 0) received += static_cast<std::size_t>(got);
+    if (n % 50 == 0) EXPECT_EQ(get_from("127.0.0.2", service.port()), 200) << "while a slow reader is served";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the slow reader's pace
+  }
+  ::close(slow);
+  EXPECT_TRUE(cut) << "a reader at 12 KiB/s kept its answer for a minute; " << received << " bytes read";
+  EXPECT_LT(received, bytes.size());
+
+  auto whole = cl.Get(url.c_str());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_TRUE(whole->body == bytes) << "the file read at once differs, " << whole->body.size() << " bytes";
+  EXPECT_EQ(service.get("/api/kits/1").first, 200);
+}
+
 }  // namespace
