@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "growing_thread_pool.hpp"
+
 namespace content {
 namespace {
 
@@ -47,6 +49,9 @@ bool wait_ready(int fd, short events, milliseconds wait) {
 // about ten minutes, far below any kiosk's link, far above a reader that holds
 // a connection by taking a few bytes at a time.
 constexpr std::size_t kLeastAnswerBytesPerSecond = 32 * 1024;
+// A kiosk's request head (well under 2 KiB) comes in one packet; one trickled
+// slower than this holds a slot for nothing.
+constexpr milliseconds kHeadDeadline{10000};
 // Far more than a loopback or LAN link needs in flight to run at full speed.
 constexpr int kSendBufferBytes = 256 * 1024;
 
@@ -60,8 +65,11 @@ class DeadlineStream final : public httplib::Stream {
   DeadlineStream(int sock, milliseconds read_timeout, milliseconds write_timeout, milliseconds answer_grace)
       : sock_(sock), read_timeout_(read_timeout), write_timeout_(write_timeout), answer_grace_(answer_grace) {}
 
-  void set_deadline(Clock::time_point deadline) {
-    deadline_ = deadline;
+  // A new request: its head must arrive by head_deadline, the rest by body_deadline.
+  void start_request(Clock::time_point head_deadline, Clock::time_point body_deadline) {
+    deadline_ = head_deadline;
+    body_deadline_ = body_deadline;
+    head_ends_ = 0;
     answer_started_.reset();
     written_ = 0;
   }
@@ -90,6 +98,7 @@ class DeadlineStream final : public httplib::Stream {
     const size_t take = std::min(size, filled_ - offset_);
     std::memcpy(ptr, buffer_ + offset_, take);
     offset_ += take;
+    follow_head(ptr, take);
     return static_cast<ssize_t>(take);
   }
 
@@ -131,9 +140,18 @@ class DeadlineStream final : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // Watches for the blank line that ends the head; from then on the body's deadline holds.
+  void follow_head(const char* bytes, size_t size) {
+    static constexpr char kEnd[] = "\r\n\r\n";
+    for (size_t i = 0; i < size && head_ends_ < 4; ++i)
+      head_ends_ = bytes[i] == kEnd[head_ends_] ? head_ends_ + 1 : (bytes[i] == '\r' ? 1 : 0);
+    if (head_ends_ == 4) deadline_ = body_deadline_;
+  }
+
   int sock_;
   milliseconds read_timeout_, write_timeout_, answer_grace_;
-  Clock::time_point deadline_ = Clock::now();
+  Clock::time_point deadline_ = Clock::now(), body_deadline_ = Clock::now();
+  int head_ends_ = 0;  // characters of the head's closing blank line seen so far
   std::optional<Clock::time_point> answer_started_;
   std::size_t written_ = 0;
   bool too_slow_ = false;
@@ -160,39 +178,11 @@ void refuse(int sock) {
 
 }  // namespace
 
-ConnectionGate::Admission::~Admission() {
-  if (gate_) gate_->release(address_);
-}
-
-ConnectionGate::Admission ConnectionGate::admit(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  std::size_t& mine = per_address_[address];
-  if (open_ >= limits_.most_open || mine >= limits_.most_per_address) {
-    if (mine == 0) per_address_.erase(address);
-    return {};
-  }
-  ++mine;
-  ++open_;
-  return Admission(this, address);
-}
-
-void ConnectionGate::release(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  --open_;
-  auto found = per_address_.find(address);
-  if (found != per_address_.end() && --found->second == 0) per_address_.erase(found);
-}
-
-std::size_t ConnectionGate::open() const {
-  std::lock_guard lock(mutex_);
-  return open_;
-}
-
 GuardedServer::GuardedServer(ConnectionLimits limits) : limits_(limits), gate_(limits_) {
   // Every admitted connection has its own worker, and refusals find one too: a
   // slow client holds only its own.
   const std::size_t workers = limits_.most_open + 32;
-  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  new_task_queue = [workers] { return new GrowingThreadPool(workers, std::chrono::seconds(10)); };
 }
 
 int GuardedServer::bind_and_listen_wide(const std::string& host, int port) {
@@ -214,8 +204,8 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   socklen_t len = sizeof peer;
   std::string address;
   if (::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &len) == 0) address = address_of(peer);
-  bool ret = false;
-  if (auto admission = gate_.admit(address)) {
+  bool ret = false, reset = false;
+  if (auto admission = gate_.admit(address, sock)) {
     // A fixed send buffer: the kernel would otherwise grow it to megabytes for a reader
     // that takes nothing, and the answer's pace would be measured against that buffer.
     const int send_buffer = kSendBufferBytes;
@@ -224,25 +214,31 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     DeadlineStream stream(sock, seconds(read_timeout_sec_, read_timeout_usec_),
                           seconds(write_timeout_sec_, write_timeout_usec_), limits_.request_deadline);
     const milliseconds idle = seconds(keep_alive_timeout_sec_, 0);
+    const milliseconds head_time = std::min(limits_.request_deadline, kHeadDeadline);
     for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-      // Between requests a connection may idle for the keep-alive time; the deadline starts with the next request.
+      // Between requests a connection may idle for the keep-alive time; the deadlines start with the next request.
+      admission.enter(ConnectionGate::Phase::Idle);
       if (!stream.has_buffered() && !wait_ready(sock, POLLIN, idle)) break;
-      stream.set_deadline(Clock::now() + limits_.request_deadline);
+      admission.enter(ConnectionGate::Phase::Head);
+      const auto now = Clock::now();
+      stream.start_request(now + head_time, now + limits_.request_deadline);
       bool closed = false;
-      ret = process_request(stream, left == 1, closed, nullptr);
+      // Once its head is read the request is at work: it no longer gives way to a new client.
+      ret = process_request(stream, left == 1, closed,
+                            [&](httplib::Request&) { admission.enter(ConnectionGate::Phase::Busy); });
       if (!ret || closed) break;
     }
-    if (stream.too_slow()) {
-      // What is still queued for a reader that fell behind is dropped, not delivered at its pace.
-      const linger reset{1, 0};
-      ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-      ::close(sock);
-      return false;
-    }
+    reset = stream.too_slow();
   } else {
     refuse(sock);
   }
-  ::shutdown(sock, SHUT_RDWR);
+  if (reset) {
+    // What is still queued for a reader that fell behind is dropped, not delivered at its pace.
+    const linger drop{1, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+  } else {
+    ::shutdown(sock, SHUT_RDWR);
+  }
   ::close(sock);
   return ret;
 }
