@@ -48,7 +48,7 @@ bool wait_ready(int fd, short events, milliseconds wait) {
 // An answer is taken at least this fast once its grace has passed: 20 MiB in
 // about ten minutes, far below any kiosk's link, far above a reader that holds
 // a connection by taking a few bytes at a time.
-constexpr std::size_t kLeastAnswerBytesPerSecond = 32 * 1024;
+constexpr std::size_t kLeastAnswerBytesPerSecond = std::size_t{32} * 1024;
 // A kiosk's request head (well under 2 KiB) comes in one packet; one trickled
 // slower than this holds a slot for nothing.
 constexpr milliseconds kHeadDeadline{10000};

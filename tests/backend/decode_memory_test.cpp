@@ -35,7 +35,7 @@ std::string deep_png() {
 
 // The service runs where memory is short: past this resident size every allocation fails, as on a loaded machine.
 std::map<std::string, std::string> short_of_memory() {
-  const char* own = std::getenv("ASAN_OPTIONS");
+  const char* own = std::getenv("ASAN_OPTIONS");  // NOLINT(concurrency-mt-unsafe): no thread sets it
   std::string options = own ? std::string(own) + ":" : "";
   options += "allocator_may_return_null=1:soft_rss_limit_mb=900:quarantine_size_mb=8";
   return {{"ASAN_OPTIONS", options}};
@@ -51,6 +51,7 @@ TEST(DecodeMemory, LargeDecodesUploadedAtOnceAreAllAnsweredAndTheServiceLives) {
   ASSERT_LT(png.size(), std::size_t{1024} * 1024);
 
   std::vector<std::future<std::pair<int, std::string>>> uploads;
+  uploads.reserve(8);
   for (int i = 0; i < 8; ++i)
     uploads.push_back(std::async(std::launch::async, [&] {
       auto cl = service.client();

@@ -277,7 +277,7 @@ TEST_F(RequestLimits, AnAnswerPastItsByteBudgetIsRefusedAndASmallerOneIsAnswered
   };
   for (const auto& c : cases) {
     auto cl = service->client();
-    auto res = cl.Get(c.query.c_str(), service->key());
+    auto res = cl.Get(c.query, service->key());
     ASSERT_TRUE(res) << c.what;
     ASSERT_EQ(res->status, 400) << c.what;  // a service without the budget answers the first one whole
     expect_refusal(res->status, res->body, "larger than 33554432 bytes", c.what);

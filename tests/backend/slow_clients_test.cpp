@@ -157,7 +157,7 @@ TEST(SlowClients, TricklingClientsDoNotHoldOrdinaryRequests) {
 // and connect again whenever the service ends one, as many as the service takes.
 class Crowd {
  public:
-  Crowd(std::vector<std::string> addresses, int per_address, int port) : port_(port) {
+  Crowd(const std::vector<std::string>& addresses, int per_address, int port) : port_(port) {
     for (const auto& a : addresses)
       for (int n = 0; n < per_address; ++n) clients_.push_back({a, nullptr});
     thread_ = std::thread([this] { run(); });
@@ -283,7 +283,7 @@ TEST(SlowClients, AnAnswerReadTooSlowlyIsCut) {
   ServiceProcess service({"--seed", "test", "--request-deadline", "1"});
   ASSERT_TRUE(service.ready()) << service.start().output;
   const std::string token = service.login("estoque", "estoque-senha");
-  std::string bytes(4 * 1024 * 1024, '\0');
+  std::string bytes(std::size_t{4} * 1024 * 1024, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
   auto cl = service.client();
   auto stored =
@@ -319,7 +319,7 @@ TEST(SlowClients, AnAnswerReadTooSlowlyIsCut) {
   EXPECT_TRUE(cut) << "a reader at 12 KiB/s kept its answer for a minute; " << received << " bytes read";
   EXPECT_LT(received, bytes.size());
 
-  auto whole = cl.Get(url.c_str());
+  auto whole = cl.Get(url);
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->status, 200);
   EXPECT_TRUE(whole->body == bytes) << "the file read at once differs, " << whole->body.size() << " bytes";
