@@ -148,20 +148,14 @@ void slow_readers(const ServiceProcess& service, const std::string& token) {
                                                        {"data", R"({"name":"Manual"})", "", ""}});
   if (!stored || stored->status != 200) return;
   const std::string url = kiosk::Json::parse(stored->body)["data"]["photo"]["url"];
-  c.Get(url.c_str());
+  c.Get(url);
   const double fast = resident_mib(service.pid());
   std::vector<int> readers;
   for (int n = 0; n < 24; ++n) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int window = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(service.port()));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const int fd = content_test::connect_with_window(service.port(), 4096);
     const std::string request = "GET " + url + " HTTP/1.1\r\nHost: kiosk\r\nConnection: close\r\n\r\n";
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    if (fd < 0) continue;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     readers.push_back(fd);
   }
   for (int tick = 0; tick < 20; ++tick) {

@@ -294,14 +294,8 @@ TEST(SlowClients, AnAnswerReadTooSlowlyIsCut) {
   const std::string url = content_test::reply_json(stored->body)["data"]["photo"]["url"];
 
   // A small receive window: the service's writes wait on this reader's pace.
-  int slow = ::socket(AF_INET, SOCK_STREAM, 0);
-  int window = 4096;
-  ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<uint16_t>(service.port()));
-  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-  ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr*>(&remote), sizeof remote), 0);
+  const int slow = content_test::connect_with_window(service.port(), 4096);
+  ASSERT_GE(slow, 0);
   const std::string request = get_request(url, false);
   ASSERT_GT(::send(slow, request.data(), request.size(), MSG_NOSIGNAL), 0);
   std::size_t received = 0;
