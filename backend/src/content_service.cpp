@@ -95,6 +95,8 @@ ContentService::ContentService(ServiceOptions options, Database db)
       schema_(Schema::instance()),
       media_(options_.media_dir),
       signer_(options_.jwt_secret, options_.token_lifetime_seconds),
+      // A few: each keeps a page cache of its own, and reads of the page take milliseconds.
+      readers_(options_.db_path, 4),
       throttle_(ThrottlePolicy{.free_failures = 3}, ThrottlePolicy{.free_failures = 20}, [this] {
         return std::chrono::steady_clock::now() + std::chrono::seconds(throttle_offset_seconds_.load());
       }) {}
@@ -223,8 +225,10 @@ Reply ContentService::list(const std::string& name, const std::string& query, co
   if (!plan) return error_reply(plan.error());
   if (auto own = viewer.owner_condition(*c, "t0", plan->where.params); !own.empty())
     plan->where.sql = plan->where.sql.empty() ? own : "(" + plan->where.sql + ") AND " + own;
-  std::lock_guard lock(mutex_);
-  RecordReader reader(db_, schema_, viewer);
+  auto lease = readers_.lease();
+  if (!lease) return error_reply(storage_error(lease.error()));
+  std::shared_lock lock(mutex_);
+  RecordReader reader(lease->db(), schema_, viewer);
   auto page = reader.list(*c, *plan);
   if (!page) return error_reply(page.error());
   std::int64_t page_count = plan->page_size == 0 ? 0 : (page->total + plan->page_size - 1) / plan->page_size;
@@ -246,8 +250,8 @@ ApiResult<ContentService::Target> ContentService::target_of(const std::string& n
   return Target{c, *id, std::move(*populate)};
 }
 
-ApiResult<kiosk::Json> ContentService::load(const Target& target, const Viewer& viewer) {
-  RecordReader reader(db_, schema_, viewer);
+ApiResult<kiosk::Json> ContentService::load(Database& db, const Target& target, const Viewer& viewer) {
+  RecordReader reader(db, schema_, viewer);
   auto record = reader.one(*target.collection, target.id, target.populate);
   if (!record) return std::unexpected(record.error());
   if (!*record) return std::unexpected(ApiError{404, "NotFoundError", "Not Found"});
@@ -260,11 +264,13 @@ Reply ContentService::read(const std::string& name, const std::string& id_text, 
   if (!target) return error_reply(target.error());
   const Collection& c = *target->collection;
   if (c.owner_reads_only && viewer.kind == Viewer::Kind::Key) return forbidden();
-  std::lock_guard lock(mutex_);
+  auto lease = readers_.lease();
+  if (!lease) return error_reply(storage_error(lease.error()));
+  std::shared_lock lock(mutex_);
   if (c.owner_reads_only && viewer.kind == Viewer::Kind::User)
-    if (auto owned = check_owner(db_, c, target->id, nullptr, viewer.user_id); !owned)
+    if (auto owned = check_owner(lease->db(), c, target->id, nullptr, viewer.user_id); !owned)
       return error_reply(owned.error());
-  auto record = load(*target, viewer);
+  auto record = load(lease->db(), *target, viewer);
   if (!record) return error_reply(record.error());
   return ok(std::move(*record));
 }
@@ -348,7 +354,7 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
   std::lock_guard lock(mutex_);
   if (auto owned = check_owner(db_, *target->collection, target->id, nullptr, user_id); !owned)
     return error_reply(owned.error());
-  auto record = load(*target, Viewer{Viewer::Kind::User, user_id});
+  auto record = load(db_, *target, Viewer{Viewer::Kind::User, user_id});
   if (!record) return error_reply(record.error());
   RecordWriter writer(db_, schema_);
   if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());

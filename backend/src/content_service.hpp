@@ -4,6 +4,7 @@
 #include <map>
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <semaphore>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "login_throttle.hpp"
 #include "media_store.hpp"
 #include "record_reader.hpp"
+#include "read_connections.hpp"
 #include "record_writer.hpp"
 #include "schema.hpp"
 #include "service_options.hpp"
@@ -85,7 +87,8 @@ class ContentService {
   // The record a read or delete names: 404 for an unknown collection or id.
   ApiResult<Target> target_of(const std::string& name, const std::string& id_text, const std::string& query,
                               bool for_write) const;
-  ApiResult<kiosk::Json> load(const Target& target, const Viewer& viewer);  // caller holds the lock
+  // The caller holds the lock, shared at least.
+  ApiResult<kiosk::Json> load(Database& db, const Target& target, const Viewer& viewer);
   kiosk::Result<void> apply_seed();
   std::int64_t now_seconds() const;
   Reply saved(const Collection& c, std::int64_t id, const std::string& query, const Viewer& viewer);
@@ -98,7 +101,9 @@ class ContentService {
   const Schema& schema_;
   MediaStore media_;
   TokenSigner signer_;
-  std::mutex mutex_;  // one connection: every operation holds it
+  // Held by every operation on db_, which does every write; reads share it, each on a connection of readers_.
+  std::shared_mutex mutex_;
+  ReadConnections readers_;
   std::int64_t clock_offset_seconds_ = 0;
   std::optional<std::int64_t> frozen_seconds_;
   std::map<std::string, std::string> password_hashes_;  // seed passwords hashed once per process

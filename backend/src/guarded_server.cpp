@@ -1,13 +1,18 @@
 #include "guarded_server.hpp"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "growing_thread_pool.hpp"
 
 namespace content {
 namespace {
@@ -40,16 +45,37 @@ bool wait_ready(int fd, short events, milliseconds wait) {
   }
 }
 
+// An answer is taken at least this fast once its grace has passed: 20 MiB in
+// about ten minutes, far below any kiosk's link, far above a reader that holds
+// a connection by taking a few bytes at a time.
+constexpr std::size_t kLeastAnswerBytesPerSecond = std::size_t{32} * 1024;
+// A kiosk's request head (well under 2 KiB) comes in one packet; one trickled
+// slower than this holds a slot for nothing.
+constexpr milliseconds kHeadDeadline{10000};
+// Far more than a loopback or LAN link needs in flight to run at full speed.
+constexpr int kSendBufferBytes = 256 * 1024;
+
 // A connection's socket whose reads stop at the request's deadline: each read
 // waits at most the read time-out, and never past the deadline, however
-// steadily a client trickles its bytes.
+// steadily a client trickles its bytes. An answer's writes stop once the
+// client takes it slower than the least rate, after a grace as long as a
+// request may take to arrive.
 class DeadlineStream final : public httplib::Stream {
  public:
-  DeadlineStream(int sock, milliseconds read_timeout, milliseconds write_timeout)
-      : sock_(sock), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
+  DeadlineStream(int sock, milliseconds read_timeout, milliseconds write_timeout, milliseconds answer_grace)
+      : sock_(sock), read_timeout_(read_timeout), write_timeout_(write_timeout), answer_grace_(answer_grace) {}
 
-  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
+  // A new request: its head must arrive by head_deadline, the rest by body_deadline.
+  void start_request(Clock::time_point head_deadline, Clock::time_point body_deadline) {
+    deadline_ = head_deadline;
+    body_deadline_ = body_deadline;
+    head_ends_ = 0;
+    answer_started_.reset();
+    written_ = 0;
+  }
   bool has_buffered() const { return offset_ < filled_; }
+  // Whether an answer was cut because the client took it too slowly.
+  bool too_slow() const { return too_slow_; }
 
   bool is_readable() const override {
     if (has_buffered()) return true;
@@ -72,14 +98,28 @@ class DeadlineStream final : public httplib::Stream {
     const size_t take = std::min(size, filled_ - offset_);
     std::memcpy(ptr, buffer_ + offset_, take);
     offset_ += take;
+    follow_head(ptr, take);
     return static_cast<ssize_t>(take);
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
+    const auto now = Clock::now();
+    if (!answer_started_) answer_started_ = now;
+    // What the client has taken: the bytes written less those still queued in the socket's send buffer.
+    int queued = 0;
+    if (::ioctl(sock_, SIOCOUTQ, &queued) != 0) queued = 0;
+    const std::size_t taken = written_ - std::min(written_, static_cast<std::size_t>(std::max(queued, 0)));
+    const auto allowed = *answer_started_ + answer_grace_ +
+                         milliseconds(static_cast<milliseconds::rep>(taken * 1000 / kLeastAnswerBytesPerSecond));
+    const auto left = std::chrono::duration_cast<milliseconds>(allowed - now);
+    if (left.count() <= 0 || !wait_ready(sock_, POLLOUT, std::min(write_timeout_, left))) {
+      too_slow_ = true;
+      return -1;
+    }
     ssize_t n;
     do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
+    if (n > 0) written_ += static_cast<std::size_t>(n);
     return n;
   }
 
@@ -100,9 +140,21 @@ class DeadlineStream final : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // Watches for the blank line that ends the head; from then on the body's deadline holds.
+  void follow_head(const char* bytes, size_t size) {
+    static constexpr char kEnd[] = "\r\n\r\n";
+    for (size_t i = 0; i < size && head_ends_ < 4; ++i)
+      head_ends_ = bytes[i] == kEnd[head_ends_] ? head_ends_ + 1 : (bytes[i] == '\r' ? 1 : 0);
+    if (head_ends_ == 4) deadline_ = body_deadline_;
+  }
+
   int sock_;
-  milliseconds read_timeout_, write_timeout_;
-  Clock::time_point deadline_ = Clock::now();
+  milliseconds read_timeout_, write_timeout_, answer_grace_;
+  Clock::time_point deadline_ = Clock::now(), body_deadline_ = Clock::now();
+  int head_ends_ = 0;  // characters of the head's closing blank line seen so far
+  std::optional<Clock::time_point> answer_started_;
+  std::size_t written_ = 0;
+  bool too_slow_ = false;
   char buffer_[4096];
   size_t offset_ = 0, filled_ = 0;
 };
@@ -126,39 +178,11 @@ void refuse(int sock) {
 
 }  // namespace
 
-ConnectionGate::Admission::~Admission() {
-  if (gate_) gate_->release(address_);
-}
-
-ConnectionGate::Admission ConnectionGate::admit(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  std::size_t& mine = per_address_[address];
-  if (open_ >= limits_.most_open || mine >= limits_.most_per_address) {
-    if (mine == 0) per_address_.erase(address);
-    return {};
-  }
-  ++mine;
-  ++open_;
-  return Admission(this, address);
-}
-
-void ConnectionGate::release(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  --open_;
-  auto found = per_address_.find(address);
-  if (found != per_address_.end() && --found->second == 0) per_address_.erase(found);
-}
-
-std::size_t ConnectionGate::open() const {
-  std::lock_guard lock(mutex_);
-  return open_;
-}
-
 GuardedServer::GuardedServer(ConnectionLimits limits) : limits_(limits), gate_(limits_) {
   // Every admitted connection has its own worker, and refusals find one too: a
   // slow client holds only its own.
   const std::size_t workers = limits_.most_open + 32;
-  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  new_task_queue = [workers] { return new GrowingThreadPool(workers, std::chrono::seconds(10)); };
 }
 
 int GuardedServer::bind_and_listen_wide(const std::string& host, int port) {
@@ -180,24 +204,41 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   socklen_t len = sizeof peer;
   std::string address;
   if (::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &len) == 0) address = address_of(peer);
-  bool ret = false;
-  if (auto admission = gate_.admit(address)) {
+  bool ret = false, reset = false;
+  if (auto admission = gate_.admit(address, sock)) {
+    // A fixed send buffer: the kernel would otherwise grow it to megabytes for a reader
+    // that takes nothing, and the answer's pace would be measured against that buffer.
+    const int send_buffer = kSendBufferBytes;
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
     const auto seconds = [](time_t s, time_t us) { return milliseconds(s * 1000 + us / 1000); };
     DeadlineStream stream(sock, seconds(read_timeout_sec_, read_timeout_usec_),
-                          seconds(write_timeout_sec_, write_timeout_usec_));
+                          seconds(write_timeout_sec_, write_timeout_usec_), limits_.request_deadline);
     const milliseconds idle = seconds(keep_alive_timeout_sec_, 0);
+    const milliseconds head_time = std::min(limits_.request_deadline, kHeadDeadline);
     for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-      // Between requests a connection may idle for the keep-alive time; the deadline starts with the next request.
+      // Between requests a connection may idle for the keep-alive time; the deadlines start with the next request.
+      admission.enter(ConnectionGate::Phase::Idle);
       if (!stream.has_buffered() && !wait_ready(sock, POLLIN, idle)) break;
-      stream.set_deadline(Clock::now() + limits_.request_deadline);
+      admission.enter(ConnectionGate::Phase::Head);
+      const auto now = Clock::now();
+      stream.start_request(now + head_time, now + limits_.request_deadline);
       bool closed = false;
-      ret = process_request(stream, left == 1, closed, nullptr);
+      // Once its head is read the request is at work: it no longer gives way to a new client.
+      ret = process_request(stream, left == 1, closed,
+                            [&](httplib::Request&) { admission.enter(ConnectionGate::Phase::Busy); });
       if (!ret || closed) break;
     }
+    reset = stream.too_slow();
   } else {
     refuse(sock);
   }
-  ::shutdown(sock, SHUT_RDWR);
+  if (reset) {
+    // What is still queued for a reader that fell behind is dropped, not delivered at its pace.
+    const linger drop{1, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+  } else {
+    ::shutdown(sock, SHUT_RDWR);
+  }
   ::close(sock);
   return ret;
 }

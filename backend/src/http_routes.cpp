@@ -2,8 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <thread>
 
 #include "json_input.hpp"
@@ -204,11 +205,19 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
   server.Get(R"(/uploads/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
     auto path = service.media().resolve(req.matches[1]);
     if (!path) return send_error(res, 400, "Invalid media path");
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return send_error(res, 404, "Not Found");
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    res.set_content(bytes.str(), mime_for_extension(path->extension().string()));
+    // Sent from the open file as the client takes it: a slow reader holds a socket's buffer, never the file.
+    auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(*path, failed);
+    if (!*file || failed) return send_error(res, 404, "Not Found");
+    res.set_content_provider(static_cast<std::size_t>(size), mime_for_extension(path->extension().string()),
+                             [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               char chunk[64 * 1024];
+                               file->seekg(static_cast<std::streamoff>(offset));
+                               file->read(chunk, static_cast<std::streamsize>(std::min(length, sizeof chunk)));
+                               const auto got = file->gcount();
+                               return got > 0 && sink.write(chunk, static_cast<std::size_t>(got));
+                             });
   });
 
   if (!hooks) return;

@@ -4,7 +4,9 @@
 
 #include <utility>
 
+#include "decode_budget.hpp"
 #include "media_store.hpp"
+#include "request_limits.hpp"
 
 namespace content {
 namespace {
@@ -137,6 +139,21 @@ kiosk::Result<std::string> encode(const Image& image, const std::string& mime, c
   return out;
 }
 
+// What decoding `header`'s picture holds at its peak: the pixels and one copy of them.
+std::size_t decode_bytes(const Image& header) {
+  const auto pixels = static_cast<std::size_t>(header.width()) * static_cast<std::size_t>(header.height());
+  const auto per_pixel = static_cast<std::size_t>(vips_image_get_bands(header.get())) *
+                         static_cast<std::size_t>(vips_format_sizeof(vips_image_get_format(header.get())));
+  return 2 * pixels * per_pixel;
+}
+
+// Decodes run at once only as far as their pixels fit: many large pictures
+// uploaded together would otherwise take more memory than the machine has.
+DecodeBudget& decode_budget() {
+  static DecodeBudget budget(kMaxDecodeBytes);
+  return budget;
+}
+
 }  // namespace
 
 std::optional<PictureSize> picture_size(const std::string& bytes) {
@@ -153,6 +170,7 @@ kiosk::Result<std::optional<DecodedPicture>> reduce_picture(const std::string& b
   DecodedPicture picture{original.width(), original.height(), {}};
   if (kSmall.fits(picture.width, picture.height) && kThumbnail.fits(picture.width, picture.height))
     return std::optional(std::move(picture));
+  const auto share = decode_budget().take(decode_bytes(original));
 
   // A PNG cannot be shrunk while it is decoded: it is decoded once here and both
   // copies are made from that. JPEG and WebP are left to the thumbnail

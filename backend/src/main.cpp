@@ -1,4 +1,5 @@
 // kiosk-content-service: the local content service the kiosk talks to.
+#include <malloc.h>
 #include <sodium.h>
 
 #include <cstdio>
@@ -71,6 +72,10 @@ int create_user(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // glibc gives each thread that allocates an arena of its own, kept after the
+  // thread ends: with hundreds of workers at a peak that is most of the
+  // service's memory. Two arenas serve its requests as fast.
+  mallopt(M_ARENA_MAX, 2);  // NOLINT(concurrency-mt-unsafe): before any thread starts
   std::vector<std::string> args(argv + 1, argv + argc);
   if (sodium_init() < 0) {
     std::cerr << "cannot initialise libsodium\n";

@@ -35,6 +35,28 @@ std::size_t column_index(const Collection& c, const std::string& name) {
   return index;
 }
 
+// About the bytes a row's values take in an answer: texts by their length, anything else and each key a little.
+std::size_t row_bytes(const SqlRow& row) {
+  std::size_t bytes = 0;
+  for (const auto& v : row) {
+    if (auto p = std::get_if<std::string>(&v))
+      bytes += p->size() + 24;
+    else
+      bytes += 24;
+  }
+  return bytes;
+}
+
+std::unexpected<ApiError> too_many_related() {
+  return invalid_parameter(
+      "populate", "the answer would hold more than " + std::to_string(kMaxPopulatedRecords) + " related records");
+}
+
+std::unexpected<ApiError> too_large() {
+  return std::unexpected(ApiError{400, "ValidationError",
+                                  "The answer would be larger than " + std::to_string(kMaxAnswerBytes) + " bytes"});
+}
+
 }  // namespace
 
 std::string Viewer::owner_condition(const Collection& c, const std::string& alias,
@@ -102,13 +124,22 @@ kiosk::Json RecordReader::decode(const Collection& c, const SqlRow& row) const {
 ApiResult<std::vector<RecordReader::Loaded>> RecordReader::load(const Collection& c, const std::string& sql,
                                                                 const std::vector<SqlValue>& params,
                                                                 std::size_t leading) {
-  auto rows = db_.query(sql, params);
-  if (!rows) return std::unexpected(storage_error(rows.error()));
+  auto stmt = db_.prepare(sql);
+  if (!stmt) return std::unexpected(storage_error(stmt.error()));
+  stmt->bind_all(params);
   std::vector<Loaded> out;
-  out.reserve(rows->size());
-  for (auto& row : *rows) {
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return std::unexpected(storage_error(more.error()));
+    if (!*more) break;
+    SqlRow row = stmt->row();
+    const std::size_t bytes = row_bytes(row);
+    // Past either limit the read stops here: what a refused answer costs is bounded by the limit itself.
+    if (++rows_read_ > kMaxPopulatedRecords + 100) return too_many_related();
+    bytes_read_ += bytes;
+    if (bytes_read_ > kMaxAnswerBytes) return too_large();
     SqlRow own(row.begin() + static_cast<long>(leading), row.end());
-    Loaded loaded{decode(c, own), std::move(row)};
+    Loaded loaded{decode(c, own), std::move(row), 1, bytes};
     out.push_back(std::move(loaded));
   }
   return out;
@@ -155,20 +186,11 @@ ApiResult<std::optional<std::int64_t>> RecordReader::exists(const Collection& c,
   return std::optional<std::int64_t>{id};
 }
 
-namespace {
-
-std::unexpected<ApiError> too_many_related() {
-  return invalid_parameter(
-      "populate", "the answer would hold more than " + std::to_string(kMaxPopulatedRecords) + " related records");
-}
-
-}  // namespace
-
 // Every level of the answer ends up in it at least once, so a level past the
 // limit is refused before its copies are made.
 ApiResult<void> RecordReader::populate(const Collection& c, std::vector<Loaded*>& records, const PopulateTree& tree) {
   if (records.empty()) return {};
-  std::size_t copied = 0;
+  std::size_t copied = 0, bytes = 0;
   for (const auto& f : c.fields) {
     if (!Schema::is_relation(f.kind)) continue;
     const PopulateTree* sub = tree.child(f.name);
@@ -176,14 +198,17 @@ ApiResult<void> RecordReader::populate(const Collection& c, std::vector<Loaded*>
     static const PopulateTree none;
     auto added = populate_field(c, f, records, sub ? *sub : none);
     if (!added) return std::unexpected(added.error());
-    copied += *added;
+    copied += added->records;
+    bytes += added->bytes;
     if (copied > kMaxPopulatedRecords) return too_many_related();
+    if (bytes > kMaxAnswerBytes) return too_large();
   }
   return {};
 }
 
-ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
-                                                    const PopulateTree& sub) {
+ApiResult<RecordReader::PopulatedSize> RecordReader::populate_field(const Collection& c, const Field& f,
+                                                                    std::vector<Loaded*>& records,
+                                                                    const PopulateTree& sub) {
   const Collection* target = schema_.find(f.target);
   std::vector<SqlValue> keys;
   std::map<std::int64_t, std::vector<Loaded*>> by_key;
@@ -197,7 +222,7 @@ ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const F
     if (!by_key.contains(*key)) keys.emplace_back(*key);
     by_key[*key].push_back(r);
   }
-  if (keys.empty()) return 0;
+  if (keys.empty()) return PopulatedSize{};
 
   std::string columns = select_list(schema_, *target, "t");
   std::string only_viewers = viewer_.owner_condition(*target, "t", keys);
@@ -232,7 +257,7 @@ ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const F
       break;
     }
     default:
-      return 0;
+      return PopulatedSize{};
   }
   auto related = load(*target, sql, keys, leading);
   if (!related) return std::unexpected(related.error());
@@ -250,23 +275,26 @@ ApiResult<std::size_t> RecordReader::populate_field(const Collection& c, const F
   bool single = to_one || (f.kind == FieldKind::Inverse && f.single);
   std::vector<std::pair<Loaded*, const Loaded*>> copies;
   std::set<const Loaded*> filled;
-  std::size_t weight = 0;
+  std::size_t weight = 0, bytes = 0;
   for (std::size_t i = 0; i < related->size(); ++i) {
     for (Loaded* owner : by_key[owners[i]]) {
       if (single && !filled.insert(owner).second) continue;
       copies.emplace_back(owner, &(*related)[i]);
       weight += (*related)[i].weight;
+      bytes += (*related)[i].bytes;
       if (weight > kMaxPopulatedRecords) return too_many_related();
     }
   }
+  if (bytes > kMaxAnswerBytes) return too_large();
   for (auto [owner, copy] : copies) {
     if (single)
       owner->json[f.name] = copy->json;
     else
       owner->json[f.name].push_back(copy->json);
     owner->weight += copy->weight;
+    owner->bytes += copy->bytes;
   }
-  return weight;
+  return PopulatedSize{weight, bytes};
 }
 
 }  // namespace content

@@ -41,18 +41,25 @@ class RecordReader {
     kiosk::Json json;
     SqlRow row;
     std::size_t weight = 1;  // records in json: itself and every populated copy inside it
+    std::size_t bytes = 0;   // the same in bytes, as the stored values measure them
   };
   kiosk::Json decode(const Collection& c, const SqlRow& row) const;
   ApiResult<void> populate(const Collection& c, std::vector<Loaded*>& records, const PopulateTree& tree);
+  struct PopulatedSize {
+    std::size_t records = 0, bytes = 0;
+  };
   // The related records copied into `records`, counted with what they carry.
-  ApiResult<std::size_t> populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
-                                        const PopulateTree& sub);
+  ApiResult<PopulatedSize> populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
+                                          const PopulateTree& sub);
   ApiResult<std::vector<Loaded>> load(const Collection& c, const std::string& sql, const std::vector<SqlValue>& params,
                                       std::size_t leading_columns);
 
   Database& db_;
   const Schema& schema_;
   Viewer viewer_;
+  // Rows and bytes read for this reader's answers so far: each row ends up in an answer at least once.
+  std::size_t rows_read_ = 0;
+  std::size_t bytes_read_ = 0;
 };
 
 kiosk::Json sql_to_json(FieldKind kind, const SqlValue& v);

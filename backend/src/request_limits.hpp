@@ -28,8 +28,18 @@ inline constexpr int kMaxPopulateDepth = 6;
 // Related records one answer may carry, counting every copy: a populate path
 // that returns to the records it came from multiplies at each level.
 inline constexpr std::size_t kMaxPopulatedRecords = 100'000;
+// Bytes of one answer, as its records' stored values measure it, counting
+// every copy; checked as rows are read, so a refused read stops early. A page
+// of 100 records at their largest text fields, or the page's widest populate,
+// stays far below it.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{32} * 1024 * 1024;
 // Pixels of an uploaded picture, read from its header before it is decoded.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
+// Decoded pixels held at once by every upload being reduced together. A
+// decode is charged twice its pixels' bytes (the picture and a copy made from
+// it): one 16-bit RGBA picture at the pixel limit takes it all, a kiosk photo
+// (1152x648 RGBA) about 6 MiB of it.
+inline constexpr std::size_t kMaxDecodeBytes = std::size_t{256} * 1024 * 1024;
 
 static_assert(kMaxJsonFieldDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
 

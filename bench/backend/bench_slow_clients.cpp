@@ -1,7 +1,10 @@
 // 200 kiosks' mixed traffic against the content service on loopback, with and
 // without 20 clients that trickle their request heads a byte at a time among
 // them: p50 and p95 of the kiosks' requests in both kinds of run, alternated in one process. Also
-// a wrong password for an unknown user name beside one for a known name.
+// a wrong password for an unknown user name beside one for a known name; the
+// service's memory and threads after eight passes of that traffic beside after
+// the first; and its memory while 24 clients read a 20 MiB upload at 250 bytes/s
+// beside after one client read it at once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -121,6 +126,50 @@ double timed_login(const ServiceProcess& service, const std::string& name, const
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A figure of the service's /proc/PID/status ("VmRSS" in KiB, "Threads").
+long status_figure(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with(name + ":")) return std::atol(line.c_str() + name.size() + 1);
+  return -1;
+}
+
+double resident_mib(pid_t pid) {
+  return static_cast<double>(status_figure(pid, "VmRSS")) / 1024.0;
+}
+
+// Memory while 24 clients read an upload of 20 MiB at 250 bytes/s, after 5 s, and after one fast read of it.
+void slow_readers(const ServiceProcess& service, const std::string& token) {
+  auto c = service.client();
+  const std::string bytes(20 * 1024 * 1024, 'm');
+  auto stored = c.Post("/api/kits?populate=photo", ServiceProcess::bearer(token),
+                       httplib::MultipartFormDataItems{{"files.photo", bytes, "manual.bin", "application/octet-stream"},
+                                                       {"data", R"({"name":"Manual"})", "", ""}});
+  if (!stored || stored->status != 200) return;
+  const std::string url = kiosk::Json::parse(stored->body)["data"]["photo"]["url"];
+  c.Get(url);
+  const double fast = resident_mib(service.pid());
+  std::vector<int> readers;
+  for (int n = 0; n < 24; ++n) {
+    const int fd = content_test::connect_with_window(service.port(), 4096);
+    const std::string request = "GET " + url + " HTTP/1.1\r\nHost: kiosk\r\nConnection: close\r\n\r\n";
+    if (fd < 0) continue;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    readers.push_back(fd);
+  }
+  for (int tick = 0; tick < 20; ++tick) {
+    char chunk[64];
+    for (int fd : readers) ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // 64 bytes per 250 ms
+  }
+  const double slow = resident_mib(service.pid());
+  for (int fd : readers) ::close(fd);
+  std::printf(
+      "sheet|backend: memory while 24 clients read a 20 MiB upload at 250 B/s|%.1f|MiB|after one fast read|%.1f\n",
+      slow, fast);
+}
+
 }  // namespace
 
 int main() {
@@ -163,5 +212,17 @@ int main() {
   }
   std::printf("sheet|backend: wrong password, unknown user name, p50|%.2f|ms|known user name|%.2f\n",
               percentile(unknown, 0.5), percentile(known, 0.5));
+
+  // Memory that stays flat across passes of the same traffic holds no per-pass growth.
+  double first = 0;
+  for (int pass = 1; pass <= 8; ++pass) {
+    add(calm, kiosk_traffic(service, token));
+    if (pass == 1) first = resident_mib(service.pid());
+  }
+  std::printf("sheet|backend: memory after 8 passes of kiosk traffic|%.1f|MiB|after the first pass|%.1f\n",
+              resident_mib(service.pid()), first);
+  std::printf("sheet|backend: threads after 8 passes of kiosk traffic|%ld|threads|at most kiosks at once|%d\n",
+              status_figure(service.pid(), "Threads"), kKiosks);
+  slow_readers(service, token);
   return calm.failures + busy.failures == 0 ? 0 : 1;
 }

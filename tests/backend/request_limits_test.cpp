@@ -255,6 +255,40 @@ TEST_F(RequestLimits, APopulatePathThatMultipliesItsRecordsIsRefused) {
   EXPECT_EQ(fine["data"]["kitItems"][0]["kit"]["kitItems"].size(), 51u);
 }
 
+// Few records, each at its largest text: the copies a populate makes stay under the
+// record cap but not under the answer's byte budget, which refuses them as they are read.
+TEST_F(RequestLimits, AnAnswerPastItsByteBudgetIsRefusedAndASmallerOneIsAnswered) {
+  const std::string text(content::kMaxTextBytes, 'x');
+  for (int i = 0; i < 30; ++i) {
+    auto [status, body] = service->send_json(
+        "POST", "/api/kit-items",
+        {{"data", {{"name", "Item " + std::to_string(i)}, {"kit", 2}, {"description", text}, {"supplier", text}}}},
+        ServiceProcess::bearer(token));
+    ASSERT_EQ(status, 200) << body.dump().substr(0, 300);
+  }
+  struct Case {
+    const char* what;
+    std::string query;
+  };
+  // 31 x 31 copies of 128 KiB each: about 120 MiB; 31 x 31 x 31 would be 3.7 GiB.
+  const Case cases[] = {
+      {"a populate that copies large records", "/api/kits/2?populate=kitItems.kit.kitItems"},
+      {"one that copies them a level further", "/api/kits?populate=kitItems.kit.kitItems.kit.kitItems"},
+  };
+  for (const auto& c : cases) {
+    auto cl = service->client();
+    auto res = cl.Get(c.query, service->key());
+    ASSERT_TRUE(res) << c.what;
+    ASSERT_EQ(res->status, 400) << c.what;  // a service without the budget answers the first one whole
+    expect_refusal(res->status, res->body, "larger than 33554432 bytes", c.what);
+    expect_still_answers(c.what);
+  }
+  // The same records one level deep: 31 of them, about 4 MiB.
+  auto [status, fine] = service->get("/api/kits/2?populate=kitItems");
+  ASSERT_EQ(status, 200);
+  EXPECT_EQ(fine["data"]["kitItems"].size(), 31u);
+}
+
 TEST_F(RequestLimits, AFieldPastItsSizeIsRefusedAndOneAtItsSizeIsStored) {
   struct Case {
     const char* what;

@@ -60,6 +60,9 @@ class ServiceProcess {
 };
 
 std::vector<std::int64_t> ids_of(const kiosk::Json& list);
+// A socket connected to 127.0.0.1:port whose receive buffer is `window` bytes (a reader
+// that takes little at a time holds the service's writes to its pace); -1 on failure.
+int connect_with_window(int port, int window);
 // A reply's JSON, discarded when it is no JSON or nested past the service's own
 // limit: a faulty service fails a test instead of crashing it.
 kiosk::Json reply_json(const std::string& body);

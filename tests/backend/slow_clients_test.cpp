@@ -11,7 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "service_process.hpp"
 
@@ -150,6 +153,70 @@ TEST(SlowClients, TricklingClientsDoNotHoldOrdinaryRequests) {
   EXPECT_FALSE(token.empty());
 }
 
+// Connections from several addresses that each trickle a request head a byte every 100 ms,
+// and connect again whenever the service ends one, as many as the service takes.
+class Crowd {
+ public:
+  Crowd(const std::vector<std::string>& addresses, int per_address, int port) : port_(port) {
+    for (const auto& a : addresses)
+      for (int n = 0; n < per_address; ++n) clients_.push_back({a, nullptr});
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Crowd() {
+    stop_ = true;
+    thread_.join();
+  }
+  // Waits until every member has been connected and sent bytes a few times.
+  void wait_settled() const {
+    while (passes_ < 5) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+ private:
+  struct Member {
+    std::string from;
+    std::unique_ptr<RawClient> client;
+  };
+  void run() {
+    while (!stop_) {
+      for (auto& m : clients_) {
+        if (m.client && !m.client->answered_or_closed() && m.client->send("a")) continue;
+        m.client = std::make_unique<RawClient>(m.from, port_);
+        m.client->send("GET /api/kits HTTP/1.1\r\nHost: kiosk\r\nX-Slow: ");
+      }
+      ++passes_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the trickle's pace
+    }
+  }
+  int port_;
+  std::vector<Member> clients_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> passes_{0};
+  std::thread thread_;
+};
+
+TEST(SlowClients, SlowConnectionsFromFourAddressesGiveWayToAKioskAtAnother) {
+  ServiceProcess service({"--seed", "test", "--max-connections", "40", "--max-connections-per-address", "30"});
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  // Every slot, and more: twelve from each of four addresses, each connecting again when cut.
+  Crowd crowd({"127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"}, 12, service.port());
+  crowd.wait_settled();
+  for (int n = 0; n < 12; ++n) {
+    EXPECT_EQ(get_from("127.0.0.20", service.port()), 200) << "kiosk request " << n;
+    if (n == 5) EXPECT_EQ(service.get("/api/kits/1").first, 200);  // from 127.0.0.1, the suite's own
+  }
+}
+
+// Workers start as connections need them: a service that has answered a few requests holds a few threads.
+TEST(SlowClients, AServiceHoldsTheWorkersItsTrafficNeeds) {
+  ServiceProcess service;
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  for (int n = 0; n < 5; ++n) ASSERT_EQ(service.get("/api/kits/1").first, 200);
+  const auto threads =
+      std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(service.pid()) + "/task"),
+                    std::filesystem::directory_iterator());
+  EXPECT_LT(threads, 32) << "threads of the service";
+}
+
 TEST(SlowClients, ARequestTrickledPastTheDeadlineIsCut) {
   ServiceProcess service({"--seed", "test", "--request-deadline", "1"});
   ASSERT_TRUE(service.ready()) << service.start().output;
@@ -194,9 +261,10 @@ TEST(SlowClients, PastAConnectionCapA503IsAnsweredAndOtherAddressesAreServed) {
     EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos) << refused;
     EXPECT_NE(refused.find("Too many open connections"), std::string::npos) << refused;
     EXPECT_EQ(get_from("127.0.0.2", port), 200);
-    // Now every client together is at the cap.
+    // Now every client together is at the cap: a client at a third address takes the slot
+    // of the longest-waiting trickler at the most crowded address.
     for (int n = 0; n < 2; ++n) ASSERT_TRUE(held.add("127.0.0.2", port)) << n;
-    EXPECT_EQ(get_from("127.0.0.3", port), 503);
+    EXPECT_EQ(get_from("127.0.0.3", port), 200);
     held.close_all();
     // The slots come back as the service sees the connections end.
     int status = 0;
@@ -206,6 +274,49 @@ TEST(SlowClients, PastAConnectionCapA503IsAnsweredAndOtherAddressesAreServed) {
     }
     EXPECT_EQ(status, 200);
   }
+  EXPECT_EQ(service.get("/api/kits/1").first, 200);
+}
+
+// An upload read back a few hundred bytes at a time is cut once it falls behind the least
+// rate, while a client that takes it at once gets it whole, and others are served meanwhile.
+TEST(SlowClients, AnAnswerReadTooSlowlyIsCut) {
+  ServiceProcess service({"--seed", "test", "--request-deadline", "1"});
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  const std::string token = service.login("estoque", "estoque-senha");
+  std::string bytes(std::size_t{4} * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  auto cl = service.client();
+  auto stored =
+      cl.Post("/api/kits?populate=photo", ServiceProcess::bearer(token),
+              httplib::MultipartFormDataItems{{"files.photo", bytes, "manual.bin", "application/octet-stream"},
+                                              {"data", R"({"name":"Manual"})", "", ""}});
+  ASSERT_TRUE(stored && stored->status == 200) << (stored ? stored->body : "no answer");
+  const std::string url = content_test::reply_json(stored->body)["data"]["photo"]["url"];
+
+  // A small receive window: the service's writes wait on this reader's pace.
+  const int slow = content_test::connect_with_window(service.port(), 4096);
+  ASSERT_GE(slow, 0);
+  const std::string request = get_request(url, false);
+  ASSERT_GT(::send(slow, request.data(), request.size(), MSG_NOSIGNAL), 0);
+  std::size_t received = 0;
+  bool cut = false;
+  // 256 bytes every 20 ms, about 12 KiB/s: the whole file would take more than five minutes.
+  for (int n = 0; n < 3000 && !cut; ++n) {
+    char chunk[256];
+    const auto got = ::recv(slow, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) cut = true;
+    if (got > 0) received += static_cast<std::size_t>(got);
+    if (n % 50 == 0) EXPECT_EQ(get_from("127.0.0.2", service.port()), 200) << "while a slow reader is served";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the slow reader's pace
+  }
+  ::close(slow);
+  EXPECT_TRUE(cut) << "a reader at 12 KiB/s kept its answer for a minute; " << received << " bytes read";
+  EXPECT_LT(received, bytes.size());
+
+  auto whole = cl.Get(url);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_TRUE(whole->body == bytes) << "the file read at once differs, " << whole->body.size() << " bytes";
   EXPECT_EQ(service.get("/api/kits/1").first, 200);
 }
 
