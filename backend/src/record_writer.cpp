@@ -154,7 +154,13 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     const Collection* target = schema_.find(field->target);
     auto rows = db_.query("SELECT 1 FROM " + target->table + " WHERE id = ?", {rid});
     if (!rows) return std::unexpected(storage_error(rows.error()));
-    if (rows->empty())
+    bool missing = rows->empty();
+    if (!missing && field->kind == FieldKind::Media) {
+      auto held = held_by_face(rid, c, id);
+      if (!held) return std::unexpected(held.error());
+      missing = *held;  // answered as a missing file: neither its address nor its existence leaks
+    }
+    if (missing)
       return api_fail(400, "ValidationError",
                       field->name + " refers to a missing " + field->target + " record " + std::to_string(rid));
   }
@@ -259,6 +265,21 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
   }
   if (auto ok = tx.commit(); !ok) return std::unexpected(storage_error(ok.error()));
   return record_id;
+}
+
+// A file a face record holds is that record's alone: another record naming it would hand out its address.
+ApiResult<bool> RecordWriter::held_by_face(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id) {
+  for (const auto& other : schema_.collections()) {
+    if (!other.owner_reads_only) continue;
+    for (const auto& f : other.fields) {
+      if (f.kind != FieldKind::Media) continue;
+      auto rows = db_.query("SELECT id FROM " + other.table + " WHERE " + f.name + "_id = ?", {file_id});
+      if (!rows) return std::unexpected(storage_error(rows.error()));
+      for (const auto& row : *rows)
+        if (&other != &c || !id || std::get<std::int64_t>(row[0]) != *id) return true;
+    }
+  }
+  return false;
 }
 
 ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {

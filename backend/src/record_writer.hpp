@@ -36,6 +36,8 @@ class RecordWriter {
   ApiResult<void> remove(const Collection& c, std::int64_t id);
 
  private:
+  ApiResult<bool> held_by_face(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id);
+
   Database& db_;
   const Schema& schema_;
 };

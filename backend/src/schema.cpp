@@ -145,6 +145,14 @@ Schema::Schema() {
   files.exposed = false;
   files.writable = false;
   collections_.push_back(std::move(files));
+
+  // A face record is its own user's alone: a condition or an order that stepped into one (users.user_media,
+  // kit-logs.user.user_media, locations.users.user_media, ...) would answer its photo's name, its id or its
+  // existence through a match, for anyone who may read the record it starts from.
+  for (auto& c : collections_)
+    for (auto& f : c.fields)
+      if (is_relation(f.kind))
+        if (const Collection* target = find(f.target); target && target->owner_reads_only) f.queryable = false;
 }
 
 const Schema& Schema::instance() {
