@@ -400,14 +400,14 @@ Reply ContentService::login(const kiosk::Json& body, const std::string& address)
   }
   // A user's name and e-mail count as one; an unknown name counts for itself.
   const std::string name = user_id ? "user " + std::to_string(user_id) : "name " + fold_case(identifier);
-  if (auto wait = throttle_.wait_for(name, address); wait.count() > 0) return too_many_tries(wait);
+  if (auto wait = throttle_.admit(name, address); wait.count() > 0) return too_many_tries(wait);
   // Hashing is slow on purpose: done outside the lock, and for an unknown name as for a known one.
   const bool known = user_id != 0 && !hash.empty();
   password_checks_.acquire();
   const bool matches = verify_password(known ? hash : stand_in_hash_, password);
   password_checks_.release();
   if (!known || !matches) {
-    throttle_.failed(name, address);
+    throttle_.failed_check(name, address);
     return refused();
   }
   throttle_.succeeded(name, address);
@@ -434,7 +434,7 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   if (!location.is_number_integer())
     return error_reply(ApiError{400, "ValidationError", "location must be a location id"});
   std::int64_t location_id = location.get<std::int64_t>();
-  if (auto wait = throttle_.wait_for("", address); wait.count() > 0) return too_many_tries(wait);
+  if (auto wait = throttle_.admit("", address); wait.count() > 0) return too_many_tries(wait);
 
   std::lock_guard lock(mutex_);
   auto rows = db_.query(
@@ -452,7 +452,7 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   }
   auto match = best_match(*probe, candidates, options_.face_threshold);
   if (!match) {
-    throttle_.failed("", address);
+    throttle_.failed_check("", address);
     return error_reply(ApiError{401, "UnauthorizedError", "No registered face matches"});
   }
   throttle_.succeeded("", address);
