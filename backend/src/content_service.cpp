@@ -140,6 +140,7 @@ kiosk::Result<void> ContentService::apply_seed() {
 
 kiosk::Result<void> ContentService::reset() {
   std::lock_guard lock(mutex_);
+  faces_.reset();
   auto files = db_.query("SELECT url, formats FROM files");
   if (files)
     for (const auto& row : *files) {
@@ -320,6 +321,7 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(owned.error());
   }
+  if (c->owner_reads_only) faces_.reset();
   RecordWriter writer(db_, schema_);
   auto saved_id = writer.save(*c, id, data, uploads);
   if (!saved_id) {
@@ -350,6 +352,7 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
     return error_reply(owned.error());
   auto record = load(*target, Viewer{Viewer::Kind::User, user_id});
   if (!record) return error_reply(record.error());
+  if (target->collection->owner_reads_only) faces_.reset();
   RecordWriter writer(db_, schema_);
   if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());
   return ok(std::move(*record));
@@ -426,6 +429,24 @@ Reply ContentService::me(std::int64_t user_id, const std::string& query) {
   return Reply{200, std::move(*user)};
 }
 
+ApiResult<const std::map<std::int64_t, FaceCandidate>*> ContentService::faces() {
+  if (faces_) return &*faces_;
+  auto rows = db_.query("SELECT id, user_id, descriptor FROM user_medias WHERE descriptor IS NOT NULL");
+  if (!rows) return std::unexpected(storage_error(rows.error()));
+  std::map<std::int64_t, FaceCandidate> read;
+  for (const auto& row : *rows) {
+    auto id = std::get_if<std::int64_t>(&row[0]);
+    auto user = std::get_if<std::int64_t>(&row[1]);
+    auto text = std::get_if<std::string>(&row[2]);
+    if (!id || !user || !text) continue;
+    // One stored before descriptors were checked on write, and not 128 numbers, never matches.
+    if (auto descriptor = read_descriptor(parse_json_input(*text).value_or(nullptr)))
+      read.emplace(*id, FaceCandidate{*user, std::move(*descriptor)});
+  }
+  faces_ = std::move(read);
+  return &*faces_;
+}
+
 Reply ContentService::face_login(const kiosk::Json& body, const std::string& address) {
   if (!body.is_object()) return error_reply(ApiError{400, "ValidationError", "descriptor and location are required"});
   auto probe = read_descriptor(body.value("descriptor", kiosk::Json()));
@@ -437,19 +458,16 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   if (auto wait = throttle_.admit("", address); wait.count() > 0) return too_many_tries(wait);
 
   std::lock_guard lock(mutex_);
+  auto known = faces();
+  if (!known) return error_reply(known.error());
   auto rows = db_.query(
-      "SELECT m.user_id, m.descriptor FROM user_medias m JOIN link_users_locations l ON l.owner_id = m.user_id "
-      "WHERE l.target_id = ? AND m.descriptor IS NOT NULL",
+      "SELECT m.id FROM user_medias m JOIN link_users_locations l ON l.owner_id = m.user_id WHERE l.target_id = ?",
       {location_id});
   if (!rows) return error_reply(storage_error(rows.error()));
-  std::vector<FaceCandidate> candidates;
-  for (const auto& row : *rows) {
-    auto id = std::get_if<std::int64_t>(&row[0]);
-    auto text = std::get_if<std::string>(&row[1]);
-    if (!id || !text) continue;
-    if (auto descriptor = read_descriptor(parse_json_input(*text).value_or(nullptr)))
-      candidates.push_back({*id, std::move(*descriptor)});
-  }
+  std::vector<const FaceCandidate*> candidates;
+  for (const auto& row : *rows)
+    if (auto id = std::get_if<std::int64_t>(&row[0]))
+      if (auto found = (*known)->find(*id); found != (*known)->end()) candidates.push_back(&found->second);
   auto match = best_match(*probe, candidates, options_.face_threshold);
   if (!match) {
     throttle_.failed_check("", address);

@@ -11,6 +11,7 @@
 
 #include "api_error.hpp"
 #include "auth_tokens.hpp"
+#include "face_match.hpp"
 #include "login_throttle.hpp"
 #include "media_store.hpp"
 #include "record_reader.hpp"
@@ -108,6 +109,10 @@ class ContentService {
   std::counting_semaphore<> password_checks_{4};
   std::atomic<std::int64_t> throttle_offset_seconds_{0};  // the test clock, for the throttle's waits
   LoginThrottle throttle_;
+  // Face records' descriptors by record id, read once: a face sign-in compares, it parses nothing.
+  // Dropped by every write of a face record; under mutex_.
+  std::optional<std::map<std::int64_t, FaceCandidate>> faces_;
+  ApiResult<const std::map<std::int64_t, FaceCandidate>*> faces();
 };
 
 }  // namespace content

@@ -1,5 +1,6 @@
 #include "record_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -27,6 +28,13 @@ std::optional<double> text_double(const std::string& s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+bool exact_numbers(const kiosk::Json& v, std::size_t count) {
+  if (!v.is_array() || v.size() != count) return false;
+  return std::all_of(v.begin(), v.end(), [](const kiosk::Json& n) {
+    return n.is_number() && std::isfinite(n.get<double>());
+  });
 }
 
 ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
@@ -60,6 +68,8 @@ ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
         if (auto ms = parse_instant(v.get<std::string>())) return SqlValue(format_instant(*ms));
       return wrong_type(f.name, "an ISO 8601 date-time");
     case FieldKind::Json: {
+      if (f.numbers && !exact_numbers(v, f.numbers))
+        return wrong_type(f.name, std::to_string(f.numbers) + " finite numbers");
       if (json_depth(v) > kMaxJsonFieldDepth) return too_deep_json(f.name, kMaxJsonFieldDepth);
       std::string text = v.dump();
       if (text.size() > kMaxJsonFieldBytes)

@@ -119,6 +119,7 @@ Schema::Schema() {
   // A face record signs its user in: nobody may register a face for someone else.
   Collection faces = make("user-medias", {to_one("user", "users"), media("photo"), json("descriptor")});
   faces.fields.back().queryable = false;
+  faces.fields.back().numbers = 128;  // what the page's face networks compute
   faces.owner_field = "user";
   faces.owner_reads_only = true;
   collections_.push_back(std::move(faces));
