@@ -153,6 +153,20 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
       links.push_back(std::move(write));
     }
   }
+  if (c.most_json_bytes) {
+    std::size_t bytes = 0;
+    std::string names;
+    for (const auto& f : c.fields) {
+      if (f.kind != FieldKind::Json) continue;
+      names += (names.empty() ? "" : " and ") + f.name;
+      for (const auto& [name, v] : columns)
+        if (name == f.name)
+          if (const auto* text = std::get_if<std::string>(&v)) bytes += text->size();
+    }
+    if (bytes > c.most_json_bytes)
+      return api_fail(400, "ValidationError",
+                      names + " are longer than " + std::to_string(c.most_json_bytes) + " bytes together");
+  }
   for (const auto& upload : uploads) {
     const Field* f = c.field(upload.field);
     if (!f || f->kind != FieldKind::Media)

@@ -19,6 +19,11 @@ inline constexpr int kMaxJsonFieldDepth = 32;
 // list read answers them whole, up to 100 records at a time.
 inline constexpr std::size_t kMaxTextBytes = std::size_t{64} * 1024;
 inline constexpr std::size_t kMaxJsonFieldBytes = std::size_t{1024} * 1024;
+// A kit-log entry's changes (oldData and newData together), as stored. The kiosk's
+// largest entry is a registered kit with its items, some 600 bytes per item: 3.5 KB
+// for the demo's six-item kits. This takes a kit of several hundred items, while a
+// kit's history, read 100 entries at a time, stays a few tens of MB at most.
+inline constexpr std::size_t kMaxKitLogChangeBytes = std::size_t{256} * 1024;
 // Brackets in one query-string key (filters[a][b]... nests conditions and relations).
 inline constexpr int kMaxQueryKeyDepth = 10;
 // Conditions (one field or relation and one operator) in one read's filters.

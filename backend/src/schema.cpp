@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "request_limits.hpp"
+
 namespace content {
 namespace {
 
@@ -114,6 +116,7 @@ Schema::Schema() {
                         json("oldData"), json("newData"), to_many("notifyLocations", "locations")});
   kit_logs.owner_field = "user";
   kit_logs.append_only = true;
+  kit_logs.most_json_bytes = kMaxKitLogChangeBytes;
   collections_.push_back(std::move(kit_logs));
   collections_.push_back(make("kit-log-types", {text("code"), text("name"), text("description"), text("color")}));
   // A face record signs its user in: nobody may register a face for someone else.

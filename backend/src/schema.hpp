@@ -48,6 +48,8 @@ struct Collection {
   bool owner_reads_only = false;
   // An audit trail: created through the REST interface, never changed or deleted there.
   bool append_only = false;
+  // When set, the record's JSON fields together take at most this many bytes as stored.
+  std::size_t most_json_bytes = 0;
 
   const Field* field(std::string_view wanted) const;
 };
