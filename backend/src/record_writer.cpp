@@ -70,7 +70,8 @@ ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
     case FieldKind::Json: {
       if (f.numbers && !exact_numbers(v, f.numbers))
         return wrong_type(f.name, std::to_string(f.numbers) + " finite numbers");
-      if (json_depth(v) > kMaxJsonFieldDepth) return too_deep_json(f.name, kMaxJsonFieldDepth);
+      if (const int most = f.depth ? f.depth : kMaxJsonFieldDepth; json_depth(v) > most)
+        return too_deep_json(f.name, most);
       std::string text = v.dump();
       if (text.size() > kMaxJsonFieldBytes)
         return api_fail(400, "ValidationError",

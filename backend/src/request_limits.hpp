@@ -15,6 +15,10 @@ inline constexpr int kMaxJsonDepth = 64;
 // so every reply stays within kMaxJsonDepth and a peer reading replies with
 // that limit reads them all.
 inline constexpr int kMaxJsonFieldDepth = 32;
+// A kit-log entry's changes hold a record's fields, or its related records' (a kit's
+// items, a kit's surgeries): the kit-log writer puts a field in newData, then at most a
+// list and a record around it. So every stored record can be logged.
+inline constexpr int kMaxLoggedJsonDepth = kMaxJsonFieldDepth + 3;
 // Bytes in one text field of a record, and in one JSON field as stored: every
 // list read answers them whole, up to 100 records at a time.
 inline constexpr std::size_t kMaxTextBytes = std::size_t{64} * 1024;
@@ -37,5 +41,8 @@ inline constexpr std::size_t kMaxPopulatedRecords = 100'000;
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
 
 static_assert(kMaxJsonFieldDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
+static_assert(kMaxLoggedJsonDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
+// The writer's post wraps the changes in data and the entry.
+static_assert(kMaxLoggedJsonDepth + 2 <= kMaxJsonDepth);
 
 }  // namespace content

@@ -33,6 +33,11 @@ Field datetime(std::string name) {
 Field json(std::string name) {
   return {std::move(name), FieldKind::Json};
 }
+Field logged_json(std::string name) {
+  Field f{std::move(name), FieldKind::Json};
+  f.depth = kMaxLoggedJsonDepth;
+  return f;
+}
 Field media(std::string name) {
   return {std::move(name), FieldKind::Media, "files"};
 }
@@ -113,7 +118,7 @@ Schema::Schema() {
   // Each entry names the user whose token wrote it.
   Collection kit_logs =
       make("kit-logs", {to_one("kit", "kits"), to_one("kitLogType", "kit-log-types"), to_one("user", "users"),
-                        json("oldData"), json("newData"), to_many("notifyLocations", "locations")});
+                        logged_json("oldData"), logged_json("newData"), to_many("notifyLocations", "locations")});
   kit_logs.owner_field = "user";
   kit_logs.append_only = true;
   kit_logs.most_json_bytes = kMaxKitLogChangeBytes;

@@ -33,6 +33,7 @@ struct Field {
   std::optional<std::int64_t> default_number;  // set on create when not given
   bool queryable = true;  // false: never filtered or sorted on (its text must not leak through a match)
   std::size_t numbers = 0;  // Json: when set, exactly this many finite numbers (a face descriptor)
+  int depth = 0;            // Json: levels of nesting taken, when not the usual
 };
 
 struct Collection {
