@@ -155,6 +155,14 @@ Schema::Schema() {
   files.writable = false;
   collections_.push_back(std::move(files));
 
+  // Lists the kiosk only reads: the kit-log writer finds a type by its code, kits carry status ids,
+  // a place's role makes its menu. A user token may not rename or delete them under the others.
+  for (const char* name : {"kit-log-types", "statuses", "medical-specialties", "sterilization-types", "item-types",
+                           "package-types", "surgery-types", "item-names", "departments", "module-roles", "modules",
+                           "submodules"})
+    for (auto& c : collections_)
+      if (c.name == name) c.writable = false;
+
   // A face record is its own user's alone: a condition or an order that stepped into one (users.user_media,
   // kit-logs.user.user_media, locations.users.user_media, ...) would answer its photo's name, its id or its
   // existence through a match, for anyone who may read the record it starts from.
