@@ -5,6 +5,7 @@
 
 #include "datetime.hpp"
 #include "face_match.hpp"
+#include "media_sweep.hpp"
 #include "image_formats.hpp"
 #include "json_input.hpp"
 #include "migrate.hpp"
@@ -124,6 +125,24 @@ kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const Servic
   return service;
 }
 
+void ContentService::let_go(const std::vector<std::int64_t>& files) {
+  for (auto id : files) unheld_.emplace(id, now_seconds());
+}
+
+// A replaced photo waits a while before it goes: the kit-log entry that names it is posted
+// after the save that replaced it. A failed sweep is tried again at the next write.
+void ContentService::sweep_media() {
+  std::vector<std::int64_t> due;
+  const std::int64_t now = now_seconds();
+  for (const auto& [id, since] : unheld_)
+    if (now - since >= kMediaGraceSeconds) due.push_back(id);
+  if (due.empty()) return;
+  auto dropped = drop_unused_files(db_, schema_, due);
+  if (!dropped) return;
+  for (auto id : due) unheld_.erase(id);
+  for (const auto& file : *dropped) media_.discard(file);
+}
+
 kiosk::Result<void> ContentService::apply_seed() {
   std::string now = format_instant(now_millis());
   if (auto made = db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
@@ -141,6 +160,7 @@ kiosk::Result<void> ContentService::apply_seed() {
 kiosk::Result<void> ContentService::reset() {
   std::lock_guard lock(mutex_);
   faces_.reset();
+  unheld_.clear();
   auto files = db_.query("SELECT url, formats FROM files");
   if (files)
     for (const auto& row : *files) {
@@ -317,6 +337,7 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     uploads.push_back({f.field, std::move(*stored)});
   }
   std::lock_guard lock(mutex_);
+  sweep_media();
   if (auto owned = check_owner(db_, *c, id, &data, user_id); !owned) {
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(owned.error());
@@ -328,6 +349,7 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(saved_id.error());
   }
+  let_go(writer.let_go());
   return saved(*c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
 }
 
@@ -348,6 +370,7 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
   if (auto allowed = check_write_rules(schema_, *target->collection, true, nullptr); !allowed)
     return error_reply(allowed.error());
   std::lock_guard lock(mutex_);
+  sweep_media();
   if (auto owned = check_owner(db_, *target->collection, target->id, nullptr, user_id); !owned)
     return error_reply(owned.error());
   auto record = load(*target, Viewer{Viewer::Kind::User, user_id});
@@ -355,6 +378,7 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
   if (target->collection->owner_reads_only) faces_.reset();
   RecordWriter writer(db_, schema_);
   if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());
+  let_go(writer.let_go());
   return ok(std::move(*record));
 }
 

@@ -113,6 +113,13 @@ class ContentService {
   // Dropped by every write of a face record; under mutex_.
   std::optional<std::map<std::int64_t, FaceCandidate>> faces_;
   ApiResult<const std::map<std::int64_t, FaceCandidate>*> faces();
+  // Uploaded files a write took out of a record, with the second it did: removed from the
+  // database and the media directory by the first write after kMediaGraceSeconds when still
+  // unused. Kept in memory only: what a stop cuts short stays on disk. Under mutex_.
+  static constexpr std::int64_t kMediaGraceSeconds = 600;
+  std::map<std::int64_t, std::int64_t> unheld_;
+  void let_go(const std::vector<std::int64_t>& files);
+  void sweep_media();
 };
 
 }  // namespace content

@@ -209,6 +209,7 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
 
   std::string now = format_instant(now_millis());
   std::int64_t record_id = 0;
+  std::vector<std::int64_t> let_go;  // files this update replaces
   if (!id) {
     bool has_created = false, has_updated = false;
     for (auto& [name, _] : columns) {
@@ -243,6 +244,9 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     auto found = db_.query("SELECT 1 FROM " + c.table + " WHERE id = ?", {record_id});
     if (!found) return std::unexpected(storage_error(found.error()));
     if (found->empty()) return api_fail(404, "NotFoundError", "Not Found");
+    auto held = media_held(c, record_id, &columns);
+    if (!held) return std::unexpected(held.error());
+    let_go = std::move(*held);
     // Every update is stamped, an empty one too (an event-only save of a kit): the lists sort by updatedAt.
     bool stamped = false;
     for (auto& [name, _] : columns) stamped = stamped || name == "updatedAt";
@@ -289,6 +293,7 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     }
   }
   if (auto ok = tx.commit(); !ok) return std::unexpected(storage_error(ok.error()));
+  let_go_.insert(let_go_.end(), let_go.begin(), let_go.end());
   return record_id;
 }
 
@@ -309,6 +314,8 @@ ApiResult<bool> RecordWriter::held_by_face(std::int64_t file_id, const Collectio
 
 ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {
   Transaction tx(db_);
+  auto held = media_held(c, id, nullptr);
+  if (!held) return std::unexpected(held.error());
   if (auto ok = db_.run("DELETE FROM " + c.table + " WHERE id = ?", {id}); !ok)
     return std::unexpected(storage_error(ok.error()));
   // Records that pointed here stay, with the relation emptied.
@@ -331,7 +338,31 @@ ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {
     }
   }
   if (auto ok = tx.commit(); !ok) return std::unexpected(storage_error(ok.error()));
+  let_go_.insert(let_go_.end(), held->begin(), held->end());
   return {};
 }
+
+ApiResult<std::vector<std::int64_t>> RecordWriter::media_held(
+    const Collection& c, std::int64_t id, const std::vector<std::pair<std::string, SqlValue>>* replacing) {
+  std::vector<std::int64_t> out;
+  for (const auto& f : c.fields) {
+    if (f.kind != FieldKind::Media) continue;
+    const std::string column = f.name + "_id";
+    const SqlValue* next = nullptr;
+    if (replacing) {
+      for (const auto& [name, v] : *replacing)
+        if (name == column) next = &v;
+      if (!next) continue;  // not written: kept
+    }
+    auto rows = db_.query("SELECT " + column + " FROM " + c.table + " WHERE id = ?", {id});
+    if (!rows) return std::unexpected(storage_error(rows.error()));
+    if (rows->empty()) continue;
+    const auto* now = std::get_if<std::int64_t>(&(*rows)[0][0]);
+    const auto* then = next ? std::get_if<std::int64_t>(next) : nullptr;
+    if (now && (!then || *then != *now)) out.push_back(*now);
+  }
+  return out;
+}
+
 
 }  // namespace content
