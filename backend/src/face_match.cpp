@@ -18,8 +18,8 @@ std::optional<std::vector<double>> read_descriptor(const kiosk::Json& value) {
   return out;
 }
 
-std::optional<std::int64_t> best_match(const std::vector<double>& probe, const std::vector<const FaceCandidate*>& candidates,
-                                       double threshold) {
+std::optional<std::int64_t> best_match(const std::vector<double>& probe,
+                                       const std::vector<const FaceCandidate*>& candidates, double threshold) {
   std::optional<std::int64_t> best;
   double best_distance = std::numeric_limits<double>::infinity();
   for (const FaceCandidate* candidate : candidates) {

@@ -41,7 +41,8 @@ ApiResult<std::vector<kiosk::Json>> drop_unused_files(Database& db, const Schema
     auto used = in_use(db, schema, id, *hash);
     if (!used) return std::unexpected(used.error());
     if (*used) continue;
-    if (auto ok = db.run("DELETE FROM files WHERE id = ?", {id}); !ok) return std::unexpected(storage_error(ok.error()));
+    if (auto ok = db.run("DELETE FROM files WHERE id = ?", {id}); !ok)
+      return std::unexpected(storage_error(ok.error()));
     dropped.push_back(kiosk::Json{{"url", sql_to_json(FieldKind::String, (*file)[0][1])},
                                   {"formats", sql_to_json(FieldKind::Json, (*file)[0][2])}});
   }

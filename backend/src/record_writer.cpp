@@ -32,9 +32,8 @@ std::optional<double> text_double(const std::string& s) {
 
 bool exact_numbers(const kiosk::Json& v, std::size_t count) {
   if (!v.is_array() || v.size() != count) return false;
-  return std::all_of(v.begin(), v.end(), [](const kiosk::Json& n) {
-    return n.is_number() && std::isfinite(n.get<double>());
-  });
+  return std::all_of(v.begin(), v.end(),
+                     [](const kiosk::Json& n) { return n.is_number() && std::isfinite(n.get<double>()); });
 }
 
 ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
@@ -363,6 +362,5 @@ ApiResult<std::vector<std::int64_t>> RecordWriter::media_held(
   }
   return out;
 }
-
 
 }  // namespace content

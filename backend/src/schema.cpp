@@ -157,9 +157,9 @@ Schema::Schema() {
 
   // Lists the kiosk only reads: the kit-log writer finds a type by its code, kits carry status ids,
   // a place's role makes its menu. A user token may not rename or delete them under the others.
-  for (const char* name : {"kit-log-types", "statuses", "medical-specialties", "sterilization-types", "item-types",
-                           "package-types", "surgery-types", "item-names", "departments", "module-roles", "modules",
-                           "submodules"})
+  for (const char* name :
+       {"kit-log-types", "statuses", "medical-specialties", "sterilization-types", "item-types", "package-types",
+        "surgery-types", "item-names", "departments", "module-roles", "modules", "submodules"})
     for (auto& c : collections_)
       if (c.name == name) c.writable = false;
 

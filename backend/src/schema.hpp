@@ -31,7 +31,7 @@ struct Field {
   std::string counted;                         // Count: the to-many field that is counted
   bool single = false;                         // Inverse of a ToOne read as one record (user_media)
   std::optional<std::int64_t> default_number;  // set on create when not given
-  bool queryable = true;  // false: never filtered or sorted on (its text must not leak through a match)
+  bool queryable = true;    // false: never filtered or sorted on (its text must not leak through a match)
   std::size_t numbers = 0;  // Json: when set, exactly this many finite numbers (a face descriptor)
   int depth = 0;            // Json: levels of nesting taken, when not the usual
 };

@@ -22,8 +22,8 @@ class FaceDescriptor : public content_test::SharedService {
   }
   int face_sign_in(double value) const {
     return service
-        ->send_json("POST", "/api/face-auth",
-                    {{"descriptor", std::vector<double>(128, value)}, {"location", 3}}, service->key())
+        ->send_json("POST", "/api/face-auth", {{"descriptor", std::vector<double>(128, value)}, {"location", 3}},
+                    service->key())
         .first;
   }
   int post_raw(const std::string& method, const std::string& path, const std::string& body) const {
@@ -66,8 +66,7 @@ TEST_F(FaceDescriptor, OnlyExactly128FiniteNumbersAreStored) {
   EXPECT_EQ(service->send_json("GET", "/api/user-medias", nullptr, rosto).second["data"], before);
   EXPECT_EQ(face_sign_in(0.1), 200);
   // What the page sends: 128 numbers, whole ones among them.
-  EXPECT_EQ(post_raw("POST", "/api/user-medias", R"({"data":{"user":3,"descriptor":)" + numbers(128, "1") + "}}"),
-            200);
+  EXPECT_EQ(post_raw("POST", "/api/user-medias", R"({"data":{"user":3,"descriptor":)" + numbers(128, "1") + "}}"), 200);
 }
 
 TEST_F(FaceDescriptor, ASignInComparesWithTheDescriptorsAsLastWritten) {
@@ -80,10 +79,11 @@ TEST_F(FaceDescriptor, ASignInComparesWithTheDescriptorsAsLastWritten) {
       "POST", "/api/user-medias", {{"data", {{"user", 3}, {"descriptor", std::vector<double>(128, -0.4)}}}}, rosto);
   ASSERT_EQ(made, 200) << record.dump();
   EXPECT_EQ(face_sign_in(-0.4), 200);
-  EXPECT_EQ(service->send_json("DELETE", "/api/user-medias/" + std::to_string(record["data"]["id"].get<int>()),
-                               nullptr, rosto)
-                .first,
-            200);
+  EXPECT_EQ(
+      service
+          ->send_json("DELETE", "/api/user-medias/" + std::to_string(record["data"]["id"].get<int>()), nullptr, rosto)
+          .first,
+      200);
   EXPECT_EQ(face_sign_in(-0.4), 401);
   EXPECT_EQ(face_sign_in(0.7), 200);
   service->reset();

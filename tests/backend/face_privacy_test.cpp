@@ -63,8 +63,8 @@ TEST_F(FacePrivacy, NoFilterOrSortReachesAFaceRecordThroughAnyPath) {
     }
   }
   // What the page and the native side read about faces is still answered.
-  auto [me_status, me] = service->send_json(
-      "GET", "/api/users/me?populate=user_media%2Cuser_media.photo%2Clocations", nullptr, rosto);
+  auto [me_status, me] =
+      service->send_json("GET", "/api/users/me?populate=user_media%2Cuser_media.photo%2Clocations", nullptr, rosto);
   ASSERT_EQ(me_status, 200) << me.dump();
   EXPECT_EQ(me["user_media"]["photo"]["url"], url);
   auto [own_status, own] = service->send_json("GET", "/api/user-medias?populate=photo", nullptr, rosto);

@@ -24,12 +24,18 @@ class KitLogLimits : public content_test::SharedService {
   }
   // A kit item as a save answers it, its texts padded to `bytes` in all.
   static kiosk::Json item(int id, std::size_t bytes) {
-    kiosk::Json i = {{"id", id},           {"name", "Pinça Kelly reta 14 cm"},
-                     {"shortName", "Kelly"}, {"supplier", "Cirúrgica"},
-                     {"isPackage", false},   {"isImplantable", false},
-                     {"weight", 0.052},      {"weightMeasures", {0.051, 0.052, 0.052}},
-                     {"amount", 1},          {"barcode", "76656c6d10000001"},
-                     {"createdAt", "2026-12-17T09:30:00.000Z"}, {"updatedAt", "2026-12-17T09:30:00.000Z"}};
+    kiosk::Json i = {{"id", id},
+                     {"name", "Pinça Kelly reta 14 cm"},
+                     {"shortName", "Kelly"},
+                     {"supplier", "Cirúrgica"},
+                     {"isPackage", false},
+                     {"isImplantable", false},
+                     {"weight", 0.052},
+                     {"weightMeasures", {0.051, 0.052, 0.052}},
+                     {"amount", 1},
+                     {"barcode", "76656c6d10000001"},
+                     {"createdAt", "2026-12-17T09:30:00.000Z"},
+                     {"updatedAt", "2026-12-17T09:30:00.000Z"}};
     i["description"] = std::string(bytes - std::min(bytes, i.dump().size()), 'd');
     return i;
   }
@@ -63,9 +69,8 @@ TEST_F(KitLogLimits, EntriesAreBoundedInBytesAndNesting) {
       {"both sides of a change as deep", entry({{"finalWeightMeasures", nested(32)}}, {{"finalWeightMeasures", 1}}),
        200},
       {"300 KiB of new data", entry(nullptr, {{"description", std::string(300 * 1024, 'x')}}), 400},
-      {"150 KiB on each side", entry({{"description", std::string(150 * 1024, 'x')}},
-                                     {{"description", std::string(150 * 1024, 'y')}}),
-       400},
+      {"150 KiB on each side",
+       entry({{"description", std::string(150 * 1024, 'x')}}, {{"description", std::string(150 * 1024, 'y')}}), 400},
       {"one level deeper than any record's entry", entry(nullptr, {{"kitItems", {{{"weightMeasures", nested(33)}}}}}),
        400},
   };

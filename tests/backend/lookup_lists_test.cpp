@@ -21,12 +21,12 @@ class LookupLists : public content_test::SharedService {
 
 TEST_F(LookupLists, ReadOnlyListsRefuseEveryWrite) {
   const std::vector<std::pair<std::string, kiosk::Json>> lists = {
-      {"kit-log-types", {{"code", "modified"}}},   {"statuses", {{"label", "Perdido"}}},
-      {"medical-specialties", {{"label", "x"}}},   {"sterilization-types", {{"label", "x"}}},
-      {"item-types", {{"label", "x"}}},            {"package-types", {{"label", "x"}}},
-      {"surgery-types", {{"name", "x"}}},          {"item-names", {{"description", "x"}}},
-      {"departments", {{"name", "x"}}},            {"module-roles", {{"has_balance", false}}},
-      {"modules", {{"url", "/elsewhere"}}},        {"submodules", {{"url", "/elsewhere"}}},
+      {"kit-log-types", {{"code", "modified"}}}, {"statuses", {{"label", "Perdido"}}},
+      {"medical-specialties", {{"label", "x"}}}, {"sterilization-types", {{"label", "x"}}},
+      {"item-types", {{"label", "x"}}},          {"package-types", {{"label", "x"}}},
+      {"surgery-types", {{"name", "x"}}},        {"item-names", {{"description", "x"}}},
+      {"departments", {{"name", "x"}}},          {"module-roles", {{"has_balance", false}}},
+      {"modules", {{"url", "/elsewhere"}}},      {"submodules", {{"url", "/elsewhere"}}},
   };
   for (const auto& [list, data] : lists) {
     const auto before = service->get("/api/" + list + "/1").second;
@@ -47,14 +47,14 @@ TEST_F(LookupLists, ReadOnlyListsRefuseEveryWrite) {
 }
 
 TEST_F(LookupLists, WhatThePageWritesStaysWritable) {
-  auto [place, made] = service->send_json(
-      "POST", "/api/locations", {{"data", {{"name", "Sala Cirúrgica 2"}, {"department", 1}, {"module_role", 5}}}},
-      estoque);
+  auto [place, made] =
+      service->send_json("POST", "/api/locations",
+                         {{"data", {{"name", "Sala Cirúrgica 2"}, {"department", 1}, {"module_role", 5}}}}, estoque);
   EXPECT_EQ(place, 200) << made.dump();
   auto [kit, saved] = service->send_json("PUT", "/api/kits/1", {{"data", {{"status", 2}}}}, estoque);
   EXPECT_EQ(kit, 200) << saved.dump();
-  auto [entry, logged] = service->send_json(
-      "POST", "/api/kit-logs", {{"data", {{"kit", "1"}, {"kitLogType", "4"}, {"user", "1"}}}}, estoque);
+  auto [entry, logged] = service->send_json("POST", "/api/kit-logs",
+                                            {{"data", {{"kit", "1"}, {"kitLogType", "4"}, {"user", "1"}}}}, estoque);
   EXPECT_EQ(entry, 200) << logged.dump();
 }
 

@@ -31,7 +31,8 @@ class MediaRetention : public content_test::SharedService {
     auto c = service->client();
     httplib::MultipartFormDataItems items{{"files.photo", picture(800, 600, "png"), "foto", "image/png"},
                                           {"data", data, "", ""}};
-    auto res = method == "PUT" ? c.Put(path + "?populate=photo", as, items) : c.Post(path + "?populate=photo", as, items);
+    auto res =
+        method == "PUT" ? c.Put(path + "?populate=photo", as, items) : c.Post(path + "?populate=photo", as, items);
     EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
     return res ? content_test::reply_json(res->body)["data"] : kiosk::Json();
   }
@@ -66,15 +67,16 @@ TEST_F(MediaRetention, APhotoNoRecordHoldsIsRemoved) {
   // Set to nothing, or its record deleted: gone too.
   auto item = upload("POST", "/api/items", R"({"name":"Tesoura"})", estoque);
   EXPECT_EQ(media_files(), at_start + 6);
-  EXPECT_EQ(service->send_json("PUT", "/api/items/" + std::to_string(item["id"].get<int>()),
-                               {{"data", {{"photo", nullptr}}}}, estoque)
+  EXPECT_EQ(service
+                ->send_json("PUT", "/api/items/" + std::to_string(item["id"].get<int>()),
+                            {{"data", {{"photo", nullptr}}}}, estoque)
                 .first,
             200);
   EXPECT_EQ(service->send_json("DELETE", "/api/kits/2", nullptr, estoque).first, 200);
   auto face = upload("POST", "/api/user-medias", R"({"user":3})", rosto);
-  EXPECT_EQ(service->send_json("DELETE", "/api/user-medias/" + std::to_string(face["id"].get<int>()), nullptr, rosto)
-                .first,
-            200);
+  EXPECT_EQ(
+      service->send_json("DELETE", "/api/user-medias/" + std::to_string(face["id"].get<int>()), nullptr, rosto).first,
+      200);
   after_grace();
   expect_gone(item["photo"], "a photo set to null");
   expect_gone(photos[4], "a deleted kit's photo");
@@ -88,11 +90,14 @@ TEST_F(MediaRetention, AFileARecordOrAKitLogEntryStillNamesIsKept) {
   // The save replaces the photo first; the writer posts the entry after it.
   const auto before = service->get("/api/kits/1?populate=photo").second["data"]["photo"];
   const auto after = upload("PUT", "/api/kits/1", "{}", estoque)["photo"];
-  auto [logged, entry] = service->send_json(
-      "POST", "/api/kit-logs",
-      {{"data", {{"kit", "1"}, {"kitLogType", "2"}, {"oldData", {{"photo", before}}}, {"newData", {{"photo", after}}},
-                 {"user", "1"}}}},
-      estoque);
+  auto [logged, entry] = service->send_json("POST", "/api/kit-logs",
+                                            {{"data",
+                                              {{"kit", "1"},
+                                               {"kitLogType", "2"},
+                                               {"oldData", {{"photo", before}}},
+                                               {"newData", {{"photo", after}}},
+                                               {"user", "1"}}}},
+                                            estoque);
   ASSERT_EQ(logged, 200) << entry.dump();
   upload("PUT", "/api/kits/1", "{}", estoque);
   after_grace();
@@ -102,8 +107,9 @@ TEST_F(MediaRetention, AFileARecordOrAKitLogEntryStillNamesIsKept) {
   auto item = upload("POST", "/api/items", R"({"name":"Pinça"})", estoque);
   const auto shared = item["photo"];
   ASSERT_EQ(service->send_json("PUT", "/api/kit-items/1", {{"data", {{"photo", shared["id"]}}}}, estoque).first, 200);
-  EXPECT_EQ(service->send_json("PUT", "/api/items/" + std::to_string(item["id"].get<int>()),
-                               {{"data", {{"photo", nullptr}}}}, estoque)
+  EXPECT_EQ(service
+                ->send_json("PUT", "/api/items/" + std::to_string(item["id"].get<int>()),
+                            {{"data", {{"photo", nullptr}}}}, estoque)
                 .first,
             200);
   after_grace();
