@@ -180,9 +180,9 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     if (!rows) return std::unexpected(storage_error(rows.error()));
     bool missing = rows->empty();
     if (!missing && field->kind == FieldKind::Media) {
-      auto held = held_by_face(rid, c, id);
-      if (!held) return std::unexpected(held.error());
-      missing = *held;  // answered as a missing file: neither its address nor its existence leaks
+      auto claimed = claimable(rid, c, id);
+      if (!claimed) return std::unexpected(claimed.error());
+      missing = !*claimed;  // answered as a missing file: neither its address nor its existence leaks
     }
     if (missing)
       return api_fail(400, "ValidationError",
@@ -296,19 +296,23 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
   return record_id;
 }
 
-// A file a face record holds is that record's alone: another record naming it would hand out its address.
-ApiResult<bool> RecordWriter::held_by_face(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id) {
+// A file is named by id only as another record's: a file no record holds (a deleted face record's
+// photo among them) is claimed by none, and one a face record holds is that record's alone, or the
+// record naming it would hand out its address.
+ApiResult<bool> RecordWriter::claimable(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id) {
+  bool held = false;
   for (const auto& other : schema_.collections()) {
-    if (!other.owner_reads_only) continue;
     for (const auto& f : other.fields) {
       if (f.kind != FieldKind::Media) continue;
       auto rows = db_.query("SELECT id FROM " + other.table + " WHERE " + f.name + "_id = ?", {file_id});
       if (!rows) return std::unexpected(storage_error(rows.error()));
+      held = held || !rows->empty();
+      if (!other.owner_reads_only) continue;
       for (const auto& row : *rows)
-        if (&other != &c || !id || std::get<std::int64_t>(row[0]) != *id) return true;
+        if (&other != &c || !id || std::get<std::int64_t>(row[0]) != *id) return false;
     }
   }
-  return false;
+  return held;
 }
 
 ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {

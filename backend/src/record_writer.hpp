@@ -39,7 +39,7 @@ class RecordWriter {
   const std::vector<std::int64_t>& let_go() const { return let_go_; }
 
  private:
-  ApiResult<bool> held_by_face(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id);
+  ApiResult<bool> claimable(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id);
   // The files the record's media fields hold now and would no longer hold: all of them, or
   // those that `replacing` (the update's columns) sets to something else.
   ApiResult<std::vector<std::int64_t>> media_held(const Collection& c, std::int64_t id,

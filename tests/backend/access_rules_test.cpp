@@ -252,6 +252,11 @@ TEST_F(AccessRules, NoOtherRecordCanBeMadeToHoldAFacePhoto) {
       service->send_json("PUT", "/api/user-medias/1?populate=photo", {{"data", {{"photo", file}}}}, rosto);
   EXPECT_EQ(same, 200) << kept.dump();
   EXPECT_EQ(kept["data"]["photo"]["id"], file);
+  // Nor a file that no record holds any more, as a deleted face record's photo until it is removed.
+  ASSERT_EQ(service->send_json("DELETE", "/api/user-medias/1", nullptr, rosto).first, 200);
+  auto [freed, body] = service->send_json("PUT", "/api/kits/1?populate=photo", {{"data", {{"photo", file}}}}, estoque);
+  EXPECT_EQ(freed, 400) << body.dump();
+  expect_still_serving();
 }
 
 }  // namespace
