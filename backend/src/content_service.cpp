@@ -5,6 +5,7 @@
 
 #include "datetime.hpp"
 #include "face_match.hpp"
+#include "media_sweep.hpp"
 #include "image_formats.hpp"
 #include "json_input.hpp"
 #include "migrate.hpp"
@@ -126,6 +127,24 @@ kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const Servic
   return service;
 }
 
+void ContentService::let_go(const std::vector<std::int64_t>& files) {
+  for (auto id : files) unheld_.emplace(id, now_seconds());
+}
+
+// A replaced photo waits a while before it goes: the kit-log entry that names it is posted
+// after the save that replaced it. A failed sweep is tried again at the next write.
+void ContentService::sweep_media() {
+  std::vector<std::int64_t> due;
+  const std::int64_t now = now_seconds();
+  for (const auto& [id, since] : unheld_)
+    if (now - since >= kMediaGraceSeconds) due.push_back(id);
+  if (due.empty()) return;
+  auto dropped = drop_unused_files(db_, schema_, due);
+  if (!dropped) return;
+  for (auto id : due) unheld_.erase(id);
+  for (const auto& file : *dropped) media_.discard(file);
+}
+
 kiosk::Result<void> ContentService::apply_seed() {
   std::string now = format_instant(now_millis());
   if (auto made = db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
@@ -142,6 +161,8 @@ kiosk::Result<void> ContentService::apply_seed() {
 
 kiosk::Result<void> ContentService::reset() {
   std::lock_guard lock(mutex_);
+  faces_.reset();
+  unheld_.clear();
   auto files = db_.query("SELECT url, formats FROM files");
   if (files)
     for (const auto& row : *files) {
@@ -322,16 +343,19 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     uploads.push_back({f.field, std::move(*stored)});
   }
   std::lock_guard lock(mutex_);
+  sweep_media();
   if (auto owned = check_owner(db_, *c, id, &data, user_id); !owned) {
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(owned.error());
   }
+  if (c->owner_reads_only) faces_.reset();
   RecordWriter writer(db_, schema_);
   auto saved_id = writer.save(*c, id, data, uploads);
   if (!saved_id) {
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(saved_id.error());
   }
+  let_go(writer.let_go());
   return saved(*c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
 }
 
@@ -352,12 +376,15 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
   if (auto allowed = check_write_rules(schema_, *target->collection, true, nullptr); !allowed)
     return error_reply(allowed.error());
   std::lock_guard lock(mutex_);
+  sweep_media();
   if (auto owned = check_owner(db_, *target->collection, target->id, nullptr, user_id); !owned)
     return error_reply(owned.error());
   auto record = load(db_, *target, Viewer{Viewer::Kind::User, user_id});
   if (!record) return error_reply(record.error());
+  if (target->collection->owner_reads_only) faces_.reset();
   RecordWriter writer(db_, schema_);
   if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());
+  let_go(writer.let_go());
   return ok(std::move(*record));
 }
 
@@ -406,14 +433,14 @@ Reply ContentService::login(const kiosk::Json& body, const std::string& address)
   }
   // A user's name and e-mail count as one; an unknown name counts for itself.
   const std::string name = user_id ? "user " + std::to_string(user_id) : "name " + fold_case(identifier);
-  if (auto wait = throttle_.wait_for(name, address); wait.count() > 0) return too_many_tries(wait);
+  if (auto wait = throttle_.admit(name, address); wait.count() > 0) return too_many_tries(wait);
   // Hashing is slow on purpose: done outside the lock, and for an unknown name as for a known one.
   const bool known = user_id != 0 && !hash.empty();
   password_checks_.acquire();
   const bool matches = verify_password(known ? hash : stand_in_hash_, password);
   password_checks_.release();
   if (!known || !matches) {
-    throttle_.failed(name, address);
+    throttle_.failed_check(name, address);
     return refused();
   }
   throttle_.succeeded(name, address);
@@ -432,6 +459,24 @@ Reply ContentService::me(std::int64_t user_id, const std::string& query) {
   return Reply{200, std::move(*user)};
 }
 
+ApiResult<const std::map<std::int64_t, FaceCandidate>*> ContentService::faces() {
+  if (faces_) return &*faces_;
+  auto rows = db_.query("SELECT id, user_id, descriptor FROM user_medias WHERE descriptor IS NOT NULL");
+  if (!rows) return std::unexpected(storage_error(rows.error()));
+  std::map<std::int64_t, FaceCandidate> read;
+  for (const auto& row : *rows) {
+    auto id = std::get_if<std::int64_t>(&row[0]);
+    auto user = std::get_if<std::int64_t>(&row[1]);
+    auto text = std::get_if<std::string>(&row[2]);
+    if (!id || !user || !text) continue;
+    // One stored before descriptors were checked on write, and not 128 numbers, never matches.
+    if (auto descriptor = read_descriptor(parse_json_input(*text).value_or(nullptr)))
+      read.emplace(*id, FaceCandidate{*user, std::move(*descriptor)});
+  }
+  faces_ = std::move(read);
+  return &*faces_;
+}
+
 Reply ContentService::face_login(const kiosk::Json& body, const std::string& address) {
   if (!body.is_object()) return error_reply(ApiError{400, "ValidationError", "descriptor and location are required"});
   auto probe = read_descriptor(body.value("descriptor", kiosk::Json()));
@@ -440,25 +485,22 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   if (!location.is_number_integer())
     return error_reply(ApiError{400, "ValidationError", "location must be a location id"});
   std::int64_t location_id = location.get<std::int64_t>();
-  if (auto wait = throttle_.wait_for("", address); wait.count() > 0) return too_many_tries(wait);
+  if (auto wait = throttle_.admit("", address); wait.count() > 0) return too_many_tries(wait);
 
   std::lock_guard lock(mutex_);
+  auto known = faces();
+  if (!known) return error_reply(known.error());
   auto rows = db_.query(
-      "SELECT m.user_id, m.descriptor FROM user_medias m JOIN link_users_locations l ON l.owner_id = m.user_id "
-      "WHERE l.target_id = ? AND m.descriptor IS NOT NULL",
+      "SELECT m.id FROM user_medias m JOIN link_users_locations l ON l.owner_id = m.user_id WHERE l.target_id = ?",
       {location_id});
   if (!rows) return error_reply(storage_error(rows.error()));
-  std::vector<FaceCandidate> candidates;
-  for (const auto& row : *rows) {
-    auto id = std::get_if<std::int64_t>(&row[0]);
-    auto text = std::get_if<std::string>(&row[1]);
-    if (!id || !text) continue;
-    if (auto descriptor = read_descriptor(parse_json_input(*text).value_or(nullptr)))
-      candidates.push_back({*id, std::move(*descriptor)});
-  }
+  std::vector<const FaceCandidate*> candidates;
+  for (const auto& row : *rows)
+    if (auto id = std::get_if<std::int64_t>(&row[0]))
+      if (auto found = (*known)->find(*id); found != (*known)->end()) candidates.push_back(&found->second);
   auto match = best_match(*probe, candidates, options_.face_threshold);
   if (!match) {
-    throttle_.failed("", address);
+    throttle_.failed_check("", address);
     return error_reply(ApiError{401, "UnauthorizedError", "No registered face matches"});
   }
   throttle_.succeeded("", address);

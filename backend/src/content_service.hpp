@@ -12,6 +12,7 @@
 
 #include "api_error.hpp"
 #include "auth_tokens.hpp"
+#include "face_match.hpp"
 #include "login_throttle.hpp"
 #include "media_store.hpp"
 #include "record_reader.hpp"
@@ -113,6 +114,17 @@ class ContentService {
   std::counting_semaphore<> password_checks_{4};
   std::atomic<std::int64_t> throttle_offset_seconds_{0};  // the test clock, for the throttle's waits
   LoginThrottle throttle_;
+  // Face records' descriptors by record id, read once: a face sign-in compares, it parses nothing.
+  // Dropped by every write of a face record; under mutex_.
+  std::optional<std::map<std::int64_t, FaceCandidate>> faces_;
+  ApiResult<const std::map<std::int64_t, FaceCandidate>*> faces();
+  // Uploaded files a write took out of a record, with the second it did: removed from the
+  // database and the media directory by the first write after kMediaGraceSeconds when still
+  // unused. Kept in memory only: what a stop cuts short stays on disk. Under mutex_.
+  static constexpr std::int64_t kMediaGraceSeconds = 600;
+  std::map<std::int64_t, std::int64_t> unheld_;
+  void let_go(const std::vector<std::int64_t>& files);
+  void sweep_media();
 };
 
 }  // namespace content

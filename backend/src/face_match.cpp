@@ -18,21 +18,21 @@ std::optional<std::vector<double>> read_descriptor(const kiosk::Json& value) {
   return out;
 }
 
-std::optional<std::int64_t> best_match(const std::vector<double>& probe, const std::vector<FaceCandidate>& candidates,
-                                       double threshold) {
+std::optional<std::int64_t> best_match(const std::vector<double>& probe,
+                                       const std::vector<const FaceCandidate*>& candidates, double threshold) {
   std::optional<std::int64_t> best;
   double best_distance = std::numeric_limits<double>::infinity();
-  for (const auto& candidate : candidates) {
-    if (candidate.descriptor.size() != probe.size()) continue;
+  for (const FaceCandidate* candidate : candidates) {
+    if (candidate->descriptor.size() != probe.size()) continue;
     double sum = 0;
     for (std::size_t i = 0; i < probe.size(); ++i) {
-      double d = probe[i] - candidate.descriptor[i];
+      double d = probe[i] - candidate->descriptor[i];
       sum += d * d;
     }
     double distance = std::sqrt(sum);
     if (distance < threshold && distance < best_distance) {
       best_distance = distance;
-      best = candidate.user_id;
+      best = candidate->user_id;
     }
   }
   return best;

@@ -18,7 +18,7 @@ struct FaceCandidate {
 };
 
 // The candidate closest to the probe, when closer than the threshold.
-std::optional<std::int64_t> best_match(const std::vector<double>& probe, const std::vector<FaceCandidate>& candidates,
-                                       double threshold);
+std::optional<std::int64_t> best_match(const std::vector<double>& probe,
+                                       const std::vector<const FaceCandidate*>& candidates, double threshold);
 
 }  // namespace content

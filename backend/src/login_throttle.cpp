@@ -8,7 +8,15 @@ using std::chrono::milliseconds;
 using TimePoint = std::chrono::steady_clock::time_point;
 
 LoginThrottle::LoginThrottle(ThrottlePolicy per_name, ThrottlePolicy per_address, Clock clock)
-    : names_{per_name, {}}, addresses_{per_address, {}}, clock_(std::move(clock)) {}
+    : names_{per_name, {}}, addresses_{per_address, {}}, name_at_address_{per_name, {}}, clock_(std::move(clock)) {}
+
+namespace {
+
+std::string pair_key(const std::string& name, const std::string& address) {
+  return name + '\n' + address;
+}
+
+}  // namespace
 
 milliseconds LoginThrottle::wait_in(Book& book, const std::string& key, TimePoint now) {
   auto found = book.records.find(key);
@@ -44,6 +52,10 @@ void LoginThrottle::count(Book& book, const std::string& key, TimePoint now) {
   found->second.last = now;
 }
 
+void LoginThrottle::touch(Book& book, const std::string& key, TimePoint now) {
+  if (auto found = book.records.find(key); found != book.records.end()) found->second.last = now;
+}
+
 milliseconds LoginThrottle::wait_for(const std::string& name, const std::string& address) {
   std::lock_guard lock(mutex_);
   const TimePoint now = clock_();
@@ -52,23 +64,52 @@ milliseconds LoginThrottle::wait_for(const std::string& name, const std::string&
   return wait;
 }
 
-void LoginThrottle::failed(const std::string& name, const std::string& address) {
+milliseconds LoginThrottle::admit(const std::string& name, const std::string& address) {
   std::lock_guard lock(mutex_);
   const TimePoint now = clock_();
+  milliseconds wait = wait_in(addresses_, address, now);
+  if (!name.empty()) wait = std::max(wait, wait_in(names_, name, now));
+  if (wait.count() > 0) return wait;
+  // Counted before the check: a try sent beside this one sees it.
   count(addresses_, address, now);
-  if (!name.empty()) count(names_, name, now);
+  if (!name.empty()) {
+    count(names_, name, now);
+    count(name_at_address_, pair_key(name, address), now);
+  }
+  return milliseconds(0);
+}
+
+void LoginThrottle::failed_check(const std::string& name, const std::string& address) {
+  std::lock_guard lock(mutex_);
+  const TimePoint now = clock_();
+  touch(addresses_, address, now);
+  if (!name.empty()) {
+    touch(names_, name, now);
+    touch(name_at_address_, pair_key(name, address), now);
+  }
 }
 
 void LoginThrottle::succeeded(const std::string& name, const std::string& address) {
   std::lock_guard lock(mutex_);
-  addresses_.records.erase(address);
-  if (!name.empty()) names_.records.erase(name);
+  // A face has no name: only its own try is taken back.
+  int own = 1;
+  if (!name.empty()) {
+    names_.records.erase(name);
+    auto pair = name_at_address_.records.find(pair_key(name, address));
+    own = pair == name_at_address_.records.end() ? 0 : pair->second.failures;
+    if (pair != name_at_address_.records.end()) name_at_address_.records.erase(pair);
+  }
+  if (auto found = addresses_.records.find(address); found != addresses_.records.end()) {
+    found->second.failures -= std::min(own, found->second.failures);
+    if (found->second.failures == 0) addresses_.records.erase(found);
+  }
 }
 
 void LoginThrottle::clear() {
   std::lock_guard lock(mutex_);
   names_.records.clear();
   addresses_.records.clear();
+  name_at_address_.records.clear();
 }
 
 }  // namespace content

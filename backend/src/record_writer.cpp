@@ -1,5 +1,6 @@
 #include "record_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -27,6 +28,12 @@ std::optional<double> text_double(const std::string& s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+bool exact_numbers(const kiosk::Json& v, std::size_t count) {
+  if (!v.is_array() || v.size() != count) return false;
+  return std::all_of(v.begin(), v.end(),
+                     [](const kiosk::Json& n) { return n.is_number() && std::isfinite(n.get<double>()); });
 }
 
 ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
@@ -60,7 +67,10 @@ ApiResult<SqlValue> scalar_value(const Field& f, const kiosk::Json& v) {
         if (auto ms = parse_instant(v.get<std::string>())) return SqlValue(format_instant(*ms));
       return wrong_type(f.name, "an ISO 8601 date-time");
     case FieldKind::Json: {
-      if (json_depth(v) > kMaxJsonFieldDepth) return too_deep_json(f.name, kMaxJsonFieldDepth);
+      if (f.numbers && !exact_numbers(v, f.numbers))
+        return wrong_type(f.name, std::to_string(f.numbers) + " finite numbers");
+      if (const int most = f.depth ? f.depth : kMaxJsonFieldDepth; json_depth(v) > most)
+        return too_deep_json(f.name, most);
       std::string text = v.dump();
       if (text.size() > kMaxJsonFieldBytes)
         return api_fail(400, "ValidationError",
@@ -143,6 +153,20 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
       links.push_back(std::move(write));
     }
   }
+  if (c.most_json_bytes) {
+    std::size_t bytes = 0;
+    std::string names;
+    for (const auto& f : c.fields) {
+      if (f.kind != FieldKind::Json) continue;
+      names += (names.empty() ? "" : " and ") + f.name;
+      for (const auto& [name, v] : columns)
+        if (name == f.name)
+          if (const auto* text = std::get_if<std::string>(&v)) bytes += text->size();
+    }
+    if (bytes > c.most_json_bytes)
+      return api_fail(400, "ValidationError",
+                      names + " are longer than " + std::to_string(c.most_json_bytes) + " bytes together");
+  }
   for (const auto& upload : uploads) {
     const Field* f = c.field(upload.field);
     if (!f || f->kind != FieldKind::Media)
@@ -154,7 +178,13 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     const Collection* target = schema_.find(field->target);
     auto rows = db_.query("SELECT 1 FROM " + target->table + " WHERE id = ?", {rid});
     if (!rows) return std::unexpected(storage_error(rows.error()));
-    if (rows->empty())
+    bool missing = rows->empty();
+    if (!missing && field->kind == FieldKind::Media) {
+      auto claimed = claimable(rid, c, id);
+      if (!claimed) return std::unexpected(claimed.error());
+      missing = !*claimed;  // answered as a missing file: neither its address nor its existence leaks
+    }
+    if (missing)
       return api_fail(400, "ValidationError",
                       field->name + " refers to a missing " + field->target + " record " + std::to_string(rid));
   }
@@ -178,6 +208,7 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
 
   std::string now = format_instant(now_millis());
   std::int64_t record_id = 0;
+  std::vector<std::int64_t> let_go;  // files this update replaces
   if (!id) {
     bool has_created = false, has_updated = false;
     for (auto& [name, _] : columns) {
@@ -212,6 +243,9 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     auto found = db_.query("SELECT 1 FROM " + c.table + " WHERE id = ?", {record_id});
     if (!found) return std::unexpected(storage_error(found.error()));
     if (found->empty()) return api_fail(404, "NotFoundError", "Not Found");
+    auto held = media_held(c, record_id, &columns);
+    if (!held) return std::unexpected(held.error());
+    let_go = std::move(*held);
     // Every update is stamped, an empty one too (an event-only save of a kit): the lists sort by updatedAt.
     bool stamped = false;
     for (auto& [name, _] : columns) stamped = stamped || name == "updatedAt";
@@ -258,11 +292,33 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
     }
   }
   if (auto ok = tx.commit(); !ok) return std::unexpected(storage_error(ok.error()));
+  let_go_.insert(let_go_.end(), let_go.begin(), let_go.end());
   return record_id;
+}
+
+// A file is named by id only as another record's: a file no record holds (a deleted face record's
+// photo among them) is claimed by none, and one a face record holds is that record's alone, or the
+// record naming it would hand out its address.
+ApiResult<bool> RecordWriter::claimable(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id) {
+  bool held = false;
+  for (const auto& other : schema_.collections()) {
+    for (const auto& f : other.fields) {
+      if (f.kind != FieldKind::Media) continue;
+      auto rows = db_.query("SELECT id FROM " + other.table + " WHERE " + f.name + "_id = ?", {file_id});
+      if (!rows) return std::unexpected(storage_error(rows.error()));
+      held = held || !rows->empty();
+      if (!other.owner_reads_only) continue;
+      for (const auto& row : *rows)
+        if (&other != &c || !id || std::get<std::int64_t>(row[0]) != *id) return false;
+    }
+  }
+  return held;
 }
 
 ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {
   Transaction tx(db_);
+  auto held = media_held(c, id, nullptr);
+  if (!held) return std::unexpected(held.error());
   if (auto ok = db_.run("DELETE FROM " + c.table + " WHERE id = ?", {id}); !ok)
     return std::unexpected(storage_error(ok.error()));
   // Records that pointed here stay, with the relation emptied.
@@ -285,7 +341,30 @@ ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {
     }
   }
   if (auto ok = tx.commit(); !ok) return std::unexpected(storage_error(ok.error()));
+  let_go_.insert(let_go_.end(), held->begin(), held->end());
   return {};
+}
+
+ApiResult<std::vector<std::int64_t>> RecordWriter::media_held(
+    const Collection& c, std::int64_t id, const std::vector<std::pair<std::string, SqlValue>>* replacing) {
+  std::vector<std::int64_t> out;
+  for (const auto& f : c.fields) {
+    if (f.kind != FieldKind::Media) continue;
+    const std::string column = f.name + "_id";
+    const SqlValue* next = nullptr;
+    if (replacing) {
+      for (const auto& [name, v] : *replacing)
+        if (name == column) next = &v;
+      if (!next) continue;  // not written: kept
+    }
+    auto rows = db_.query("SELECT " + column + " FROM " + c.table + " WHERE id = ?", {id});
+    if (!rows) return std::unexpected(storage_error(rows.error()));
+    if (rows->empty()) continue;
+    const auto* now = std::get_if<std::int64_t>(&(*rows)[0][0]);
+    const auto* then = next ? std::get_if<std::int64_t>(next) : nullptr;
+    if (now && (!then || *then != *now)) out.push_back(*now);
+  }
+  return out;
 }
 
 }  // namespace content

@@ -34,10 +34,20 @@ class RecordWriter {
   ApiResult<std::int64_t> save(const Collection& c, std::optional<std::int64_t> id, const kiosk::Json& data,
                                const std::vector<StoredUpload>& uploads, WriteOptions options = {});
   ApiResult<void> remove(const Collection& c, std::int64_t id);
+  // Uploaded files that the committed writes took out of a record's media field (a replaced photo,
+  // a deleted record's): other records or kit-log entries may still use them.
+  const std::vector<std::int64_t>& let_go() const { return let_go_; }
 
  private:
+  ApiResult<bool> claimable(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id);
+  // The files the record's media fields hold now and would no longer hold: all of them, or
+  // those that `replacing` (the update's columns) sets to something else.
+  ApiResult<std::vector<std::int64_t>> media_held(const Collection& c, std::int64_t id,
+                                                  const std::vector<std::pair<std::string, SqlValue>>* replacing);
+
   Database& db_;
   const Schema& schema_;
+  std::vector<std::int64_t> let_go_;
 };
 
 }  // namespace content

@@ -15,10 +15,19 @@ inline constexpr int kMaxJsonDepth = 64;
 // so every reply stays within kMaxJsonDepth and a peer reading replies with
 // that limit reads them all.
 inline constexpr int kMaxJsonFieldDepth = 32;
+// A kit-log entry's changes hold a record's fields, or its related records' (a kit's
+// items, a kit's surgeries): the kit-log writer puts a field in newData, then at most a
+// list and a record around it. So every stored record can be logged.
+inline constexpr int kMaxLoggedJsonDepth = kMaxJsonFieldDepth + 3;
 // Bytes in one text field of a record, and in one JSON field as stored: every
 // list read answers them whole, up to 100 records at a time.
 inline constexpr std::size_t kMaxTextBytes = std::size_t{64} * 1024;
 inline constexpr std::size_t kMaxJsonFieldBytes = std::size_t{1024} * 1024;
+// A kit-log entry's changes (oldData and newData together), as stored. The kiosk's
+// largest entry is a registered kit with its items, some 600 bytes per item: 3.5 KB
+// for the demo's six-item kits. This takes a kit of several hundred items, while a
+// kit's history, read 100 entries at a time, stays a few tens of MB at most.
+inline constexpr std::size_t kMaxKitLogChangeBytes = std::size_t{256} * 1024;
 // Brackets in one query-string key (filters[a][b]... nests conditions and relations).
 inline constexpr int kMaxQueryKeyDepth = 10;
 // Conditions (one field or relation and one operator) in one read's filters.
@@ -42,5 +51,8 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
 inline constexpr std::size_t kMaxDecodeBytes = std::size_t{256} * 1024 * 1024;
 
 static_assert(kMaxJsonFieldDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
+static_assert(kMaxLoggedJsonDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
+// The writer's post wraps the changes in data and the entry.
+static_assert(kMaxLoggedJsonDepth + 2 <= kMaxJsonDepth);
 
 }  // namespace content

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "request_limits.hpp"
+
 namespace content {
 namespace {
 
@@ -30,6 +32,11 @@ Field datetime(std::string name) {
 }
 Field json(std::string name) {
   return {std::move(name), FieldKind::Json};
+}
+Field logged_json(std::string name) {
+  Field f{std::move(name), FieldKind::Json};
+  f.depth = kMaxLoggedJsonDepth;
+  return f;
 }
 Field media(std::string name) {
   return {std::move(name), FieldKind::Media, "files"};
@@ -111,14 +118,16 @@ Schema::Schema() {
   // Each entry names the user whose token wrote it.
   Collection kit_logs =
       make("kit-logs", {to_one("kit", "kits"), to_one("kitLogType", "kit-log-types"), to_one("user", "users"),
-                        json("oldData"), json("newData"), to_many("notifyLocations", "locations")});
+                        logged_json("oldData"), logged_json("newData"), to_many("notifyLocations", "locations")});
   kit_logs.owner_field = "user";
   kit_logs.append_only = true;
+  kit_logs.most_json_bytes = kMaxKitLogChangeBytes;
   collections_.push_back(std::move(kit_logs));
   collections_.push_back(make("kit-log-types", {text("code"), text("name"), text("description"), text("color")}));
   // A face record signs its user in: nobody may register a face for someone else.
   Collection faces = make("user-medias", {to_one("user", "users"), media("photo"), json("descriptor")});
   faces.fields.back().queryable = false;
+  faces.fields.back().numbers = 128;  // what the page's face networks compute
   faces.owner_field = "user";
   faces.owner_reads_only = true;
   collections_.push_back(std::move(faces));
@@ -145,6 +154,22 @@ Schema::Schema() {
   files.exposed = false;
   files.writable = false;
   collections_.push_back(std::move(files));
+
+  // Lists the kiosk only reads: the kit-log writer finds a type by its code, kits carry status ids,
+  // a place's role makes its menu. A user token may not rename or delete them under the others.
+  for (const char* name :
+       {"kit-log-types", "statuses", "medical-specialties", "sterilization-types", "item-types", "package-types",
+        "surgery-types", "item-names", "departments", "module-roles", "modules", "submodules"})
+    for (auto& c : collections_)
+      if (c.name == name) c.writable = false;
+
+  // A face record is its own user's alone: a condition or an order that stepped into one (users.user_media,
+  // kit-logs.user.user_media, locations.users.user_media, ...) would answer its photo's name, its id or its
+  // existence through a match, for anyone who may read the record it starts from.
+  for (auto& c : collections_)
+    for (auto& f : c.fields)
+      if (is_relation(f.kind))
+        if (const Collection* target = find(f.target); target && target->owner_reads_only) f.queryable = false;
 }
 
 const Schema& Schema::instance() {

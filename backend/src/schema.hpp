@@ -31,7 +31,9 @@ struct Field {
   std::string counted;                         // Count: the to-many field that is counted
   bool single = false;                         // Inverse of a ToOne read as one record (user_media)
   std::optional<std::int64_t> default_number;  // set on create when not given
-  bool queryable = true;  // false: never filtered or sorted on (its text must not leak through a match)
+  bool queryable = true;    // false: never filtered or sorted on (its text must not leak through a match)
+  std::size_t numbers = 0;  // Json: when set, exactly this many finite numbers (a face descriptor)
+  int depth = 0;            // Json: levels of nesting taken, when not the usual
 };
 
 struct Collection {
@@ -47,6 +49,8 @@ struct Collection {
   bool owner_reads_only = false;
   // An audit trail: created through the REST interface, never changed or deleted there.
   bool append_only = false;
+  // When set, the record's JSON fields together take at most this many bytes as stored.
+  std::size_t most_json_bytes = 0;
 
   const Field* field(std::string_view wanted) const;
 };

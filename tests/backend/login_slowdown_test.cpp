@@ -4,6 +4,9 @@
 // clock, never through sleeping.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "shared_service.hpp"
 
 using content_test::ServiceProcess;
@@ -81,7 +84,57 @@ TEST_F(LoginSlowdown, FailedFacesFromOneAddressAreHeldBackUntilAFaceMatches) {
   EXPECT_GE(held.retry_after, 1);
   advance(held.retry_after);
   EXPECT_EQ(post("/api/face-auth", rosto).status, 200);
-  for (int n = 0; n < 5; ++n) EXPECT_EQ(post("/api/face-auth", stranger).status, 401) << n;
+  // A face that matches takes back only its own try: the strangers' failures still count.
+  Answer still = post("/api/face-auth", stranger);
+  EXPECT_EQ(still.status, 429);
+  advance(still.retry_after);
+  EXPECT_EQ(post("/api/face-auth", stranger).status, 401);
+  EXPECT_EQ(post("/api/face-auth", stranger).status, 429);
+  EXPECT_EQ(service->get("/api/kits/1").first, 200);
+}
+
+// Tries sent at once are counted as they are let through, not when their checks end.
+TEST_F(LoginSlowdown, TriesSentAtOnceAreHeldBackAsTriesSentInTurn) {
+  for (const std::string name : {"estoque", "nobody"}) {
+    SCOPED_TRACE(name);
+    service->reset();
+    // In turn, until the name waits 16 s: a burst then takes far less than its wait, however busy the machine.
+    Answer held = fail_until_held([&] { return password(name, "wrong"); }, 4, 400, 5);
+    for (int expected = 1; expected < 16; expected *= 2) {
+      EXPECT_EQ(held.retry_after, expected);
+      advance(held.retry_after);
+      EXPECT_EQ(password(name, "wrong").status, 400);
+      held = password(name, "wrong");
+    }
+    ASSERT_EQ(held.retry_after, 16);
+    advance(held.retry_after);
+    constexpr int kAtOnce = 24;
+    std::vector<Answer> answers(kAtOnce);
+    {
+      std::vector<std::jthread> tries;
+      for (int n = 0; n < kAtOnce; ++n) tries.emplace_back([&, n] { answers[n] = password(name, "wrong"); });
+    }
+    int checked = 0, refused = 0;
+    for (const auto& a : answers) {
+      checked += a.status == 400;
+      refused += a.status == 429;
+    }
+    // One try per wait, as one after another.
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(refused, kAtOnce - 1);
+    EXPECT_EQ(service->get("/api/kits/1").first, 200);
+  }
+}
+
+TEST_F(LoginSlowdown, AnOwnSuccessDoesNotClearTheAddressForOtherNames) {
+  // Twenty failures with twenty names: the address's free ones.
+  for (int n = 1; n <= 20; ++n) EXPECT_EQ(password("name" + std::to_string(n), "wrong").status, 400) << n;
+  // The one trying them signs in with an account of their own.
+  EXPECT_EQ(password("sala", "sala-senha").status, 200);
+  EXPECT_EQ(password("name21", "wrong").status, 400);
+  Answer held = password("name22", "wrong");
+  EXPECT_EQ(held.status, 429);
+  EXPECT_GE(held.retry_after, 1);
   EXPECT_EQ(service->get("/api/kits/1").first, 200);
 }
 

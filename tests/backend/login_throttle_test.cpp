@@ -9,13 +9,13 @@ using std::chrono::milliseconds;
 
 namespace {
 
-enum class Op { Fail, Succeed, Advance, Clear };
+enum class Op { Fail, Succeed, Advance, Clear, Try };
 
 struct Step {
   Op op;
   const char* name;
   const char* address;
-  int ms;           // Advance: how far the clock moves
+  int ms;           // Advance: how far the clock moves; Try: the wait the try is answered
   long wait_after;  // the name and address's wait after the step, in ms
 };
 
@@ -31,6 +31,7 @@ void PrintTo(const Script& script, std::ostream* out) {
 constexpr auto F = Op::Fail;
 constexpr auto S = Op::Succeed;
 constexpr auto A = Op::Advance;
+constexpr auto T = Op::Try;  // let through, its check still running
 
 class LoginThrottleScripts : public ::testing::TestWithParam<Script> {};
 
@@ -44,7 +45,11 @@ TEST_P(LoginThrottleScripts, WaitsAsScripted) {
   for (const auto& step : GetParam().steps) {
     switch (step.op) {
       case Op::Fail:
-        throttle.failed(step.name, step.address);
+        EXPECT_EQ(throttle.admit(step.name, step.address).count(), 0) << GetParam().what << ", step " << index;
+        throttle.failed_check(step.name, step.address);
+        break;
+      case Op::Try:
+        EXPECT_EQ(throttle.admit(step.name, step.address).count(), step.ms) << GetParam().what << ", step " << index;
         break;
       case Op::Succeed:
         throttle.succeeded(step.name, step.address);
@@ -124,6 +129,47 @@ INSTANTIATE_TEST_SUITE_P(Policy, LoginThrottleScripts,
                                                    {F, "", "a", 0, 0},
                                                    {F, "", "a", 0, 10000},
                                                    {S, "", "a", 0, 0}}},
+                                           Script{"tries let through at once count at once",
+                                                  {{T, "ana", "a", 0, 0},
+                                                   {T, "ana", "a", 0, 0},
+                                                   {T, "ana", "a", 0, 1000},
+                                                   {T, "ana", "a", 1000, 1000},
+                                                   {T, "ana", "b", 1000, 1000},
+                                                   {A, "ana", "a", 1000, 0},
+                                                   {T, "ana", "a", 0, 2000},
+                                                   {T, "ana", "a", 2000, 2000}}},
+                                           Script{"an address's tries in flight count for every name",
+                                                  {{T, "n1", "a", 0, 0},
+                                                   {T, "n2", "a", 0, 0},
+                                                   {T, "n3", "a", 0, 0},
+                                                   {T, "n4", "a", 0, 0},
+                                                   {T, "n5", "a", 0, 0},
+                                                   {T, "n6", "a", 0, 0},
+                                                   {T, "n7", "a", 0, 10000},
+                                                   {T, "n8", "a", 10000, 10000}}},
+                                           Script{"a success takes back only its own name's part of the address",
+                                                  {{F, "n1", "a", 0, 0},
+                                                   {F, "n2", "a", 0, 0},
+                                                   {F, "n3", "a", 0, 0},
+                                                   {F, "n4", "a", 0, 0},
+                                                   {F, "me", "a", 0, 0},
+                                                   {T, "me", "a", 0, 0},
+                                                   {S, "me", "a", 0, 0},
+                                                   {F, "n5", "a", 0, 0},
+                                                   {F, "n6", "a", 0, 0},
+                                                   {F, "n7", "a", 0, 10000},
+                                                   {A, "me", "a", 0, 10000}}},
+                                           Script{"a face that matches takes back only its own try",
+                                                  {{F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 0},
+                                                   {T, "", "a", 0, 10000},
+                                                   {S, "", "a", 0, 0},
+                                                   {F, "", "a", 0, 10000},
+                                                   {A, "ana", "a", 0, 10000}}},
                                            Script{"cleared, every wait is gone",
                                                   {{F, "ana", "a", 0, 0},
                                                    {F, "ana", "a", 0, 0},
