@@ -167,6 +167,29 @@ describe('inspection weighing', () => {
     await page.close();
   });
 
+  it('sends a kit inspected again after its label back to sterilization when the new label prints', async () => {
+    const kitId = KITS.laparoscopia.id;
+    const statusMoves = async () =>
+      (await kitLogs(kitId))
+        .filter((entry) => entry.kitLogType.code === 'status')
+        .map((entry) => (entry.newData?.status as { id?: number } | undefined)?.id);
+    for (let visit = 1; visit <= 2; visit++) {
+      const page = await open('inspecao');
+      await scanAndCheckItems(page, KITS.laparoscopia.barcode);
+      stack.setScaleWeight(4.69);
+      await weigh(page);
+      await page.getByRole('button', { name: 'Continuar' }).click();
+      await page.waitForURL(/\/step-4$/);
+      await page.getByRole('button', { name: 'Imprimir Etiqueta' }).click();
+      await expect.poll(statusMoves, { timeout: 30_000 }).toHaveLength(2 * visit);
+      stack.setScaleWeight(0);
+      await page.close();
+    }
+    const kit = await kitRecord(kitId);
+    expect({ location: kit.location?.id, status: kit.status?.id }).toEqual({ location: 2, status: 4 });
+    expect(await statusMoves()).toEqual([9, 4, 9, 4]);
+  });
+
   it('shows the suspects of a weight outside the tolerance and lets the third divergence go on with a reason', async () => {
     const page = await open('inspecao');
     await scanAndCheckItems(page, KITS.laparoscopia.barcode);
