@@ -1,4 +1,13 @@
-import { createContext, forwardRef, useContext, useId, type ComponentPropsWithoutRef, type ElementRef, type HTMLAttributes } from 'react';
+import {
+  createContext,
+  forwardRef,
+  useContext,
+  useId,
+  type ComponentPropsWithoutRef,
+  type ElementRef,
+  type HTMLAttributes,
+  type ReactNode,
+} from 'react';
 import { Slot } from '@radix-ui/react-slot';
 import * as LabelPrimitive from '@radix-ui/react-label';
 import { Controller, FormProvider, useFormContext, type ControllerProps, type FieldPath, type FieldValues } from 'react-hook-form';
@@ -75,11 +84,20 @@ export const FormDescription = forwardRef<HTMLParagraphElement, HTMLAttributes<H
 });
 FormDescription.displayName = 'FormDescription';
 
+const MessageRoomContext = createContext(false);
+
+// Inside, every field keeps an empty line where its message goes: a message that comes or goes
+// then moves no field below it, and a touch aimed at the next field still finds it.
+export function MessageRoom({ children }: { children: ReactNode }) {
+  return <MessageRoomContext.Provider value={true}>{children}</MessageRoomContext.Provider>;
+}
+
 export const FormMessage = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLParagraphElement>>(
   ({ className, children, ...props }, ref) => {
     const { error, formMessageId } = useFormField();
+    const reserved = useContext(MessageRoomContext);
     const body = error ? String(error.message ?? '') : children;
-    if (!body) return null;
+    if (!body) return reserved ? <p aria-hidden data-message-room className={cn('min-h-4 text-xs', className)} /> : null;
     return (
       <p ref={ref} id={formMessageId} className={cn('text-xs font-medium text-red-500', className)} {...props}>
         {body}
