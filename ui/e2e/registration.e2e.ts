@@ -487,7 +487,12 @@ describe('label checks', () => {
       page.getByRole('combobox', { name: 'Tipo de esterilização' }),
       page.getByLabel('Código de barras'),
     ];
-    const tops = () => Promise.all(fields.map(async (field) => (await field.boundingBox())?.y));
+    // Where each field lies in the form (the screen may scroll to the first message).
+    const form = page.locator('form');
+    const tops = async () => {
+      const formTop = (await form.boundingBox())!.y;
+      return Promise.all(fields.map(async (field) => (await field.boundingBox())!.y - formTop));
+    };
     await fields[0].waitFor();
     const before = await tops();
     await page.getByRole('button', { name: 'Continuar' }).click();
