@@ -5,25 +5,13 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
-import type { WeighingStepProps } from '@/weighing/WeighingStep';
 import { clearItemsDatabase, itemsDatabase, writePendingItem } from './ItemsDatabase';
 import { ItemWeighingStep, WEIGHT_NOT_STORED } from './ItemWeighingStep';
 
 vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 // The scale is not the subject here: its step is reduced to an accepted weighing and the continue button.
-vi.mock('@/weighing/WeighingStep', () => ({
-  WeighingStep: ({ continueLabel, continueDisabled, handleContinue, onSuccess }: WeighingStepProps) => (
-    <>
-      <button type="button" onClick={() => onSuccess([0.31, 0.3, 0.32])}>
-        pesar
-      </button>
-      <button type="button" disabled={continueDisabled} onClick={handleContinue}>
-        {continueLabel}
-      </button>
-    </>
-  ),
-}));
+vi.mock('@/weighing/WeighingStep', () => import('@/test/weighingStepStub'));
 
 function renderStep() {
   const router = createMemoryRouter(
@@ -70,6 +58,6 @@ describe('item weighing "Finalizar"', () => {
     await waitFor(() => expect(screen.getByRole('button', { name: 'Finalizar' })).toBeEnabled());
     await user.click(screen.getByRole('button', { name: 'Finalizar' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/stock/items'));
-    expect(createdBodies()).toEqual([expect.objectContaining({ name: 'Pinça', weight: 0.31, weightMeasures: [0.3, 0.31, 0.32] })]);
+    expect(createdBodies()).toEqual([expect.objectContaining({ name: 'Pinça', weight: 4.3, weightMeasures: [4.2, 4.3, 4.4] })]);
   });
 });
