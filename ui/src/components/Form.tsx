@@ -46,11 +46,20 @@ export function useFormField() {
   };
 }
 
+const MessageRoomContext = createContext(false);
+
+// Inside, a field's message lies in the space under the field instead of pushing the fields below
+// down: a message that comes or goes moves no field, and a touch aimed at the next field finds it.
+export function MessageRoom({ children }: { children: ReactNode }) {
+  return <MessageRoomContext.Provider value={true}>{children}</MessageRoomContext.Provider>;
+}
+
 export const FormItem = forwardRef<HTMLDivElement, HTMLAttributes<HTMLDivElement>>(({ className, ...props }, ref) => {
   const id = useId();
+  const roomBelow = useContext(MessageRoomContext);
   return (
     <FormItemContext.Provider value={{ id }}>
-      <div ref={ref} className={cn('space-y-2', className)} {...props} />
+      <div ref={ref} className={cn('space-y-2', roomBelow && 'relative', className)} {...props} />
     </FormItemContext.Provider>
   );
 });
@@ -84,22 +93,19 @@ export const FormDescription = forwardRef<HTMLParagraphElement, HTMLAttributes<H
 });
 FormDescription.displayName = 'FormDescription';
 
-const MessageRoomContext = createContext(false);
-
-// Inside, every field keeps an empty line where its message goes: a message that comes or goes
-// then moves no field below it, and a touch aimed at the next field still finds it.
-export function MessageRoom({ children }: { children: ReactNode }) {
-  return <MessageRoomContext.Provider value={true}>{children}</MessageRoomContext.Provider>;
-}
-
 export const FormMessage = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLParagraphElement>>(
   ({ className, children, ...props }, ref) => {
     const { error, formMessageId } = useFormField();
-    const reserved = useContext(MessageRoomContext);
+    const roomBelow = useContext(MessageRoomContext);
     const body = error ? String(error.message ?? '') : children;
-    if (!body) return reserved ? <p aria-hidden data-message-room className={cn('min-h-4 text-xs', className)} /> : null;
+    if (!body) return null;
     return (
-      <p ref={ref} id={formMessageId} className={cn('text-xs font-medium text-red-500', className)} {...props}>
+      <p
+        ref={ref}
+        id={formMessageId}
+        className={cn('text-xs font-medium text-red-500', roomBelow && 'absolute left-0 top-full !mt-0 pt-0.5', className)}
+        {...props}
+      >
         {body}
       </p>
     );
