@@ -497,6 +497,7 @@ describe('label checks', () => {
     const before = await tops();
     await page.getByRole('button', { name: 'Continuar' }).click();
     await page.getByText('Médico é obrigatório').waitFor();
+    await stack.screenshot(page, 'register-kit-messages');
     expect(await tops()).toEqual(before);
     // Typing clears the messages one by one, each field's as soon as it holds text.
     await fields[0].pressSequentially('Kit');
