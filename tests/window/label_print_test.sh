@@ -48,7 +48,9 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export LP_NUM_THREADS=1
 export NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1 LANG=C LANGUAGE=C LC_ALL=C
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# A tall screen: the label's print frame is as large as the window, and a window taller than the
+# paper (A4 here, Letter on a US printer, where full HD is taller) once printed a second, blank page.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 if ! wait_for 20 test -s "$work/display"; then
   echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1

@@ -123,6 +123,9 @@ export type Stack = {
   startService: () => Promise<void>;
   // Stops the content service, as when the network goes down; devhost and the page stay up.
   stopService: () => Promise<void>;
+  // Holds the content service still (SIGSTOP), as a service that hangs: its connections are taken
+  // and never answered. `false` lets it go on.
+  holdService: (held: boolean) => void;
   // Puts a gross weight on the simulated scale (needs the `scale` option).
   setScaleWeight: (gross: number) => void;
   // Unplugs the simulated scale (its port goes away, so scale commands fail) and plugs it in again.
@@ -417,6 +420,9 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
         if (!serviceProgram) await startService();
       },
       stopService,
+      holdService(held) {
+        serviceProgram?.child.kill(held ? 'SIGSTOP' : 'SIGCONT');
+      },
       setScaleWeight(gross) {
         if (!options.scale) throw new Error('the stack was started without a scale');
         setScaleWeight(gross);

@@ -167,6 +167,72 @@ describe('inspection weighing', () => {
     await page.close();
   });
 
+  it('sends a kit inspected again after its label back to sterilization when the new label prints', async () => {
+    const kitId = KITS.laparoscopia.id;
+    const statusMoves = async () =>
+      (await kitLogs(kitId))
+        .filter((entry) => entry.kitLogType.code === 'status')
+        .map((entry) => (entry.newData?.status as { id?: number } | undefined)?.id);
+    for (let visit = 1; visit <= 2; visit++) {
+      const page = await open('inspecao');
+      await scanAndCheckItems(page, KITS.laparoscopia.barcode);
+      stack.setScaleWeight(4.69);
+      await weigh(page);
+      await page.getByRole('button', { name: 'Continuar' }).click();
+      await page.waitForURL(/\/step-4$/);
+      await page.getByRole('button', { name: 'Imprimir Etiqueta' }).click();
+      await expect.poll(statusMoves, { timeout: 30_000 }).toHaveLength(2 * visit);
+      stack.setScaleWeight(0);
+      await page.close();
+    }
+    const kit = await kitRecord(kitId);
+    expect({ location: kit.location?.id, status: kit.status?.id }).toEqual({ location: 2, status: 4 });
+    expect(await statusMoves()).toEqual([9, 4, 9, 4]);
+  });
+
+  it.each([
+    [1920, 1080],
+    [1024, 768],
+  ])('prints a label no higher than itself at %ix%i, so it fills one page', async (width, height) => {
+    const page = await open('inspecao');
+    await page.setViewportSize({ width, height });
+    // The printed frame's document and its label, as laid out for the printer, when print() is called.
+    await page.evaluate(() => {
+      const frameWindow = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, 'contentWindow')!;
+      const printed: Array<{ document: number; label: number }> = [];
+      Object.assign(window, { printed });
+      Object.defineProperty(HTMLIFrameElement.prototype, 'contentWindow', {
+        configurable: true,
+        get(this: HTMLIFrameElement) {
+          const target = frameWindow.get!.call(this) as Window | null;
+          if (target) {
+            target.print = () => {
+              const label = target.document.querySelector('[data-testid="kit-label"]');
+              printed.push({
+                document: target.document.documentElement.getBoundingClientRect().height,
+                label: label?.getBoundingClientRect().height ?? 0,
+              });
+            };
+          }
+          return target;
+        },
+      });
+    });
+    await scanAndCheckItems(page, KITS.laparoscopia.barcode);
+    stack.setScaleWeight(4.69);
+    await weigh(page);
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.waitForURL(/\/step-4$/);
+    await page.emulateMedia({ media: 'print' });
+    await page.getByRole('button', { name: 'Imprimir Etiqueta' }).click();
+    const printed = () => page.evaluate(() => (window as unknown as { printed: Array<{ document: number; label: number }> }).printed);
+    await expect.poll(async () => (await printed()).length).toBe(1);
+    const [{ document, label }] = await printed();
+    expect(label).toBeGreaterThan(0);
+    expect(document).toBeLessThanOrEqual(label);
+    await page.close();
+  });
+
   it('shows the suspects of a weight outside the tolerance and lets the third divergence go on with a reason', async () => {
     const page = await open('inspecao');
     await scanAndCheckItems(page, KITS.laparoscopia.barcode);

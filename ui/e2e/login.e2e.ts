@@ -37,6 +37,25 @@ async function passwordLogin(page: Page, user: { identifier: string; password: s
 }
 
 describe('sign-in at a stock kiosk', () => {
+  it('shows at once that it is working and tells a service that hangs, well before the native stall limit', async () => {
+    const page = await stack.newPage();
+    await openLogin(page);
+    stack.holdService(true);
+    try {
+      await passwordLogin(page, TEST_USERS.estoque);
+      const login = page.getByRole('button', { name: 'Login', exact: true });
+      await expect.poll(() => login.getAttribute('aria-busy')).toBe('true');
+      expect(await login.isDisabled()).toBe(true);
+      // A bound below the native side's own minute on a silent service, which the login waited out twice.
+      await page.getByText('Não foi possível conectar ao servidor.').waitFor({ timeout: 40_000 });
+      expect(await login.getAttribute('aria-busy')).toBe('false');
+      expect(await session(page)).toBeNull();
+    } finally {
+      stack.holdService(false);
+    }
+    await page.close();
+  });
+
   it('refuses a user of another location with the form message', async () => {
     const page = await stack.newPage();
     await openLogin(page);

@@ -474,6 +474,41 @@ describe('label checks', () => {
     await page.close();
   });
 
+  it('the data step keeps every field in place while its messages come and go', async () => {
+    const page = await openWizard('/register-kit/step-2', (seeded) =>
+      seeded.evaluate(() => localStorage.setItem('kit-barcode', '76656c6d-0555')),
+    );
+    const fields = [
+      page.getByLabel('Nome'),
+      page.getByLabel('Descrição', { exact: true }),
+      page.getByLabel('Descrição do fornecedor'),
+      page.getByLabel('Médico'),
+      page.getByRole('combobox', { name: 'Especialidade médica' }),
+      page.getByRole('combobox', { name: 'Tipo de esterilização' }),
+      page.getByLabel('Código de barras'),
+    ];
+    // Where each field lies in the form (the screen may scroll to the first message).
+    const form = page.locator('form');
+    const tops = async () => {
+      const formTop = (await form.boundingBox())!.y;
+      return Promise.all(fields.map(async (field) => (await field.boundingBox())!.y - formTop));
+    };
+    await fields[0].waitFor();
+    const before = await tops();
+    await page.getByRole('button', { name: 'Continuar' }).click();
+    await page.getByText('Médico é obrigatório').waitFor();
+    await stack.screenshot(page, 'register-kit-messages');
+    expect(await tops()).toEqual(before);
+    // Typing clears the messages one by one, each field's as soon as it holds text.
+    await fields[0].pressSequentially('Kit');
+    await page.getByText('Nome é obrigatório').waitFor({ state: 'detached' });
+    expect(await tops()).toEqual(before);
+    await fields[2].pressSequentially('CARD-7');
+    await page.getByText('Descrição do fornecedor é obrigatória').waitFor({ state: 'detached' });
+    expect(await tops()).toEqual(before);
+    await page.close();
+  });
+
   it('the data step refuses a code that another kit has in other letter case', async () => {
     await stack.invoke('save', {
       input: {

@@ -443,3 +443,38 @@ describe('each step at the kiosk touch screen', () => {
     }
   });
 });
+
+// The lists of surgery cards, each with the account that works there.
+const CARD_LISTS: Walk[] = [
+  { walk: 'stock exit list', account: 'estoque', path: '/output', steps: [] },
+  { walk: 'surgery centre list', account: 'centro', path: '/surgery-center', settings: { department: '1' }, steps: [] },
+  { walk: 'surgery room list', account: 'sala', path: '/surgery-room', steps: [] },
+];
+
+describe('module menu and surgery cards at full HD and at 1024x768', () => {
+  beforeEach(async () => {
+    await stack.reset();
+  });
+
+  it.each([
+    { width: 1920, height: 1080 },
+    { width: 1024, height: 768 },
+  ])('keeps the modules in one row and each card details in view at $width x $height', { timeout: 200_000 }, async (size) => {
+    const misses: string[] = [];
+    for (const list of CARD_LISTS) {
+      const { page, close } = await openAt(list, size);
+      const card = page.getByTestId('surgery-card').first();
+      await card.waitFor({ timeout: 30_000 });
+      await page.waitForLoadState('networkidle');
+      await stack.screenshot(page, `fit-${list.walk.replace(/ /g, '-')}-${size.width}x${size.height}`);
+      const rows = await page
+        .getByRole('navigation', { name: 'Módulos' })
+        .evaluate((menu) => new Set([...menu.children].map((module) => Math.round(module.getBoundingClientRect().top))).size);
+      if (rows !== 1) misses.push(`${list.walk}: the modules take ${rows} rows`);
+      const problem = await outOfView(page, card.getByText('Qtd. de Kits:'));
+      if (problem) misses.push(`${list.walk}: the card's last detail ${problem}`);
+      await close();
+    }
+    expect(misses).toEqual([]);
+  });
+});

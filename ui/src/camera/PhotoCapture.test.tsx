@@ -30,7 +30,23 @@ describe('PhotoCapture', () => {
     render(<PhotoCapture onCrop={() => {}} />);
     await vi.waitFor(() => expect(getUserMedia).toHaveBeenCalled());
     // Sound is not asked for at all.
-    expect(getUserMedia.mock.calls[0][0]).toEqual({ video: { width: { ideal: 1920 }, aspectRatio: 16 / 9, deviceId: 'camera-2' } });
+    expect(getUserMedia.mock.calls[0][0]).toEqual({
+      video: { width: { ideal: 1920 }, aspectRatio: 16 / 9, deviceId: { exact: 'camera-2' } },
+    });
+  });
+
+  it('says "Câmera indisponível" when the scale camera of the settings is not there', async () => {
+    localStorage.setItem('config', JSON.stringify({ balance_camera: 'camera-gone' }));
+    getUserMedia.mockImplementation(async (constraints: { video: { deviceId?: unknown } }) => {
+      // What a browser does with a device it does not have: a demand fails, a preference gives another camera.
+      if (typeof constraints.video.deviceId === 'object')
+        throw Object.assign(new Error('Invalid constraint'), { name: 'OverconstrainedError' });
+      return new Promise(() => {});
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<PhotoCapture onCrop={() => {}} />);
+    expect(await screen.findByRole('alert')).toHaveTextContent('Câmera indisponível');
+    expect(screen.getByRole('button', { name: 'Fotografar' })).toBeDisabled();
   });
 
   it('counts down and, without a camera picture, stays on the live view', async () => {

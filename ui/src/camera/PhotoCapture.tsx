@@ -19,9 +19,10 @@ export type PhotoCaptureProps = {
 };
 
 // The camera over the scale; on a one-camera kiosk the setting is empty and the default camera is taken.
+// A named camera is demanded, not preferred: another camera's picture would pass for the scale's.
 function scaleCameraConstraints(): MediaTrackConstraints {
   const deviceId = getKioskSettings().balance_camera;
-  return { width: { ideal: 1920 }, aspectRatio: 16 / 9, ...(deviceId ? { deviceId } : {}) };
+  return { width: { ideal: 1920 }, aspectRatio: 16 / 9, ...(deviceId ? { deviceId: { exact: deviceId } } : {}) };
 }
 
 export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {

@@ -1,4 +1,13 @@
-import { createContext, forwardRef, useContext, useId, type ComponentPropsWithoutRef, type ElementRef, type HTMLAttributes } from 'react';
+import {
+  createContext,
+  forwardRef,
+  useContext,
+  useId,
+  type ComponentPropsWithoutRef,
+  type ElementRef,
+  type HTMLAttributes,
+  type ReactNode,
+} from 'react';
 import { Slot } from '@radix-ui/react-slot';
 import * as LabelPrimitive from '@radix-ui/react-label';
 import { Controller, FormProvider, useFormContext, type ControllerProps, type FieldPath, type FieldValues } from 'react-hook-form';
@@ -37,11 +46,20 @@ export function useFormField() {
   };
 }
 
+const MessageRoomContext = createContext(false);
+
+// Inside, a field's message lies in the space under the field instead of pushing the fields below
+// down: a message that comes or goes moves no field, and a touch aimed at the next field finds it.
+export function MessageRoom({ children }: { children: ReactNode }) {
+  return <MessageRoomContext.Provider value={true}>{children}</MessageRoomContext.Provider>;
+}
+
 export const FormItem = forwardRef<HTMLDivElement, HTMLAttributes<HTMLDivElement>>(({ className, ...props }, ref) => {
   const id = useId();
+  const roomBelow = useContext(MessageRoomContext);
   return (
     <FormItemContext.Provider value={{ id }}>
-      <div ref={ref} className={cn('space-y-2', className)} {...props} />
+      <div ref={ref} className={cn('space-y-2', roomBelow && 'relative', className)} {...props} />
     </FormItemContext.Provider>
   );
 });
@@ -78,10 +96,16 @@ FormDescription.displayName = 'FormDescription';
 export const FormMessage = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLParagraphElement>>(
   ({ className, children, ...props }, ref) => {
     const { error, formMessageId } = useFormField();
+    const roomBelow = useContext(MessageRoomContext);
     const body = error ? String(error.message ?? '') : children;
     if (!body) return null;
     return (
-      <p ref={ref} id={formMessageId} className={cn('text-xs font-medium text-red-500', className)} {...props}>
+      <p
+        ref={ref}
+        id={formMessageId}
+        className={cn('text-xs font-medium text-red-500', roomBelow && 'absolute left-0 top-full !mt-0 pt-0.5', className)}
+        {...props}
+      >
         {body}
       </p>
     );

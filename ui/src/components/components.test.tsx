@@ -7,6 +7,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { Button } from './Button';
 import { Badge } from './Badge';
 import { DeleteConfirmDialog } from './DeleteConfirmDialog';
+import { shownCode } from '@/lib/ownCode';
 import { Form, FormField, FormItem, FormMessage, useFormField } from './Form';
 import { ChipsField, ShownCodeField, TextField } from './fields';
 import { ItemCard } from './ItemCard';
@@ -120,7 +121,7 @@ function CodeForm({ onValid }: { onValid: (values: { barcode: string }) => void 
   return (
     <Form {...form}>
       <form onSubmit={form.handleSubmit(onValid)}>
-        <ShownCodeField form={form} fieldName="barcode" fieldLabel="Código de barras" />
+        <ShownCodeField form={form} fieldName="barcode" fieldLabel="Código de barras" shown={shownCode} />
         <button type="submit">Salvar</button>
       </form>
     </Form>

@@ -5,7 +5,6 @@ import { InputTextarea } from 'primereact/inputtextarea';
 import { Chips } from 'primereact/chips';
 import { Calendar as DatePicker } from 'primereact/calendar';
 import { cn } from '@/lib/cn';
-import { shownCode } from '@/lib/ownCode';
 import { FormControl, useFormField } from './Form';
 import { FieldFrame, type FieldBase } from './FieldFrame';
 import { Input } from './Input';
@@ -33,8 +32,15 @@ export function TextField({
   );
 }
 
-// A record's code, read-only: the form keeps the whole code, the field shows its short form.
-export function ShownCodeField({ form, fieldName, fieldLabel, className, placeholder }: FieldBase & { placeholder?: string }) {
+// A record's code, read-only: the form keeps the whole code, the field shows its short form (kits and items shorten differently).
+export function ShownCodeField({
+  form,
+  fieldName,
+  fieldLabel,
+  className,
+  placeholder,
+  shown,
+}: FieldBase & { placeholder?: string; shown: (code: string) => string }) {
   return (
     <FieldFrame {...{ form, fieldName, fieldLabel, className }}>
       {(field) => (
@@ -44,7 +50,7 @@ export function ShownCodeField({ form, fieldName, fieldLabel, className, placeho
             tabIndex={-1}
             name={field.name}
             placeholder={placeholder}
-            value={field.value ? shownCode(String(field.value)) : ''}
+            value={field.value ? shown(String(field.value)) : ''}
             className="pointer-events-none bg-slate-100"
           />
         </FormControl>

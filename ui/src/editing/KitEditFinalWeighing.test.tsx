@@ -4,7 +4,6 @@ import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { WeighingStepProps } from '@/weighing/WeighingStep';
 import { confirmKitEdit } from './confirmKitEdit';
 import { KIT_EDIT_NOT_CONFIRMED, KitEditFinalWeighing } from './KitEditFinalWeighing';
 import { readFinalWeighting, storeDeletedItems } from './editStorage';
@@ -12,18 +11,7 @@ import { readFinalWeighting, storeDeletedItems } from './editStorage';
 vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 vi.mock('./confirmKitEdit', () => ({ confirmKitEdit: vi.fn() }));
 // The scale is not the subject here: its step is reduced to the continue button it hands back.
-vi.mock('@/weighing/WeighingStep', () => ({
-  WeighingStep: ({ continueLabel, continueDisabled, handleContinue, onSuccess }: WeighingStepProps) => (
-    <>
-      <button type="button" onClick={() => onSuccess([4.4, 4.2, 4.3])}>
-        pesar
-      </button>
-      <button type="button" disabled={continueDisabled} onClick={handleContinue}>
-        {continueLabel}
-      </button>
-    </>
-  ),
-}));
+vi.mock('@/weighing/WeighingStep', () => import('@/test/weighingStepStub'));
 
 function renderStep() {
   const router = createMemoryRouter(

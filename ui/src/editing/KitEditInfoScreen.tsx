@@ -4,7 +4,7 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { KitInfoFields } from '@/kitSteps/KitInfoFields';
 import { kitInfoBaseSchema, type KitInfoValues } from '@/kitSteps/kitInfoSchema';
@@ -48,7 +48,10 @@ function KitEditInfoForm({ id, kit }: { id: string; kit: EditedKit }) {
   return (
     <Form {...form}>
       <form onSubmit={submit} noValidate className="flex flex-col gap-6 rounded-lg bg-white p-6">
-        <KitInfoFields form={form} barcodePlaceholder="Escreva o código de barras" />
+        {/* A message that comes or goes moves no field under the operator's finger. */}
+        <MessageRoom>
+          <KitInfoFields form={form} barcodePlaceholder="Escreva o código de barras" />
+        </MessageRoom>
         <div className="screen-actions flex justify-end">
           <Button type="submit" size="lg" disabled={!changed || form.formState.isSubmitting}>
             Salvar

@@ -56,8 +56,11 @@ export function InspectionQrStep() {
       }
       storeInspectionKit(kit);
       run.begin(kit.id);
-      await applyArrivalTransition(kit, authUser);
-      if (shown.current) goTo(2);
+      // The later steps compare with the kit as it stands after its arrival, not as it was read.
+      const arrived = await applyArrivalTransition(kit, authUser);
+      if (!shown.current) return;
+      storeInspectionKit(arrived);
+      goTo(2);
     };
     void scan();
     // a new code starts a read; the others are read through refs of this render

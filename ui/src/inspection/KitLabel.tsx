@@ -12,8 +12,14 @@ export type KitLabelProps = {
   onAfterPrint?: (outcome: PrintOutcome) => void;
 };
 
-// Only the label goes to the printer, edge to edge and in its own colours.
-export const LABEL_PAGE_STYLE = '@page { size: auto; margin: 0; } body { -webkit-print-color-adjust: exact; print-color-adjust: exact; }';
+// Only the label goes to the printer, edge to edge and in its own colours. The print frame is as
+// large as the window and takes the page's styles, whose screen-high root would make a tall window
+// print a second, blank page (a wasted label): there the document is as high as the label.
+export const LABEL_PAGE_STYLE = [
+  '@page { size: auto; margin: 0; }',
+  'html, body { height: auto !important; min-height: 0 !important; overflow: visible !important; margin: 0; }',
+  'body { -webkit-print-color-adjust: exact; print-color-adjust: exact; }',
+].join(' ');
 
 // The printable kit label; on screen only its print button shows.
 export function KitLabel({ button, qrCodeText, kitName, kitItensCount, onAfterPrint }: KitLabelProps) {

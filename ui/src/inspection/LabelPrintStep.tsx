@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { Printer } from 'lucide-react';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { applyKitTransition, KitLocation, KitStatus, KitTransitions } from '@/kits';
+import { applyKitTransition, KitLocation, KitTransitions, movedKit } from '@/kits';
 import { useAuth } from '@/session';
 import { storeInspectionKit } from '@/kitInspection/inspectionKit';
 import { useRunKit } from './inspectionRun';
@@ -36,7 +36,7 @@ export function LabelPrintStep() {
     setPrinting(true);
     try {
       if (await applyKitTransition(kit, KitTransitions.InspectionPrintTag)) {
-        const sent = { ...kit, status: { ...kit.status, id: KitStatus.Sterilization } };
+        const sent = movedKit(kit, KitTransitions.InspectionPrintTag);
         storeInspectionKit(sent);
         setKit(sent);
       }

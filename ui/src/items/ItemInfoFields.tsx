@@ -2,6 +2,7 @@ import type { UseFormReturn } from 'react-hook-form';
 import { ShownCodeField, TextField } from '@/components/fields';
 import { AutocompleteField } from '@/lists/AutocompleteField';
 import { EntitySelect } from '@/lists/EntitySelect';
+import { shownItemCode } from '@/lib/ownCode';
 import type { ItemInfo } from './itemInfoSchema';
 
 // The item data fields in two columns; registration suggests names, editing takes plain text.
@@ -23,7 +24,13 @@ export function ItemInfoFields({ form, suggestNames }: { form: UseFormReturn<Ite
       <TextField form={form} fieldName="doctor" fieldLabel="Médico" placeholder="Escreva o nome do médico" />
       <EntitySelect form={form} fieldName="itemType" fieldLabel="Tipo do item" entity="item-types" />
       <EntitySelect form={form} fieldName="sterilizationType" fieldLabel="Tipo de esterilização" entity="sterilization-types" />
-      <ShownCodeField form={form} fieldName="barcode" fieldLabel="Código de barras" placeholder="Escreva o código de barras" />
+      <ShownCodeField
+        form={form}
+        fieldName="barcode"
+        fieldLabel="Código de barras"
+        placeholder="Escreva o código de barras"
+        shown={shownItemCode}
+      />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import type { UseFormReturn } from 'react-hook-form';
 import { ShownCodeField, TextField } from '@/components/fields';
 import { EntitySelect } from '@/lists';
+import { shownCode } from '@/lib/ownCode';
 import type { KitInfoValues } from './kitInfoSchema';
 
 // The kit's data fields in two columns, shared by registration and editing.
@@ -18,7 +19,7 @@ export function KitInfoFields({ form, barcodePlaceholder }: { form: UseFormRetur
       <TextField form={form} fieldName="doctor" fieldLabel="Médico" placeholder="Escreva o nome do médico" />
       <EntitySelect form={form} fieldName="medicalSpecialty" fieldLabel="Especialidade médica" entity="medical-specialties" />
       <EntitySelect form={form} fieldName="sterilizationType" fieldLabel="Tipo de esterilização" entity="sterilization-types" />
-      <ShownCodeField form={form} fieldName="barcode" fieldLabel="Código de barras" placeholder={barcodePlaceholder} />
+      <ShownCodeField form={form} fieldName="barcode" fieldLabel="Código de barras" placeholder={barcodePlaceholder} shown={shownCode} />
     </div>
   );
 }

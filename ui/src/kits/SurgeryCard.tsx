@@ -36,12 +36,14 @@ export function SurgeryCard({ surgery, url, isChecked = false, notClickable = fa
     cancelled && 'pointer-events-none opacity-70',
   );
 
+  // The photo is no higher than a quarter of the screen: in a wide column a large photo pushed the
+  // details below the screen's edge.
   const body = (
     <>
       <img
         src={image}
         alt={surgery.surgeryType?.name ?? ''}
-        className={cn('object-cover', isList ? 'aspect-square h-32 shrink-0' : 'aspect-[1.25] w-full')}
+        className={cn('object-cover', isList ? 'aspect-square h-32 shrink-0' : 'aspect-[1.25] max-h-[25vh] w-full')}
       />
       <div className="flex flex-1 flex-col gap-2 p-3">
         <div className="flex items-start gap-2">

@@ -4,7 +4,7 @@ export { KitTransitions } from './transitions';
 export { applyKitTransition, saveKitField } from './applyKitTransition';
 export { logKitEvent } from './logKitEvent';
 export { kitName, kitNames } from './kitName';
-export { applyArrivalTransition } from './applyArrivalTransition';
+export { applyArrivalTransition, movedKit } from './applyArrivalTransition';
 export { fetchKitLogType, fetchLocations, type KitLogType, type LocationRecord } from './reads';
 export { KitCard, itemCountText, type KitCardProps } from './KitCard';
 export { KitScanList, type KitScanListProps, type ScanKit } from './KitScanList';

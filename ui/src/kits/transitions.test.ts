@@ -148,6 +148,18 @@ describe('applyArrivalTransition', () => {
     await applyArrivalTransition(kit(), session);
     expect(savesSent().map((save) => save.body)).toEqual(bodies);
   });
+
+  // A kit back at inspection after its label: later moves compare with where the scan put it.
+  it.each([
+    ['moved', 2, true, kit(2, 9)],
+    ['at a place that moves nothing', 3, true, kit(1, 4)],
+    ['whose move failed', 2, false, kit(1, 4)],
+  ])('resolves the kit as it stands once %s', async (_case, location, saves, expected) => {
+    if (!saves) vi.mocked(invoke).mockRejectedValue('save refused');
+    const session = sessionFixture();
+    session.user.location = { ...session.user.location, id: location };
+    await expect(applyArrivalTransition(kit(1, 4), session)).resolves.toEqual(expected);
+  });
 });
 
 describe('logKitEvent', () => {

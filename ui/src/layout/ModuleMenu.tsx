@@ -12,8 +12,9 @@ export function isModuleActive(moduleUrl: string, pathname: string): boolean {
   return firstSegment === moduleUrl.slice(1);
 }
 
-// On a short screen every module shares one row of lower tiles (a row too long for the window
-// scrolls sideways), so the work below keeps the height; the tiles stay large enough to press.
+// Every module shares one row, on a wide screen too (eight modules at 1920 px wrapped to two
+// rows of a five-column grid, 16 rem the work below lost); a row too long for the window scrolls
+// sideways. On a short screen the tiles are lower, still large enough to press.
 const cell =
   'flex h-32 w-full flex-col items-center justify-center gap-2 text-lg font-semibold transition-colors short:h-16 short:gap-1 short:whitespace-nowrap short:px-2 short:text-base';
 const iconSize = 'h-10 w-10 short:h-6 short:w-6';
@@ -29,7 +30,7 @@ export function ModuleMenu() {
   return (
     <nav
       aria-label="Módulos"
-      className="grid shrink-0 grid-cols-5 divide-x divide-y divide-blue-200 bg-blue-100 short:auto-cols-[minmax(8rem,1fr)] short:grid-flow-col short:grid-cols-none short:divide-y-0 short:overflow-x-auto"
+      className="grid shrink-0 auto-cols-[minmax(8rem,1fr)] grid-flow-col divide-x divide-blue-200 overflow-x-auto bg-blue-100"
     >
       {modules.map((module) => {
         const active = isModuleActive(module.url, pathname);

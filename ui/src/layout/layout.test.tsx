@@ -117,12 +117,13 @@ describe('ModuleMenu', () => {
     expect(none.querySelector('svg')).toBeNull();
   });
 
-  it('puts a sixth module on a new row of the five-column grid', () => {
-    const modules = Array.from({ length: 7 }, (_, i) => ({ name: `M${i + 1}`, url: `/m${i + 1}`, icon: 'box' }));
+  it('lays eight modules side by side in one row, not in rows of five', () => {
+    const modules = Array.from({ length: 8 }, (_, i) => ({ name: `M${i + 1}`, url: `/m${i + 1}`, icon: 'box' }));
     renderMenu('/', modules);
     const nav = screen.getByRole('navigation');
-    expect(nav).toHaveClass('grid-cols-5');
-    expect(within(nav).getAllByRole('button')).toHaveLength(7);
+    expect(nav).toHaveClass('grid-flow-col');
+    expect(nav).not.toHaveClass('grid-cols-5');
+    expect(within(nav).getAllByRole('button')).toHaveLength(8);
   });
 });
 

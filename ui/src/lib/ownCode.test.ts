@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isOwnCode, shownCode } from './ownCode';
+import { isOwnCode, shownCode, shownItemCode } from './ownCode';
 
 describe('own codes', () => {
   it.each([
@@ -14,8 +14,22 @@ describe('own codes', () => {
     // Not one of ours: the part after the hyphen, or the code as it stands.
     ['ABC-123', '123'],
     ['ABC123', 'ABC123'],
-  ])('%s is shown as %s', (code, shown) => {
+  ])('kit code %s is shown as %s', (code, shown) => {
     expect(shownCode(code)).toBe(shown);
+  });
+
+  it.each([
+    ['76656c6d-A1B2', 'A1B2'],
+    ['76656c6dA1B2', 'A1B2'],
+    // Items show only the piece between the first and the second hyphen.
+    ['76656c6d-A1-B2', 'A1'],
+    ['76656c6d-0001-x-y', '0001'],
+    ['76656c6d--AB', ''],
+    ['76656c6d-', ''],
+    ['ABC-123-4', '123'],
+    ['ABC123', 'ABC123'],
+  ])('item code %s is shown as %s', (code, shown) => {
+    expect(shownItemCode(code)).toBe(shown);
   });
 
   it.each([

@@ -1,7 +1,7 @@
-import { render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes } from 'react-router';
-import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { stubResizeObserver } from '@/test/stubResizeObserver';
 import type { AuthOutput } from '@/lib/records';
 
@@ -23,6 +23,7 @@ vi.mock('@/lib/faceLibrary', () => ({ warmFaceDetection: () => Promise.resolve()
 
 const { LoginScreen } = await import('./LoginScreen');
 const { AuthProvider } = await import('@/session/AuthProvider');
+const { LOGIN_TIME_LIMIT_MS, SERVER_CHECK_TIME_LIMIT_MS } = await import('./loginRequests');
 
 const location = { id: 7, name: 'Estoque', department: { id: 2, name: 'CME' }, module_role: { always_connected: true } };
 const withFace: AuthOutput = {
@@ -109,6 +110,43 @@ describe('password login', () => {
     expect(password).toHaveAttribute('type', 'password');
     await userEvent.click(screen.getByRole('switch'));
     expect(password).toHaveAttribute('type', 'text');
+  });
+});
+
+describe('password login against a service that hangs', () => {
+  const hanging = () => new Promise<never>(() => {});
+  beforeEach(() => {
+    invoke.mockReset();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it.each([
+    ['the login', hanging, LOGIN_TIME_LIMIT_MS],
+    [
+      'the check after a failed login',
+      (command: string) => (command === 'authenticate' ? Promise.reject('error sending request') : hanging()),
+      SERVER_CHECK_TIME_LIMIT_MS,
+    ],
+  ])('shows at once that it is working and tells the hang when %s does not answer', async (_case, reply, limit) => {
+    invoke.mockImplementation(reply);
+    mount();
+    await userEvent.type(screen.getByPlaceholderText('Insira seu usuário'), 'ana');
+    await userEvent.type(screen.getByPlaceholderText('Insira sua senha'), 'segredo');
+    const login = screen.getByRole('button', { name: 'Login' });
+    // Only the time limits' clock is held back: React and the widgets keep their own.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    await act(async () => fireEvent.click(login));
+    expect(login).toBeDisabled();
+    expect(login).toHaveAttribute('aria-busy', 'true');
+    expect(screen.getByTestId('login-spinner')).toBeInTheDocument();
+    expect(screen.queryByText('Não foi possível conectar ao servidor.')).not.toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(limit));
+    expect(screen.getByText('Não foi possível conectar ao servidor.')).toBeInTheDocument();
+    expect(login).toHaveAttribute('aria-busy', 'false');
+    expect(screen.queryByTestId('login-spinner')).not.toBeInTheDocument();
+    expect(stored()).toBeNull();
   });
 });
 

@@ -3,6 +3,7 @@ import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
+import { LoaderCircle } from 'lucide-react';
 import { Button } from '@/components/Button';
 import { Form } from '@/components/Form';
 import { TextField } from '@/components/fields';
@@ -16,7 +17,7 @@ import { useAuth } from '@/session/AuthProvider';
 import type { AuthOutput } from '@/lib/records';
 import { FaceDialog } from './FaceDialog';
 import { LOGIN_FAILED, loginSchema, type LoginValues } from './loginSchema';
-import { authenticate, faceAuthenticate, hasFace, registerFace, serverAnswers, type FaceHandOver } from './loginRequests';
+import { authenticate, faceAuthenticate, hasFace, registerFace, serverAnswered, type FaceHandOver } from './loginRequests';
 
 const REGISTERED = 'Informações do usuário cadastradas! Redirecionando para o sistema...';
 const REGISTRATION_FAILED = 'Aconteceu uma falha ao cadastrar as informações. Tente novamente.';
@@ -36,6 +37,7 @@ export function LoginScreen() {
 
   const [identifier, password] = form.watch(['identifier', 'password']);
   const failure = form.formState.errors.credentials?.message;
+  const signingIn = form.formState.isSubmitting;
 
   const signIn = (output: AuthOutput) => {
     if (!setAuthUser(output)) throw new Error('login answer refused');
@@ -51,18 +53,18 @@ export function LoginScreen() {
         return;
       }
       signIn(output);
-    } catch {
+    } catch (error) {
       // The native error text is never shown: wrong password and wrong location look alike. A server
       // that cannot be reached is no wrong password, though.
-      form.setError('credentials', { message: (await serverAnswers()) ? LOGIN_FAILED : SERVER_UNREACHABLE });
+      form.setError('credentials', { message: (await serverAnswered(error)) ? LOGIN_FAILED : SERVER_UNREACHABLE });
     }
   };
 
   const loginByFace = async (face: FaceHandOver) => {
     try {
       signIn(await faceAuthenticate(face.descriptor));
-    } catch {
-      toast.error((await serverAnswers()) ? LOGIN_FAILED : SERVER_UNREACHABLE);
+    } catch (error) {
+      toast.error((await serverAnswered(error)) ? LOGIN_FAILED : SERVER_UNREACHABLE);
       setFaceLoginOpen(false);
     }
   };
@@ -110,7 +112,8 @@ export function LoginScreen() {
             </div>
             <span className="cursor-pointer text-sm text-slate-800 underline-offset-4 hover:underline">Esqueci a senha</span>
           </div>
-          <Button type="submit" size="lg" className="uppercase" disabled={!identifier || !password || form.formState.isSubmitting}>
+          <Button type="submit" size="lg" className="uppercase" disabled={!identifier || !password || signingIn} aria-busy={signingIn}>
+            {signingIn ? <LoaderCircle data-testid="login-spinner" className="mr-2 h-4 w-4 animate-spin" aria-hidden /> : null}
             Login
           </Button>
           <Button type="button" size="lg" variant="secondary" onClick={() => setFaceLoginOpen(true)}>

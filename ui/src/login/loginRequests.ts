@@ -2,6 +2,7 @@ import { invoke } from '@/lib/invoke';
 import { createBody } from '@/lib/recordFlags';
 import { getKioskLocation } from '@/session/kioskSettings';
 import type { AuthOutput } from '@/lib/records';
+import { answerWithin, NoAnswerInTime } from './answerWithin';
 
 export type FaceHandOver = { descriptor: number[]; imageBase64: string };
 
@@ -10,16 +11,26 @@ function kioskLocation(): number {
   return Number(getKioskLocation());
 }
 
+// The native stall limit (a minute, made for uploads) is far longer than an operator waits at the
+// login: a service that hangs is told as one after these.
+export const LOGIN_TIME_LIMIT_MS = 15_000;
+export const SERVER_CHECK_TIME_LIMIT_MS = 5_000;
+
 export function authenticate(identifier: string, password: string): Promise<AuthOutput> {
-  return invoke<AuthOutput>('authenticate', { input: { identifier, password, location: kioskLocation() } });
+  return answerWithin(
+    invoke<AuthOutput>('authenticate', { input: { identifier, password, location: kioskLocation() } }),
+    LOGIN_TIME_LIMIT_MS,
+  );
 }
 
 // After a failed login: whether the content service answers at all. Reading the config record, as the
 // page's start does, tells a refused login from one that never reached the server without reading
 // the native error text.
-export async function serverAnswers(): Promise<boolean> {
+// A login that ran out of time already tells.
+export async function serverAnswered(loginError: unknown): Promise<boolean> {
+  if (loginError instanceof NoAnswerInTime) return false;
   try {
-    await invoke('get', { input: { entity: 'config' } });
+    await answerWithin(invoke('get', { input: { entity: 'config' } }), SERVER_CHECK_TIME_LIMIT_MS);
     return true;
   } catch {
     return false;
@@ -27,7 +38,7 @@ export async function serverAnswers(): Promise<boolean> {
 }
 
 export function faceAuthenticate(descriptor: number[]): Promise<AuthOutput> {
-  return invoke<AuthOutput>('face_authenticate', { input: { descriptor, location: kioskLocation() } });
+  return answerWithin(invoke<AuthOutput>('face_authenticate', { input: { descriptor, location: kioskLocation() } }), LOGIN_TIME_LIMIT_MS);
 }
 
 // Registers the face of a user who has none yet, with the token of that user's password login.

@@ -1,7 +1,7 @@
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { HeartbeatLoader } from '@/components/HeartbeatLoader';
 import { isOwnCode } from '@/lib/ownCode';
 import { KIT_KEY, kitsDb, type StoredKit } from '@/kitSteps/KitsDatabase';
@@ -53,7 +53,10 @@ function KitInfoFormFields({ kit }: { kit: StoredKit | undefined }) {
   return (
     <Form {...form}>
       <form onSubmit={submit} className="flex flex-col gap-6 rounded-lg bg-white p-6">
-        <KitInfoFields form={form} />
+        {/* A message that comes or goes moves no field under the operator's finger. */}
+        <MessageRoom>
+          <KitInfoFields form={form} />
+        </MessageRoom>
         <div className="screen-actions flex justify-end">
           <Button type="submit" disabled={form.formState.isSubmitting}>
             Continuar

@@ -9,13 +9,16 @@ import { registerWidgetTexts, WIDGET_LOCALE } from '@/components/registerWidgetT
 import { invoke } from '@/lib/invoke';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
-import { ReservationKitsStep } from './ReservationKitsStep';
+import { toast } from 'sonner';
+import { surgeriesDb } from '@/surgeries/SurgeriesDatabase';
+import { KITS_NOT_STORED, ReservationKitsStep } from './ReservationKitsStep';
 import { ReservationSummaryStep } from './ReservationSummaryStep';
 import { useKitAvailability, type PendingState } from './useReservation';
 import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
 import type { SurgeryKit } from '@/surgeries/types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
+vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
 const at = (text: string) => new Date(`2024-05-${text}:00-03:00`);
 
@@ -53,8 +56,8 @@ function kitReads() {
 
 // The wizard hands each step the pending reservation as stored; `movePending` stands for a change made in step 1.
 let movePending: (pending: PendingState) => void = () => undefined;
-function KitsStep() {
-  const [pending, setPending] = useState<PendingState>(monday);
+function KitsStep({ initial = monday }: { initial?: PendingReservation }) {
+  const [pending, setPending] = useState<PendingState>(initial);
   movePending = setPending;
   const availability = useKitAvailability(pending, 0);
   return <ReservationKitsStep pending={pending} availability={availability} />;
@@ -101,6 +104,35 @@ describe('kit step while the kits of new dates are read', () => {
     expect(await screen.findByText('Kit Laparoscopia')).toBeInTheDocument();
     expect(screen.queryByText('Kit Cardio')).not.toBeInTheDocument();
     expect(screen.queryByRole('status', { name: 'Carregando' })).not.toBeInTheDocument();
+  });
+});
+
+describe('kit step "Continuar"', () => {
+  it('stays on the step and says so while the choice cannot be stored, and goes on once it is', async () => {
+    vi.mocked(toast.error).mockReset();
+    await surgeriesDb.surgeries.clear();
+    // The step is handed a choice the store does not hold yet.
+    await surgeriesDb.surgeries.add(monday);
+    const chosen = { ...monday, kits: [1] };
+    const store = surgeriesDb.surgeries.update.bind(surgeriesDb.surgeries);
+    const failing = vi.spyOn(surgeriesDb.surgeries, 'update').mockRejectedValue(new Error('QuotaExceededError'));
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const reads = kitReads();
+    const router = renderAt(<KitsStep initial={chosen} />);
+    await reads.answer([laparoscopia, cardio]);
+    const user = userEvent.setup();
+    await screen.findByText('Kits selecionados: 1');
+    const next = screen.getByRole('button', { name: 'Continuar' });
+    await user.click(next);
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith(KITS_NOT_STORED));
+    await waitFor(() => expect(next).toBeEnabled());
+    expect(router.state.location.pathname).toBe('/schedule/new/step-2');
+
+    failing.mockImplementation(store);
+    await user.click(next);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/schedule/new/step-3'));
+    expect((await surgeriesDb.surgeries.get(1))?.kits).toEqual([1]);
+    failing.mockRestore();
   });
 });
 

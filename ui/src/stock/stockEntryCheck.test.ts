@@ -26,6 +26,8 @@ describe('stock entry check', () => {
     ['reserved for a surgery that was called off', kit(7, 4)],
     ['on its way to a room', kit(3, 4)],
     ['available somewhere else', kit(1, 4)],
+    ['status-less', kit(null)],
+    ['status-less stocked', kit(null, 3)],
   ])('lets a %s kit in', (_case, found) => {
     expect(checkStockEntry([found])).toEqual({ kit: found });
   });
@@ -40,7 +42,6 @@ describe('stock entry check', () => {
     ['no kit', [], NOT_FOUND_OR_STOCKED],
     ['a kit already available in stock', [kit(1, 3)], NOT_FOUND_OR_STOCKED],
     ['two kits with the code', [kit(4, 2, 1), kit(4, 2, 2)], SEVERAL_KITS],
-    ['a kit without status', [kit(null)], 'O kit Kit A está com o status desconhecido e não pode entrar no estoque.'],
     [
       'a kit in purge without a name, by its code',
       [{ ...kit(5), name: null, barcode: 'KIT-77' }],

@@ -6,7 +6,8 @@ export const NOT_FOUND_OR_STOCKED = 'Kit não encontrado ou já se encontra em e
 export const SEVERAL_KITS = 'Mais de um kit tem este código. Nenhum kit foi movido.';
 
 // Kits that are not sterile, or are in use, never enter stock; every sterile kit may, also one
-// reserved or on its way to a surgery that was called off, and one available somewhere else.
+// reserved or on its way to a surgery that was called off, one available somewhere else, and one
+// whose status was never set (the entry gives it one).
 const REFUSED: number[] = [KitStatus.Initial, KitStatus.Inspection, KitStatus.Purge, KitStatus.InUse];
 
 export type StockEntryCheck = { kit: MovementKit } | { refusal: string };
@@ -17,7 +18,7 @@ export function checkStockEntry(found: MovementKit[]): StockEntryCheck {
   const kit = found[0];
   const status = kit.status ? Number(kit.status.id) : undefined;
   if (status === KitStatus.Available && Number(kit.location?.id) === KitLocation.Stock) return { refusal: NOT_FOUND_OR_STOCKED };
-  if (status === undefined || REFUSED.includes(status)) {
+  if (status !== undefined && REFUSED.includes(status)) {
     const label = kit.status?.label ?? 'desconhecido';
     return { refusal: `O kit ${kitName(kit)} está com o status ${label} e não pode entrar no estoque.` };
   }

@@ -12,7 +12,8 @@ export type PickRecord = { id: number | string; name?: string; photo?: Media | n
 export type PickListStepProps<T extends PickRecord> = {
   data: T[];
   nextstep: number;
-  onSubmit?: (selected: T[]) => void;
+  // A promise holds the step until it settles; false keeps the step, to try again.
+  onSubmit?: (selected: T[]) => void | Promise<boolean>;
   targetInitData?: T[];
   requiredAll?: boolean;
   canGoBack?: boolean;
@@ -68,6 +69,7 @@ export function PickListStep<T extends PickRecord>({
   const { pathname } = useLocation();
   const [source, setSource] = useState<T[]>(data);
   const [target, setTarget] = useState<T[]>([]);
+  const [submitting, setSubmitting] = useState(false);
 
   // Set again only when other records are chosen: the same ones handed again (a draft read once
   // more, answering late) must not undo what was moved meanwhile.
@@ -113,10 +115,18 @@ export function PickListStep<T extends PickRecord>({
           <span />
         )}
         <Button
-          disabled={!canContinue(target.length, source.length, requiredAll)}
+          disabled={submitting || !canContinue(target.length, source.length, requiredAll)}
           onClick={() => {
-            onSubmit?.(target);
-            navigate(siblingStep(pathname, nextstep));
+            const submitted = onSubmit?.(target);
+            if (!submitted) {
+              void navigate(siblingStep(pathname, nextstep));
+              return;
+            }
+            setSubmitting(true);
+            void submitted.then((stored) => {
+              setSubmitting(false);
+              if (stored) void navigate(siblingStep(pathname, nextstep));
+            });
           }}
         >
           Continuar

@@ -25,6 +25,9 @@ describe('formatFieldValue', () => {
     ['startDate', '2024-03-15T17:30:00.000Z', '15/03/2024 - 14:30'],
     ['endedAt', '2024-03-15T14:30:00-03:00', '15/03/2024 - 14:30'],
     ['startDate', '2024-03-15', '15/03/2024'],
+    // Day first even where the month could be read first.
+    ['startDate', '2024-04-03T17:30:00.000Z', '03/04/2024 - 14:30'],
+    ['endDate', '2024-04-03', '03/04/2024'],
     ['amount', 12, '12'],
     ['name', '12', '12'],
     ['name', '2024', '2024'],

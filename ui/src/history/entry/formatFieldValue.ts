@@ -27,6 +27,8 @@ function plainText(value: unknown): string {
   return scalarText(value);
 }
 
+// Day/month/year on purpose, as every other date on the page, rather than the month-first United
+// States order: a Brazilian operator reads 03/04 as the 3rd of April.
 function dateText(value: string): string | undefined {
   if (DATE_TIME.test(value)) return formatDate(value, 'P - HH:mm') || undefined;
   if (DATE_ONLY.test(value)) return formatDate(value, 'P') || undefined;
