@@ -16,6 +16,7 @@
 
 #include "platform/webview/app_origin.hpp"
 #include "platform/webview/bridge_message.hpp"
+#include "platform/webview/gtk_web_process_watchdog.hpp"
 #include "platform/webview/page_painting.hpp"
 #include "platform/webview/page_policy.hpp"
 #include "platform/webview/web_shell.hpp"
@@ -383,6 +384,8 @@ class GtkWebShell final : public WebShell {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
     g_signal_connect(view, "print", G_CALLBACK(on_print), &state);
     g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), &state);
+    // Answers to an ended page's calls are not for the page that follows.
+    watch_web_process(view, [page = state.page] { ++page->load; });
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(window, options.label.c_str());
