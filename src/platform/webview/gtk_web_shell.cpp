@@ -49,6 +49,7 @@ struct ShellState {
   std::shared_ptr<PageHandle> page = std::make_shared<PageHandle>();
   std::string print_to_file;
   std::shared_ptr<PrintMemory> last_print = std::make_shared<PrintMemory>();
+  PageOrigins origins;
 };
 
 struct PendingAnswer {
@@ -86,7 +87,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   WebKitWebView* view = state->page->view;
   if (view == nullptr) return;
   const std::string page_uri = page_uri_of(view);
-  if (!is_app_origin_uri(page_uri)) {
+  if (!is_page_origin_uri(page_uri, state->origins)) {
     std::fprintf(stderr, "page message from %s dropped\n", page_uri.c_str());
     return;
   }
@@ -156,8 +157,8 @@ PermissionKind kind_of(WebKitPermissionRequest* request) {
   return PermissionKind::other;
 }
 
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  if (allow_permission(kind_of(request), page_uri_of(view))) {
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  if (allow_permission(kind_of(request), page_uri_of(view), static_cast<ShellState*>(data)->origins)) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
@@ -165,7 +166,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
@@ -174,7 +176,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string uri = target != nullptr ? target : "";
   // The kiosk has one window: new windows are never opened.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && allow_navigation(uri)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      allow_navigation(uri, static_cast<ShellState*>(data)->origins)) {
     webkit_policy_decision_use(decision);
   } else {
     std::fprintf(stderr, "navigation to %s refused\n", uri.c_str());
@@ -363,6 +366,7 @@ class GtkWebShell final : public WebShell {
     ShellState state;
     state.hooks = std::move(hooks);
     state.print_to_file = options.print_to_file;
+    state.origins = {.dev_server = options.page_from_dev_server};
 
     WebKitWebContext* context = make_context(options, &state);
     const GraphicsFacts graphics = graphics_facts();
@@ -379,8 +383,8 @@ class GtkWebShell final : public WebShell {
     g_object_unref(context);
     state.page->view = view;
     apply_settings(view, options, graphics);
-    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
     g_signal_connect(view, "print", G_CALLBACK(on_print), &state);
     g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), &state);
@@ -400,7 +404,7 @@ class GtkWebShell final : public WebShell {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    webkit_web_view_load_uri(view, app_uri(options.page).c_str());
+    webkit_web_view_load_uri(view, (options.page_from_dev_server ? dev_server_uri() : app_uri(options.page)).c_str());
     gtk_widget_show_all(window);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
