@@ -2,8 +2,10 @@
 //
 // In the kiosk window the host exposes a script message handler "kiosk": a call
 // is posted as {id, command, args} and the host answers it once by calling
-// window.__kioskResolve(id, ok, value). Outside the window (browser tests and
-// development) the same calls go to the development host as POST /ipc.
+// window.__kioskResolve(id, ok, value). So it is for the compiled-in page and for
+// a development build's page from the development server (scripts/dev), whose
+// origin that build's window takes as the page's own. Outside the window
+// (browser tests) the same calls go to the development host as POST /ipc.
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
 
