@@ -273,12 +273,13 @@ face_camera_played() {  # screenshot, seconds
   rm -f "$1.clock.png"
   [[ -n $played ]] && ((10#${played%.*} >= $2))
 }
-# Its close button, the × at the dialog's top right, level with its title.
+# Its close button, the × at the dialog's top right, found from the camera picture's caption (the
+# dialog's title does not always read beside a live picture).
 close_face_dialog() {
   local at x y
-  at=$(find_word '^Login$' 1 30) || return 1
+  at=$(find_word '^Requested$' 1 30) || return 1
   read -r x y <<<"$at"
-  press $((x + 599)) $((y - 10))
+  press $((x + 305)) $((y - 564))
 }
 # The login screen again, with no camera left on it.
 face_dialog_gone() {  # screenshot
