@@ -6,6 +6,12 @@
 namespace kiosk::webview {
 namespace {
 
+// What a development build made for the development server decides about an address.
+struct DevServerCase {
+  const char* uri;
+  bool with_dev_server;
+};
+
 TEST(AppOrigin, AcceptsOnlyTheApplicationLocalOrigin) {
   const std::pair<const char*, bool> cases[] = {
       {"kiosk://localhost/", true},
@@ -34,11 +40,7 @@ TEST(AppOrigin, AcceptsOnlyTheApplicationLocalOrigin) {
 // The development server is a page origin only for a development build made for it, and then
 // exactly its scheme, host and port.
 TEST(AppOrigin, TheDevelopmentServerIsAPageOriginOnlyInABuildForIt) {
-  struct Case {
-    const char* uri;
-    bool with_dev_server;
-  };
-  const Case cases[] = {
+  const DevServerCase cases[] = {
       {"http://localhost:1420/", true},
       {"http://localhost:1420", true},
       {"http://localhost:1420/stock/kits?page=2", true},
@@ -119,11 +121,7 @@ TEST(PagePolicy, FramesStayOnTheApplicationPage) {
 // A development build's page moves on its own server (and prints from its blobs); everything else
 // stays refused, and a production build refuses that server too.
 TEST(PagePolicy, ADevelopmentServerPageStaysOnItsServer) {
-  struct Case {
-    const char* uri;
-    bool with_dev_server;
-  };
-  const Case cases[] = {
+  const DevServerCase cases[] = {
       {"http://localhost:1420/", true},
       {"http://localhost:1420/login", true},
       {"blob:http://localhost:1420/5f0c", true},
