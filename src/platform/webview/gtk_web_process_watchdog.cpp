@@ -23,6 +23,7 @@ struct Watchdog {
   unsigned heartbeats = 0;
   unsigned awaited = 0;  // the heartbeat not yet answered, or 0
   gint64 awaited_since = 0;
+  unsigned holds = 0;  // the page waits on the window
 
   void forget_silence() {
     unresponsive_since = 0;
@@ -45,6 +46,10 @@ void on_heartbeat_answered(GObject* view, GAsyncResult* result, gpointer data) {
 gboolean on_watchdog_tick(gpointer data) {
   const auto& held = *static_cast<std::shared_ptr<Watchdog>*>(data);
   Watchdog& watchdog = *held;
+  if (watchdog.holds > 0) {
+    watchdog.forget_silence();
+    return G_SOURCE_CONTINUE;
+  }
   const gint64 now = g_get_monotonic_time();
   gint64 silent = watchdog.unresponsive_since != 0 ? now - watchdog.unresponsive_since : 0;
   if (watchdog.awaited != 0) silent = std::max(silent, now - watchdog.awaited_since);
@@ -101,14 +106,30 @@ void release_watchdog(gpointer data) {
   delete static_cast<std::shared_ptr<Watchdog>*>(data);
 }
 
+constexpr const char* kWatchdogKey = "kiosk-web-process-watchdog";
+
+Watchdog* watchdog_of(WebKitWebView* view) {
+  auto* held = static_cast<std::shared_ptr<Watchdog>*>(g_object_get_data(G_OBJECT(view), kWatchdogKey));
+  return held != nullptr ? held->get() : nullptr;
+}
+
 }  // namespace
+
+void hold_web_process_watch(WebKitWebView* view) {
+  if (Watchdog* watchdog = watchdog_of(view)) ++watchdog->holds;
+}
+
+void release_web_process_watch(WebKitWebView* view) {
+  Watchdog* watchdog = watchdog_of(view);
+  if (watchdog != nullptr && watchdog->holds > 0) --watchdog->holds;
+}
 
 void watch_web_process(WebKitWebView* view, std::function<void()> on_replaced) {
   auto* held = new std::shared_ptr<Watchdog>(std::make_shared<Watchdog>());
   (*held)->view = view;
   (*held)->on_replaced = std::move(on_replaced);
   // The view holds the watchdog until it is finalized; a heartbeat still unanswered holds its own.
-  g_object_set_data_full(G_OBJECT(view), "kiosk-web-process-watchdog", held, release_watchdog);
+  g_object_set_data_full(G_OBJECT(view), kWatchdogKey, held, release_watchdog);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), held);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness_changed), held);
   g_signal_connect(view, "destroy", G_CALLBACK(on_watched_view_destroyed), held);

@@ -11,4 +11,9 @@ namespace kiosk::webview {
 // is destroyed.
 void watch_web_process(WebKitWebView* view, std::function<void()> on_replaced);
 
+// While the page waits on the window (its print() returns only when the print dialog has closed),
+// its silence is no hang: each hold is released once.
+void hold_web_process_watch(WebKitWebView* view);
+void release_web_process_watch(WebKitWebView* view);
+
 }  // namespace kiosk::webview

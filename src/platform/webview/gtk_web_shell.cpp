@@ -210,6 +210,7 @@ struct PrintWatch {
 void tell_print_outcome(PrintWatch& watch, PrintOutcome outcome) {
   if (watch.told) return;
   watch.told = true;
+  if (watch.page->view != nullptr) release_web_process_watch(watch.page->view);
   auto* answer = new PendingAnswer{watch.page, watch.load, print_outcome_script(outcome)};
   g_idle_add_full(G_PRIORITY_DEFAULT, deliver_answer, answer, nullptr);
 }
@@ -240,7 +241,7 @@ void on_print_operation_gone(gpointer data, GObject*) {
 // dialog's choices and lets WebKit run the system print dialog; the page's print() call returns
 // when the dialog has closed, and the page then learns from the shell whether the label was
 // sent to the printer (see PrintWatch).
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
   auto* state = static_cast<ShellState*>(data);
   if (!state->print_to_file.empty()) {
     GtkPrintSettings* settings = file_printer_settings(state->print_to_file);
@@ -249,6 +250,7 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
   } else if (state->last_print->settings != nullptr) {
     webkit_print_operation_set_print_settings(operation, state->last_print->settings);
   }
+  hold_web_process_watch(view);
   auto* watch = new PrintWatch{state->page, state->page->load, state->last_print};
   g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), watch);
   g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), watch);
