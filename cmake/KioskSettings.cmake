@@ -21,6 +21,18 @@ else()
   kiosk_setting(KIOSK_SCALE_PORT "/dev/ttyUSB0" "Scale serial port when no adapter is found")
 endif()
 kiosk_setting(KIOSK_ENV "production" "production or development")
+# A development build made for the page's development server (scripts/dev) loads the page from
+# it instead of the compiled-in one. Never a production build: its window cannot be pointed at
+# another page.
+kiosk_setting(KIOSK_DEV_SERVER "OFF" "ON: a development build's window loads the page from the development server")
+if(KIOSK_DEV_SERVER AND NOT KIOSK_ENV STREQUAL "development")
+  message(FATAL_ERROR "KIOSK_DEV_SERVER needs KIOSK_ENV=development: a production build never loads the page from a development server")
+endif()
+if(KIOSK_DEV_SERVER)
+  set(KIOSK_DEV_SERVER_PAGE true)
+else()
+  set(KIOSK_DEV_SERVER_PAGE false)
+endif()
 kiosk_setting(KIOSK_UPDATE_ENDPOINT "https://releases.velmora.invalid/qvd/debug/latest.json" "Update feed address")
 kiosk_setting(KIOSK_UPDATE_PUBKEY "" "Update public key: Base64 of the minisign public key file")
 

@@ -19,7 +19,8 @@ int main() {
   const StartupParts parts{.build_context = app_context,
                            .make_shell = webview::make_platform_web_shell,
                            .context_stack = context_stack_bytes,
-                           .development = settings.development};
+                           .development = settings.development,
+                           .page_from_dev_server = page_from_dev_server_build()};
   const int status = run_program(parts, runtime, bodies);
   // Tasks still in flight (a download, a scale exchange) end with the process.
   std::fflush(nullptr);

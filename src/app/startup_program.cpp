@@ -10,7 +10,8 @@
 namespace kiosk {
 namespace {
 
-webview::WindowOptions window_options(const AppContext& context, bool development) {
+webview::WindowOptions window_options(const AppContext& context, const StartupParts& parts) {
+  const bool development = parts.development;
   const WindowConfig& window = context.config.windows.front();
   return {.label = window.label,
           .title = window.title,
@@ -25,7 +26,8 @@ webview::WindowOptions window_options(const AppContext& context, bool developmen
           .page_console_to_stdout = development,
           // A development build (the demo) has no scale camera: the web engine's moving test
           // picture stands in, so the photo steps can be finished. A production build never fakes one.
-          .stand_in_cameras = development};
+          .stand_in_cameras = development,
+          .page_from_dev_server = parts.page_from_dev_server};
 }
 
 void report_panic(const std::exception_ptr& panic, std::FILE* errors) {
@@ -76,7 +78,7 @@ int run_program(const StartupParts& parts, TaskRuntime& runtime, const CommandBo
   if (!context) return fatal_status;
 
   // The event loop owns the calling thread until the window closes.
-  auto ran = parts.make_shell()->run(window_options(*context, parts.development), std::move(hooks));
+  auto ran = parts.make_shell()->run(window_options(*context, parts), std::move(hooks));
   if (!ran) {
     (void)std::fprintf(errors, "error while building the application: %s\n", ran.error().c_str());
     return fatal_status;

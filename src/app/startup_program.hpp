@@ -18,6 +18,7 @@ struct StartupParts {
   std::function<std::unique_ptr<webview::WebShell>()> make_shell;
   std::size_t context_stack = context_stack_bytes;
   bool development = false;
+  bool page_from_dev_server = false;  // a development build's window shows the development server's page
 };
 
 // The start-up sequence: context on its own thread, then the window and its

@@ -11,4 +11,8 @@ NativeSettings native_settings_from_build() {
           .development = build::environment == "development"};
 }
 
+bool page_from_dev_server_build() {
+  return build::page_from_dev_server;
+}
+
 }  // namespace kiosk

@@ -24,6 +24,12 @@ std::string origin_host() {
   return std::string(app_origin.substr(app_origin.find("://") + 3));
 }
 
+// What a development build made for the development server decides about an address.
+struct DevServerCase {
+  std::string uri;
+  bool with_dev_server;
+};
+
 TEST(AppOrigin, AcceptsOnlyTheApplicationLocalOrigin) {
   const std::pair<std::string, bool> cases[] = {
       {on_origin("/"), true},
@@ -47,6 +53,32 @@ TEST(AppOrigin, AcceptsOnlyTheApplicationLocalOrigin) {
       {"", false},
   };
   for (const auto& [uri, expected] : cases) EXPECT_EQ(is_app_origin_uri(uri), expected) << uri;
+}
+
+// The development server is a page origin only for a development build made for it, and then
+// exactly its scheme, host and port.
+TEST(AppOrigin, TheDevelopmentServerIsAPageOriginOnlyInABuildForIt) {
+  const DevServerCase cases[] = {
+      {"http://localhost:1420/", true},
+      {"http://localhost:1420", true},
+      {"http://localhost:1420/stock/kits?page=2", true},
+      {"http://localhost:1420#top", true},
+      {on_origin("/login"), true},
+      {"http://localhost:14200/", false},
+      {"http://localhost:1421/", false},
+      {"http://localhost/", false},
+      {"https://localhost:1420/", false},
+      {"http://localhost:1420@example.com/", false},
+      {"http://localhost:1420.example.com/", false},
+      {"http://127.0.0.1:1420/", false},
+      {"ws://localhost:1420/", false},
+      {"blob:http://localhost:1420/5f0c", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_page_origin_uri(c.uri, {.dev_server = true}), c.with_dev_server) << c.uri;
+    EXPECT_EQ(is_page_origin_uri(c.uri, {}), is_app_origin_uri(c.uri)) << c.uri;
+  }
+  EXPECT_EQ(dev_server_uri(), "http://localhost:1420/");
 }
 
 TEST(AppOrigin, PagePathsLiveOnTheOrigin) {
@@ -90,6 +122,16 @@ TEST(PagePolicy, GrantsTheCameraToTheApplicationPageOnly) {
   for (const auto& c : cases) EXPECT_EQ(allow_permission(c.kind, c.page), c.allowed) << c.page;
 }
 
+TEST(PagePolicy, ADevelopmentServerPageGetsTheCameraOnlyInABuildForIt) {
+  using enum PermissionKind;
+  EXPECT_FALSE(allow_permission(camera, "http://localhost:1420/login"));
+  EXPECT_TRUE(allow_permission(camera, "http://localhost:1420/login", {.dev_server = true}));
+  EXPECT_TRUE(allow_permission(device_list, "http://localhost:1420/create-config", {.dev_server = true}));
+  EXPECT_FALSE(allow_permission(microphone, "http://localhost:1420/login", {.dev_server = true}));
+  EXPECT_FALSE(allow_permission(camera, "http://localhost:1421/login", {.dev_server = true}));
+  EXPECT_TRUE(allow_permission(camera, on_origin("/login"), {.dev_server = true}));
+}
+
 TEST(PagePolicy, FramesStayOnTheApplicationPage) {
   const std::pair<std::string, bool> cases[] = {
       {on_origin("/"), true},
@@ -105,6 +147,26 @@ TEST(PagePolicy, FramesStayOnTheApplicationPage) {
       {"file:///etc/passwd", false},
   };
   for (const auto& [uri, expected] : cases) EXPECT_EQ(allow_navigation(uri), expected) << uri;
+}
+
+// A development build's page moves on its own server (and prints from its blobs); everything else
+// stays refused, and a production build refuses that server too.
+TEST(PagePolicy, ADevelopmentServerPageStaysOnItsServer) {
+  const DevServerCase cases[] = {
+      {"http://localhost:1420/", true},
+      {"http://localhost:1420/login", true},
+      {"blob:http://localhost:1420/5f0c", true},
+      {on_origin("/"), true},
+      {"about:blank", true},
+      {"http://localhost:5173/", false},
+      {"http://127.0.0.1:1337/uploads/kit.png", false},
+      {"https://example.com/", false},
+      {"blob:https://example.com/5f0c", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(allow_navigation(c.uri, {.dev_server = true}), c.with_dev_server) << c.uri;
+    if (c.uri.find("1420") != std::string::npos) EXPECT_FALSE(allow_navigation(c.uri)) << c.uri;
+  }
 }
 
 }  // namespace

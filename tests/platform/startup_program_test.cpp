@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup_program.hpp"
+#include "platform/webview/app_origin.hpp"
 
 namespace kiosk {
 namespace {
@@ -42,7 +43,7 @@ struct StartupRun {
 };
 
 StartupRun run(std::function<AppContext()> build, Result<void> shell_outcome, std::size_t stack = context_stack_bytes,
-               bool development = false) {
+               bool development = false, bool page_from_dev_server = false) {
   StartupRun result{};
   std::FILE* errors = std::tmpfile();
   NoRuntime runtime;
@@ -52,7 +53,8 @@ StartupRun run(std::function<AppContext()> build, Result<void> shell_outcome, st
                              return std::make_unique<FakeShell>(shell_outcome, &result.window, &result.root);
                            },
                            .context_stack = stack,
-                           .development = development};
+                           .development = development,
+                           .page_from_dev_server = page_from_dev_server};
   result.status = run_program(parts, runtime, CommandBodies{}, errors);
   std::rewind(errors);
   char buffer[4096];
@@ -85,6 +87,14 @@ TEST(Startup, OnlyADevelopmentBuildGetsTheStandInCameraAndThePageConsole) {
   const StartupRun development = run(app_context, Result<void>{}, context_stack_bytes, true);
   EXPECT_TRUE(development.window.stand_in_cameras);
   EXPECT_TRUE(development.window.page_console_to_stdout);
+}
+
+TEST(Startup, OnlyABuildForTheDevelopmentServerLoadsItsPage) {
+  EXPECT_FALSE(run(app_context, Result<void>{}).window.page_from_dev_server);
+  EXPECT_FALSE(run(app_context, Result<void>{}, context_stack_bytes, true).window.page_from_dev_server);
+  EXPECT_TRUE(run(app_context, Result<void>{}, context_stack_bytes, true, true).window.page_from_dev_server);
+  // The manifest's development address is the one the shell loads.
+  EXPECT_EQ(app_context().config.dev_url, webview::dev_server_uri());
 }
 
 TEST(Startup, AContextThatThrowsStopsTheProgramBeforeAnyWindow) {

@@ -13,8 +13,9 @@
 #   5. the same program built with a test key, as a development build, against a
 #      content service with the demo hospital started here at the build's backend
 #      address: it draws the settings screen with its stand-in camera's preview,
-#      takes a profile typed into the window, signs a demo
-#      account in with its password and draws the dashboard; started again with
+#      takes a profile typed into the window, opens the face login and closes it once its
+#      camera has played, signs a demo account in with its password and draws the dashboard
+#      (without its web process replaced); started again with
 #      the service stopped it says the server cannot be reached, and opens the
 #      dashboard by itself once the service is back;
 #   6. the same program as a stock kiosk with the scale simulator behind its scale
@@ -33,11 +34,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 mkdir -p "$screens"
 pids=()
-port_lock=
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  [[ -n $port_lock && $(cat "$port_lock" 2>/dev/null) == "$$" ]] && rm -f "$port_lock"
+  release_port_lock
   [[ -n ${KEEP_WORK:-} ]] && echo "work left in $work" || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,6 +71,7 @@ for tool in Xvfb xdpyinfo xwininfo xprop import convert tesseract xdotool curl j
   command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed (scripts/setup)"; exit 1; }
 done
 . "$here/screen_reading.sh"
+. "$here/port_lock.sh"
 
 # The program's own storage goes below this test's folder.
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
@@ -184,16 +185,6 @@ kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null
 # same lock on that port as the browser tests.
 backend_port=${backend_url##*:}
 backend_host=${backend_url#*://}; backend_host=${backend_host%:*}
-lock_port() {
-  local file=${TMPDIR:-/tmp}/kiosk-e2e-port-$1.lock deadline=$((SECONDS + 600)) owner
-  while ! (set -C; echo "$$" >"$file") 2>/dev/null; do
-    owner=$(cat "$file" 2>/dev/null)
-    if [[ -z $owner ]] || ! kill -0 "$owner" 2>/dev/null; then rm -f "$file"; continue; fi
-    ((SECONDS < deadline)) || return 1
-    sleep 0.5
-  done
-  port_lock=$file
-}
 service_pid=
 start_service() {
   : >"$work/service.out"
@@ -270,6 +261,33 @@ both_previews_live() {  # screenshot
   rm -f "$later"
   [[ $text =~ ^[0-9:.]+\ [0-9:.]+$ && ${text% *} != "$login" && ${text#* } != "$sensor" ]]
 }
+# The face login's dialog over the login screen. Its stand-in camera has played for SECONDS: the
+# time its test picture shows (white on black, at the top left of the circle, well above the
+# picture's caption, which reads well) says so.
+face_camera_played() {  # screenshot, seconds
+  local at x y played
+  screen_shot "$1" && at=$(word_centre "$1" '^Requested$') && [[ -n $at ]] || return 1
+  read -r x y <<<"$at"
+  convert "$1" -crop "280x70+$((x - 264))+$((y - 386))" +repage -negate "$1.clock.png" || return 1
+  played=$(screen_text "$1.clock.png" | grep -Eo '[0-9]{1,2}\.[0-9]{3}' | head -1)
+  rm -f "$1.clock.png"
+  [[ -n $played ]] && ((10#${played%.*} >= $2))
+}
+# Its close button, the × at the dialog's top right, found from the camera picture's caption (the
+# dialog's title does not always read beside a live picture).
+close_face_dialog() {
+  local at x y
+  at=$(find_word '^Requested$' 1 30) || return 1
+  read -r x y <<<"$at"
+  press $((x + 305)) $((y - 564))
+}
+# The login screen again, with no camera left on it.
+face_dialog_gone() {  # screenshot
+  local text
+  screen_shot "$1" && text=$(screen_text "$1") || return 1
+  grep -q 'Insira seu usu' <<<"$text" && ! grep -q 'Requested' <<<"$text"
+}
+never_said() { ! grep -q "$1" "$2"; }
 # Fills the focused field and the next one, then sends the form.
 type_fields() { type_keys "$1" Tab && type_keys "$2" Return; }
 
@@ -473,9 +491,17 @@ else
         check "the inactivity field takes the pointer" click_field '^inatividade$' &&
         check "the settings are typed and sent" type_fields 10 5 &&
         check "the login screen follows" click_field '^usuário$' 1 150 &&
+        # The face login's camera is closed as an operator closes it, and the screen takes the
+        # password login: closing it once froze the window for good.
+        check "the face login opens" click_word '^Face$' &&
+        check "its stand-in camera plays for a while" within 90 face_camera_played "$screens/face-login.png" 8 &&
+        check "the face login is closed by its ×" close_face_dialog &&
+        check "the login screen is drawn again without the camera" within 30 face_dialog_gone "$screens/face-login-closed.png" &&
+        check "the login screen takes the pointer again" click_field '^usuário$' 1 30 &&
         check "a demo account and its password are typed" type_fields supervisor demo-supervisor; then
       check "the dashboard heading is drawn" within 90 screen_reads "$screens/program-dashboard.png" \
         'Dashboard' 'Bem vindo ao painel de controle' 'Helena Martins'
+      check "the window did not have to replace its web process" never_said 'web process' "$work/with-service.err"
     else
       screen_shot "$screens/program-stuck.png"
     fi

@@ -1,11 +1,22 @@
 #include "platform/webview/app_origin.hpp"
 
 namespace kiosk::webview {
+namespace {
+
+bool is_on_origin(std::string_view uri, std::string_view origin) {
+  if (!uri.starts_with(origin)) return false;
+  const std::string_view rest = uri.substr(origin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+}  // namespace
 
 bool is_app_origin_uri(std::string_view uri) {
-  if (!uri.starts_with(app_origin)) return false;
-  const std::string_view rest = uri.substr(app_origin.size());
-  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+  return is_on_origin(uri, app_origin);
+}
+
+bool is_page_origin_uri(std::string_view uri, PageOrigins origins) {
+  return is_app_origin_uri(uri) || (origins.dev_server && is_on_origin(uri, dev_server_origin));
 }
 
 std::string app_uri(std::string_view page) {
@@ -19,6 +30,10 @@ std::string app_path_of(std::string_view uri) {
   std::string_view path = uri.substr(app_origin.size());
   path = path.substr(0, path.find_first_of("?#"));
   return path.empty() ? "/" : std::string(path);
+}
+
+std::string dev_server_uri() {
+  return std::string(dev_server_origin) + "/";
 }
 
 }  // namespace kiosk::webview

@@ -16,9 +16,24 @@ inline constexpr std::string_view app_scheme = "kiosk";
 inline constexpr std::string_view app_origin = "kiosk://localhost";
 #endif
 
+// Where a development build made for it loads the page from instead: the page's development
+// server on this machine. Fixed here, never read at run time, so no setting or environment can
+// point a window at another page.
+inline constexpr std::string_view dev_server_origin = "http://localhost:1420";
+
+// The origins that show the kiosk's page: the application-local one always, the development
+// server only in a build made for it.
+struct PageOrigins {
+  bool dev_server = false;
+};
+
 // True only for URIs on the application-local origin: exactly that scheme
 // and host, no user part and no port.
 bool is_app_origin_uri(std::string_view uri);
+
+// The same for the page's origins: the application-local one, and the development server
+// (exactly that scheme, host and port) where `origins` has it.
+bool is_page_origin_uri(std::string_view uri, PageOrigins origins);
 
 // The address of a page path on the application-local origin; "index.html"
 // is the origin's root so that the page's router starts at "/".
@@ -27,5 +42,8 @@ std::string app_uri(std::string_view page);
 // The path of a URI on the application-local origin, without its query and fragment ("/" for the
 // bare origin); empty for any other URI.
 std::string app_path_of(std::string_view uri);
+
+// The development server's root, where its page's router starts.
+std::string dev_server_uri();
 
 }  // namespace kiosk::webview

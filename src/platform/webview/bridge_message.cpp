@@ -30,8 +30,8 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text) {
 
 void deliver_page_message(std::string_view page_uri, std::string_view json_text,
                           const std::function<Responder(Json id)>& responder_for,
-                          const std::function<void(PageCall)>& on_call) {
-  if (!is_app_origin_uri(page_uri)) {
+                          const std::function<void(PageCall)>& on_call, PageOrigins origins) {
+  if (!is_page_origin_uri(page_uri, origins)) {
     std::fprintf(stderr, "page message from %.*s dropped\n", static_cast<int>(page_uri.size()), page_uri.data());
     return;
   }

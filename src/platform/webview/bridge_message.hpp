@@ -6,6 +6,7 @@
 
 #include "app/page_call.hpp"
 #include "common/result.hpp"
+#include "platform/webview/app_origin.hpp"
 
 namespace kiosk::webview {
 
@@ -26,11 +27,11 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text);
 
 // Hands one message that the page at `page_uri` posted to `on_call`, with the responder that
 // `responder_for` makes for its id; a call refused at once is answered with its refusal. A message
-// from a page off the application-local origin, or one that is no page call, is dropped with a
-// line on standard error.
+// from a page off the page's origins, or one that is no page call, is dropped with a line on
+// standard error.
 void deliver_page_message(std::string_view page_uri, std::string_view json_text,
                           const std::function<Responder(Json id)>& responder_for,
-                          const std::function<void(PageCall)>& on_call);
+                          const std::function<void(PageCall)>& on_call, PageOrigins origins = {});
 
 // The script that hands one answer to the page.
 std::string answer_script(const Json& id, bool ok, const Json& value);

@@ -16,6 +16,7 @@
 
 #include "platform/webview/app_origin.hpp"
 #include "platform/webview/bridge_message.hpp"
+#include "platform/webview/gtk_web_process_watchdog.hpp"
 #include "platform/webview/page_painting.hpp"
 #include "platform/webview/page_policy.hpp"
 #include "platform/webview/web_shell.hpp"
@@ -48,6 +49,7 @@ struct ShellState {
   std::shared_ptr<PageHandle> page = std::make_shared<PageHandle>();
   std::string print_to_file;
   std::shared_ptr<PrintMemory> last_print = std::make_shared<PrintMemory>();
+  PageOrigins origins;
 };
 
 struct PendingAnswer {
@@ -88,7 +90,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   char* text = jsc_value_to_json(value, 0);
   deliver_page_message(
       page_uri_of(view), text != nullptr ? text : "",
-      [state](Json id) { return page_responder(state->page, std::move(id)); }, state->hooks.on_call);
+      [state](Json id) { return page_responder(state->page, std::move(id)); }, state->hooks.on_call, state->origins);
   g_free(text);
 }
 
@@ -145,8 +147,8 @@ PermissionKind kind_of(WebKitPermissionRequest* request) {
   return PermissionKind::other;
 }
 
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  if (allow_permission(kind_of(request), page_uri_of(view))) {
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  if (allow_permission(kind_of(request), page_uri_of(view), static_cast<ShellState*>(data)->origins)) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
@@ -154,7 +156,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
@@ -163,7 +166,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string uri = target != nullptr ? target : "";
   // The kiosk has one window: new windows are never opened.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && allow_navigation(uri)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      allow_navigation(uri, static_cast<ShellState*>(data)->origins)) {
     webkit_policy_decision_use(decision);
   } else {
     std::fprintf(stderr, "navigation to %s refused\n", uri.c_str());
@@ -196,6 +200,7 @@ struct PrintWatch {
 void tell_print_outcome(PrintWatch& watch, PrintOutcome outcome) {
   if (watch.told) return;
   watch.told = true;
+  if (watch.page->view != nullptr) release_web_process_watch(watch.page->view);
   auto* answer = new PendingAnswer{watch.page, watch.load, print_outcome_script(outcome)};
   g_idle_add_full(G_PRIORITY_DEFAULT, deliver_answer, answer, nullptr);
 }
@@ -226,7 +231,7 @@ void on_print_operation_gone(gpointer data, GObject*) {
 // dialog's choices and lets WebKit run the system print dialog; the page's print() call returns
 // when the dialog has closed, and the page then learns from the shell whether the label was
 // sent to the printer (see PrintWatch).
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
   auto* state = static_cast<ShellState*>(data);
   if (!state->print_to_file.empty()) {
     GtkPrintSettings* settings = file_printer_settings(state->print_to_file);
@@ -235,6 +240,7 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
   } else if (state->last_print->settings != nullptr) {
     webkit_print_operation_set_print_settings(operation, state->last_print->settings);
   }
+  hold_web_process_watch(view);
   auto* watch = new PrintWatch{state->page, state->page->load, state->last_print};
   g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), watch);
   g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), watch);
@@ -352,6 +358,7 @@ class GtkWebShell final : public WebShell {
     ShellState state;
     state.hooks = std::move(hooks);
     state.print_to_file = options.print_to_file;
+    state.origins = {.dev_server = options.page_from_dev_server};
 
     WebKitWebContext* context = make_context(options, &state);
     const GraphicsFacts graphics = graphics_facts();
@@ -368,11 +375,13 @@ class GtkWebShell final : public WebShell {
     g_object_unref(context);
     state.page->view = view;
     apply_settings(view, options, graphics);
-    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
     g_signal_connect(view, "print", G_CALLBACK(on_print), &state);
     g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), &state);
+    // Answers to an ended page's calls are not for the page that follows.
+    watch_web_process(view, [page = state.page] { ++page->load; });
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(window, options.label.c_str());
@@ -387,7 +396,7 @@ class GtkWebShell final : public WebShell {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    webkit_web_view_load_uri(view, app_uri(options.page).c_str());
+    webkit_web_view_load_uri(view, (options.page_from_dev_server ? dev_server_uri() : app_uri(options.page)).c_str());
     gtk_widget_show_all(window);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,

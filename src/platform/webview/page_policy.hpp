@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "platform/webview/app_origin.hpp"
+
 namespace kiosk::webview {
 
 enum class PermissionKind {
@@ -11,12 +13,12 @@ enum class PermissionKind {
   other,        // notifications, location, clipboard, ...
 };
 
-// Only the page on the application-local origin gets the camera and the
-// camera list; everything else is refused.
-bool allow_permission(PermissionKind kind, std::string_view page_uri);
+// Only the page on the application-local origin (and the development server's, where `origins`
+// has it) gets the camera and the camera list; everything else is refused.
+bool allow_permission(PermissionKind kind, std::string_view page_uri, PageOrigins origins = {});
 
-// Frames may show only the application-local origin and the blank documents
-// that printing uses; any other navigation is refused.
-bool allow_navigation(std::string_view target_uri);
+// Frames may show only the page's origins and the blank documents that printing uses; any other
+// navigation is refused.
+bool allow_navigation(std::string_view target_uri, PageOrigins origins = {});
 
 }  // namespace kiosk::webview

@@ -28,6 +28,9 @@ struct WindowOptions {
   // Test hosts: the print dialog opens with GTK's file printer chosen, writing a PDF to this
   // path. Empty (the product): the dialog opens with the choices of the last print.
   std::string print_to_file;
+  // A development build made for it: the window loads the page from the development server on
+  // this machine (dev_server_origin) instead of `page`, with hot reloading and the same commands.
+  bool page_from_dev_server = false;
 };
 
 struct SchemeResponse {

@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import Webcam from 'react-webcam';
+import type Webcam from 'react-webcam';
 import { Cropper, type ReactCropperElement } from 'react-cropper';
 import 'cropperjs/dist/cropper.css';
 import { Camera, CameraOff, X } from 'lucide-react';
+import { LiveCamera } from '@/components/LiveCamera';
 import { getKioskSettings } from '@/session/kioskSettings';
 import { CAMERA_UNAVAILABLE, cameraErrorReason } from './cameraError';
 import { encodeCrop } from './encodeCrop';
@@ -83,7 +84,7 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
 
   const webcamView = useMemo(
     () => (
-      <Webcam
+      <LiveCamera
         ref={webcam}
         audio={false}
         videoConstraints={constraints}

@@ -3,8 +3,10 @@
 // In the kiosk window the host takes a call as {id, command, args} over its web view's message
 // channel: WebKit's script message handler "kiosk" on Linux, the WebView2 web-message channel
 // (window.chrome.webview) on Windows. It answers each call once by calling
-// window.__kioskResolve(id, ok, value). Outside the window (browser tests and development) the
-// same calls go to the development host as POST /ipc.
+// window.__kioskResolve(id, ok, value). So it is for the compiled-in page and for a development
+// build's page from the development server (scripts/dev), whose origin that build's window takes
+// as the page's own. Outside the window (browser tests) the same calls go to the development host
+// as POST /ipc.
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
 type Channel = { postMessage(message: unknown): void };

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import Webcam from 'react-webcam';
 import { CameraOff, LoaderCircle } from 'lucide-react';
 import { getKioskSettings } from '@/session/kioskSettings';
+import { LiveCamera } from '@/components/LiveCamera';
 import { cn } from '@/lib/cn';
 import { cameraFailure, type CameraFailure } from '@/camera/cameraFailure';
 import type { FaceHandOver } from './loginRequests';
@@ -36,7 +36,7 @@ export function FaceCapture({ onFaceDetected }: { onFaceDetected: (face: FaceHan
         isFaceDetected ? 'border-green-500' : 'border-gray-400',
       )}
     >
-      <Webcam
+      <LiveCamera
         ref={webcamRef}
         audio={false}
         videoConstraints={constraints}

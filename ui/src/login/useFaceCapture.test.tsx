@@ -23,7 +23,7 @@ vi.mock('react-webcam', () => ({
     }, []);
     useImperativeHandle(ref, () => ({
       get video() {
-        return { readyState: camera.readyState };
+        return { readyState: camera.readyState, pause: () => undefined };
       },
       // A canvas that answers WebP, as Chromium's does.
       getCanvas: () =>

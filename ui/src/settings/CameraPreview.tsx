@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import Webcam from 'react-webcam';
+import { LiveCamera } from '@/components/LiveCamera';
 import { LoadingOverlay } from '@/components/LoadingOverlay';
 import { cameraFailure } from '@/camera/cameraFailure';
 import type { KioskSettingsForm } from './kioskSettingsSchema';
@@ -28,7 +28,7 @@ export function CameraPreview({ form, fieldName, fieldLabel, deviceId }: Props) 
       <span className="text-sm font-medium">{fieldLabel}</span>
       <div className="relative aspect-video w-full overflow-hidden rounded-md bg-gray-300">
         {deviceId ? (
-          <Webcam
+          <LiveCamera
             key={deviceId}
             audio={false}
             // Preferences, not demands: a camera that cannot do 720p 16:9 still shows.

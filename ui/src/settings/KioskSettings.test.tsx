@@ -8,9 +8,17 @@ const invoke = vi.fn();
 vi.mock('@/lib/invoke', () => ({ invoke: (...args: unknown[]) => invoke(...args) }));
 const logout = vi.fn();
 vi.mock('@/session/AuthProvider', () => ({ useAuth: () => ({ authUser: undefined, setAuthUser: vi.fn(), logout }) }));
-vi.mock('react-webcam', () => ({
-  default: ({ videoConstraints }: { videoConstraints: { deviceId: string } }) => <video data-device={videoConstraints.deviceId} />,
-}));
+// A class, as the real one: the page's camera holds its instance.
+vi.mock('react-webcam', async () => {
+  const { Component } = await import('react');
+  return {
+    default: class FakeWebcam extends Component<{ videoConstraints: { deviceId: string } }> {
+      render() {
+        return <video data-device={this.props.videoConstraints.deviceId} />;
+      }
+    },
+  };
+});
 
 const { KioskSettings } = await import('./KioskSettings');
 

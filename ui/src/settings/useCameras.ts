@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { stopTracks } from '@/lib/releaseCamera';
 
 async function listVideoInputs(): Promise<MediaDeviceInfo[]> {
   const devices = await navigator.mediaDevices.enumerateDevices();
@@ -8,7 +9,7 @@ async function listVideoInputs(): Promise<MediaDeviceInfo[]> {
 // Without the permission the browser lists cameras without ids, so ask for it first.
 async function askForCameraAccess(): Promise<void> {
   const stream = await navigator.mediaDevices.getUserMedia({ video: true, audio: false });
-  stream.getTracks().forEach((track) => track.stop());
+  stopTracks(stream);
 }
 
 // A web engine may answer a granted permission and still list cameras without ids (and only one of
