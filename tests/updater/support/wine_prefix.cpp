@@ -144,8 +144,7 @@ std::vector<InstalledProduct> wait_for_installed_kiosk(const std::string& versio
   while (true) {
     auto products = installed_kiosks();
     const bool listed = std::ranges::any_of(products, [&](const auto& p) { return p.version == version; });
-    if ((listed && !installer_running()) || session_hung || std::chrono::steady_clock::now() > give_up)
-      return products;
+    if ((listed && !installer_running()) || session_hung || std::chrono::steady_clock::now() > give_up) return products;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
