@@ -81,7 +81,7 @@ ChildResult run_windows(const std::vector<std::string>& argv) {
   auto result = run_child(command);
   if (result.hung) {
     end_hung_session();
-    result.err += "\n" + command[1] + " hung: killed after its guard, with the Wine session";
+    result.err += "\n" + argv.front() + " hung: killed after its guard, with the Wine session";
   }
   return result;
 }
