@@ -45,7 +45,7 @@ wait "$relay"
 ln -sfn /dev/null "$KIOSK_WINE_PORTS/COM7"
 
 # A nested environment: its own prefix, inside this run's folder, and its own server.
-nested=$("$wine_env" bash -c 'echo "$WINEPREFIX $KIOSK_WINESERVER_PID"; "$KIOSK_WINE" cmd /c echo started' 2>/dev/null | tr -d '\r')
+nested=$(KIOSK_WINE_KEEP=0 "$wine_env" bash -c 'echo "$WINEPREFIX $KIOSK_WINESERVER_PID"; "$KIOSK_WINE" cmd /c echo started' 2>/dev/null | tr -d '\r')
 read -r nested_prefix nested_server started <<<"$(tr '\n' ' ' <<<"$nested")"
 check "a nested environment's prefix lies in this run's folder" test "${nested_prefix%/nested-*/prefix}" = "$KIOSK_WINE_RUN"
 check "a nested environment has a server of its own" test "${nested_server:-x}" != "$server"
@@ -54,7 +54,7 @@ check "a nested environment's folder is gone after it" test ! -e "${nested_prefi
 
 # A nested environment whose server stops answering (as a hung session) still ends, within a bound.
 start=$SECONDS
-timeout -k 5 120 "$wine_env" bash -c 'echo "$WINEPREFIX" >"$1"; kill -STOP "$KIOSK_WINESERVER_PID"
+KIOSK_WINE_KEEP=0 timeout -k 5 120 "$wine_env" bash -c 'echo "$WINEPREFIX" >"$1"; kill -STOP "$KIOSK_WINESERVER_PID"
   "$KIOSK_WINE" cmd /c exit 0 &' _ "$KIOSK_WINE_RUN/stopped-prefix" >/dev/null 2>&1
 status=$?
 check "a nested environment whose server stopped answering ends within two minutes" test "$status" -lt 124
