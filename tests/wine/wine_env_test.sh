@@ -45,8 +45,10 @@ wait "$relay"
 ln -sfn /dev/null "$KIOSK_WINE_PORTS/COM7"
 
 # A nested environment: its own prefix, inside this run's folder, and its own server.
-nested=$(KIOSK_WINE_KEEP=0 "$wine_env" bash -c 'echo "$WINEPREFIX $KIOSK_WINESERVER_PID"; "$KIOSK_WINE" cmd /c echo started' 2>/dev/null | tr -d '\r')
-read -r nested_prefix nested_server started <<<"$(tr '\n' ' ' <<<"$nested")"
+# (Into a file: a process left holding a pipe would hold the test.)
+KIOSK_WINE_KEEP=0 timeout -k 5 120 "$wine_env" bash -c 'echo "$WINEPREFIX $KIOSK_WINESERVER_PID"; "$KIOSK_WINE" cmd /c echo started' \
+  >"$KIOSK_WINE_RUN/nested-output" 2>/dev/null
+read -r nested_prefix nested_server started <<<"$(tr '\r\n' '  ' <"$KIOSK_WINE_RUN/nested-output")"
 check "a nested environment's prefix lies in this run's folder" test "${nested_prefix%/nested-*/prefix}" = "$KIOSK_WINE_RUN"
 check "a nested environment has a server of its own" test "${nested_server:-x}" != "$server"
 check "a Windows program runs in a nested environment" test "${started:-}" = started
