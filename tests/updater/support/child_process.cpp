@@ -52,6 +52,7 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
+      result.hung = true;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

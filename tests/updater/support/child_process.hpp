@@ -9,6 +9,7 @@ struct ChildResult {
   int exit_status = -1;  // -1: killed by a signal or by the hang guard
   std::string out;
   std::string err;
+  bool hung = false;  // killed by the hang guard
 };
 
 // Runs argv[0] (looked up on PATH) with the given arguments and no standard input, and collects

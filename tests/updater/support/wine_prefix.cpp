@@ -1,7 +1,9 @@
 #include "support/wine_prefix.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -33,6 +35,19 @@ bool value_of(const std::string& line, const std::string& name, std::string& val
   return true;
 }
 
+// Set once a Windows program outlived its guard.
+std::atomic<bool> session_hung{false};
+
+// A program that hangs this way waits on a Wine session that answers no one,
+// and so would every later one, each for its whole guard: the session's server
+// (this test program's own, scripts/wine-env nests one for it) is ended, which
+// ends every program of the prefix.
+void end_hung_session() {
+  session_hung = true;
+  const auto pid = env("KIOSK_WINESERVER_PID");
+  if (!pid.empty()) ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+}
+
 }  // namespace
 
 fs::path wine_prefix() {
@@ -62,7 +77,13 @@ ChildResult run_windows(const std::vector<std::string>& argv) {
   for (std::string word; emulator >> word;) command.push_back(word);
   if (command.empty()) command.push_back("/usr/lib/wine/wine64");
   command.insert(command.end(), argv.begin(), argv.end());
-  return run_child(command);
+  if (session_hung) return {.exit_status = -1, .err = "not started: a Windows program before it hung the Wine session"};
+  auto result = run_child(command);
+  if (result.hung) {
+    end_hung_session();
+    result.err += "\n" + argv.front() + " hung: killed after its guard, with the Wine session";
+  }
+  return result;
 }
 
 fs::path package_kiosk(const fs::path& dir, const std::string& version) {
@@ -128,7 +149,7 @@ std::vector<InstalledProduct> wait_for_installed_kiosk(const std::string& versio
   while (true) {
     auto products = installed_kiosks();
     const bool listed = std::ranges::any_of(products, [&](const auto& p) { return p.version == version; });
-    if ((listed && !installer_running()) || std::chrono::steady_clock::now() > give_up) return products;
+    if ((listed && !installer_running()) || session_hung || std::chrono::steady_clock::now() > give_up) return products;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }

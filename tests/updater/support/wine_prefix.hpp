@@ -29,6 +29,8 @@ std::string windows_path(const std::filesystem::path& path);
 std::vector<std::string> console_lines(const std::string& text);
 
 // Starts a Windows program (a Windows path, or one on Wine's own path) with its arguments.
+// One that outlives the hang guard is killed with the prefix's Wine session, and every later
+// one then fails at once (ChildResult::hung tells the first).
 ChildResult run_windows(const std::vector<std::string>& argv);
 
 // The kiosk's installer of this Windows tree, made by scripts/package-windows in DIR.
