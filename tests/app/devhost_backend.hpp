@@ -3,6 +3,7 @@
 // every GET, POST, PUT and DELETE.
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,10 @@ class FakeBackend {
  public:
   explicit FakeBackend(httplib::Server::Handler handler) {
     server_.new_task_queue = [] { return new httplib::ThreadPool(80); };
+    // A reply of many megabytes goes out while the client may be starved for seconds on a
+    // loaded machine (under Wine most of all): the library's 5 s write time-out then cut the
+    // reply short, and the client saw a truncated transfer instead of what the test meant.
+    server_.set_write_timeout(std::chrono::seconds(120));
     server_.Get(".*", handler);
     server_.Post(".*", handler);
     server_.Put(".*", handler);
