@@ -9,6 +9,11 @@ std::unexpected<ApiError> forbidden() {
   return api_fail(403, "ForbiddenError", "Forbidden");
 }
 
+// Exactly the answer for an id no record has.
+std::unexpected<ApiError> not_found() {
+  return api_fail(404, "NotFoundError", "Not Found");
+}
+
 }  // namespace
 
 ApiResult<void> check_owner(Database& db, const Collection& collection, std::optional<std::int64_t> id,
@@ -19,10 +24,12 @@ ApiResult<void> check_owner(Database& db, const Collection& collection, std::opt
   if (id) {
     auto rows = db.query("SELECT " + Schema::column(*owner) + " FROM " + collection.table + " WHERE id = ?", {*id});
     if (!rows) return api_fail(500, "InternalServerError", "Internal Server Error");
+    const bool mine = !rows->empty() && std::holds_alternative<std::int64_t>((*rows)[0][0]) &&
+                      std::get<std::int64_t>((*rows)[0][0]) == user_id;
+    // Another user's face record is not there for this user, or its id would tell whose face is registered.
+    if (collection.owner_reads_only && !mine) return not_found();
     if (rows->empty()) return {};
-    const SqlValue& current = (*rows)[0][0];
-    if (!std::holds_alternative<std::int64_t>(current) || std::get<std::int64_t>(current) != user_id)
-      return forbidden();
+    if (!mine) return forbidden();
   }
   if (data == nullptr) return {};
   const auto given = data->find(owner->name);

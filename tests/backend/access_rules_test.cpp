@@ -88,7 +88,7 @@ TEST_F(AccessRules, FaceRecordsAreReadOnlyByTheirOwnUser) {
   const std::vector<Case> refused = {
       {"list with the key", "/api/user-medias", true, 403},
       {"one with the key", "/api/user-medias/1", true, 403},
-      {"another user's record", "/api/user-medias/1", false, 403},
+      {"another user's record", "/api/user-medias/1", false, 404},
       {"filter on a descriptor", "/api/user-medias?filters[descriptor][$contains]=0.1", false, 400},
       {"filter on a descriptor through users", "/api/users?filters[user_media][descriptor][$startsWith]=%5B0.1", true,
        400},
@@ -122,6 +122,52 @@ TEST_F(AccessRules, FaceRecordsAreReadOnlyByTheirOwnUser) {
   auto [none_status, none] = service->send_json("GET", "/api/user-medias", nullptr, estoque);
   EXPECT_EQ(none_status, 200);
   EXPECT_TRUE(none["data"].empty()) << none.dump();
+  expect_still_serving();
+}
+
+// Another user's face record answers as an id no record has, whatever the request holds: a 403 told
+// which ids are registered faces.
+TEST_F(AccessRules, AnotherUsersFaceRecordAnswersAsAMissingOne) {
+  const auto descriptor_of_1 = [&] {
+    return service->send_json("GET", "/api/user-medias/1", nullptr, rosto).second["data"]["descriptor"];
+  };
+  const auto before = descriptor_of_1();
+  ASSERT_EQ(before, descriptor(0.1));
+  struct Case {
+    const char* what;
+    std::string method, query;
+    kiosk::Json body;
+  };
+  // Each is sent for rosto's record 1 and for 999, which no record has.
+  const std::vector<Case> cases = {
+      {"read", "GET", "", nullptr},
+      {"read with its photo and user", "GET", "?populate=photo%2Cuser", nullptr},
+      {"change the descriptor", "PUT", "", {{"data", {{"descriptor", descriptor(-0.2)}}}}},
+      {"take it over", "PUT", "", {{"data", {{"user", 1}}}}},
+      {"a descriptor of the wrong size", "PUT", "", {{"data", {{"descriptor", kiosk::Json::array({0.1})}}}}},
+      {"a photo no record has", "PUT", "", {{"data", {{"photo", 99999}}}}},
+      {"delete", "DELETE", "", nullptr},
+  };
+  for (const auto& as : {estoque, service->key()}) {
+    for (const auto& c : cases) {
+      const auto theirs = service->send_json(c.method, "/api/user-medias/1" + c.query, c.body, as);
+      const auto missing = service->send_json(c.method, "/api/user-medias/999" + c.query, c.body, as);
+      EXPECT_EQ(theirs.first, missing.first) << c.what;
+      EXPECT_EQ(theirs.second, missing.second) << c.what;
+      expect_still_serving();
+    }
+    // A list named by the id answers the same empty page.
+    const auto listed = [&](const std::string& id) {
+      return service->send_json("GET", "/api/user-medias?filters[id][$eq]=" + id, nullptr, as);
+    };
+    EXPECT_EQ(listed("1"), listed("999"));
+  }
+  EXPECT_EQ(descriptor_of_1(), before);
+  // The owner still reads and changes the record.
+  auto [changed, body] =
+      service->send_json("PUT", "/api/user-medias/1", {{"data", {{"descriptor", descriptor(0.2)}}}}, rosto);
+  EXPECT_EQ(changed, 200) << body.dump();
+  EXPECT_EQ(descriptor_of_1(), descriptor(0.2));
   expect_still_serving();
 }
 

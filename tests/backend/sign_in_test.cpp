@@ -234,7 +234,8 @@ TEST_F(SignIn, FaceRecordsAreWrittenOnlyForTheTokensOwnUser) {
   ASSERT_NE(faces_before.find("\"id\":1"), std::string::npos) << faces_before;
   for (const auto& c : refused) {
     auto [status, body] = service->send_json(c.method, c.path, c.body, estoque);
-    EXPECT_EQ(status, 403) << c.what << ": " << body.dump();
+    // A record named by its id that is not the token's user's answers as a missing one.
+    EXPECT_EQ(status, c.method == "POST" ? 403 : 404) << c.what << ": " << body.dump();
   }
   EXPECT_EQ(faces(), faces_before);
   // The registered descriptor does not open rosto's session; rosto's own face still does.
