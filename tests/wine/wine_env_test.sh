@@ -24,7 +24,14 @@ processes_of() {
 }
 controlling_tty() { cut -d' ' -f7 "/proc/$1/stat"; }  # 0: none
 
-# A pseudo-terminal held open by a Linux program until its lease file goes; COM7 leads to it.
+# A pseudo-terminal held open by a Linux program until its lease file goes; a COM port leads to it.
+# The port is claimed as the Windows tests claim theirs (a claim file made only if it is not there),
+# so a test running beside this one never gets this script's bytes on its line.
+port=
+for ((n = 2; n <= 255; n++)); do
+  if (set -C; : >"$KIOSK_WINE_PORTS/claim-COM$n") 2>/dev/null; then port=COM$n; break; fi
+done
+[[ -n $port ]] || { echo "every COM port of the prefix is claimed"; exit 1; }
 lease=$KIOSK_WINE_PORTS/lease-wine-env-test
 touch "$lease"
 python3 -c '
@@ -32,17 +39,18 @@ import os, pty, sys, time
 master, slave = pty.openpty()
 os.symlink(os.ttyname(slave), sys.argv[1] + ".new"); os.rename(sys.argv[1] + ".new", sys.argv[1])
 while os.path.exists(sys.argv[2]): time.sleep(0.05)
-' "$KIOSK_WINE_PORTS/COM7" "$lease" &
+' "$KIOSK_WINE_PORTS/$port" "$lease" &
 relay=$!
-for ((i = 0; i < 200; i++)); do [[ $(readlink "$KIOSK_WINE_PORTS/COM7") == /dev/pts/* ]] && break; sleep 0.05; done
-"$KIOSK_WINE" cmd /c "echo reading>COM7" >/dev/null 2>&1
+for ((i = 0; i < 200; i++)); do [[ $(readlink "$KIOSK_WINE_PORTS/$port") == /dev/pts/* ]] && break; sleep 0.05; done
+"$KIOSK_WINE" cmd /c "echo reading>$port" >/dev/null 2>&1
 server=$(processes_of "$WINEPREFIX" wineserver64)
 check "one server runs for the prefix" test "$(wc -w <<<"$server")" -eq 1
-check "after a program wrote to a pseudo-terminal through COM7, the server has no controlling terminal" \
+check "after a program wrote to a pseudo-terminal through $port, the server has no controlling terminal" \
   test "$(controlling_tty "$server")" -eq 0
 rm -f "$lease"
 wait "$relay"
-ln -sfn /dev/null "$KIOSK_WINE_PORTS/COM7"
+ln -sfn /dev/null "$KIOSK_WINE_PORTS/$port"
+rm -f "$KIOSK_WINE_PORTS/claim-$port"
 
 # A nested environment: its own prefix, inside this run's folder, and its own server.
 # (Into a file: a process left holding a pipe would hold the test.)
