@@ -45,6 +45,17 @@ void deliver_page_message(std::string_view page_uri, std::string_view json_text,
   on_call(PageCall{message->command, std::move(message->args), std::move(respond)});
 }
 
+std::optional<bool> print_dialog_notice(std::string_view json_text) {
+  if (json_nests_too_deep(json_text)) return std::nullopt;
+  const Json message = Json::parse(json_text, nullptr, false);
+  if (!message.is_object() || message.size() != 1) return std::nullopt;
+  const auto notice = message.find("printDialog");
+  if (notice == message.end() || !notice->is_string()) return std::nullopt;
+  if (*notice == "open") return true;
+  if (*notice == "closed") return false;
+  return std::nullopt;
+}
+
 std::string answer_script(const Json& id, bool ok, const Json& value) {
   // ASCII-only JSON is a valid script literal whatever the text holds.
   const auto literal = [](const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); };

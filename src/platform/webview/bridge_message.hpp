@@ -33,6 +33,11 @@ void deliver_page_message(std::string_view page_uri, std::string_view json_text,
                           const std::function<Responder(Json id)>& responder_for,
                           const std::function<void(PageCall)>& on_call, PageOrigins origins = {});
 
+// The page's notice that its print dialog opens (true) or has closed (false):
+// {"printDialog": "open" | "closed"}; nullopt for any other message. The WebView2 runtime tells
+// its host nothing of a page's print, and the page's thread waits while the dialog is up.
+std::optional<bool> print_dialog_notice(std::string_view json_text);
+
 // The script that hands one answer to the page.
 std::string answer_script(const Json& id, bool ok, const Json& value);
 

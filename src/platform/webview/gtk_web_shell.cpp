@@ -381,7 +381,7 @@ class GtkWebShell final : public WebShell {
     g_signal_connect(view, "print", G_CALLBACK(on_print), &state);
     g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), &state);
     // Answers to an ended page's calls are not for the page that follows.
-    watch_web_process(view, [page = state.page] { ++page->load; });
+    watch_web_process(view, options.web_process_watch, [page = state.page] { ++page->load; });
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(window, options.label.c_str());

@@ -7,6 +7,7 @@
 
 #include "app/page_call.hpp"
 #include "common/result.hpp"
+#include "platform/webview/web_process_watch.hpp"
 
 namespace kiosk::webview {
 
@@ -31,6 +32,8 @@ struct WindowOptions {
   // A development build made for it: the window loads the page from the development server on
   // this machine (dev_server_origin) instead of `page`, with hot reloading and the same commands.
   bool page_from_dev_server = false;
+  // How the window watches its page's web process; test hosts shorten it or give their own clock.
+  WatchTiming web_process_watch;
 };
 
 struct SchemeResponse {

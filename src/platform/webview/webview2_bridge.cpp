@@ -1,5 +1,6 @@
 #include "platform/webview/webview2_bridge.hpp"
 
+#include "platform/webview/app_origin.hpp"
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/wide_text.hpp"
 #include "platform/webview/win32_window.hpp"
@@ -16,15 +17,20 @@ Responder page_responder(const std::shared_ptr<PageHandle>& page, Json id) {
   };
 }
 
-void on_page_message(const std::shared_ptr<PageHandle>& page, const std::function<void(PageCall)>& on_call,
+void on_page_message(const std::shared_ptr<PageHandle>& page, const PageHooks& hooks,
                      ICoreWebView2WebMessageReceivedEventArgs* args) {
   LPWSTR source = nullptr;
   args->get_Source(&source);
   const std::string page_uri = take_co_text(source);
   LPWSTR json = nullptr;
   if (FAILED(args->get_WebMessageAsJson(&json))) json = nullptr;
+  const std::string text = take_co_text(json);
+  if (const auto notice = print_dialog_notice(text); notice && is_app_origin_uri(page_uri)) {
+    if (hooks.on_print_dialog) hooks.on_print_dialog(*notice);
+    return;
+  }
   deliver_page_message(
-      page_uri, take_co_text(json), [&page](Json id) { return page_responder(page, std::move(id)); }, on_call);
+      page_uri, text, [&page](Json id) { return page_responder(page, std::move(id)); }, hooks.on_call);
 }
 
 }  // namespace
@@ -36,12 +42,13 @@ void run_in_page(const std::shared_ptr<PageHandle>& page, unsigned load, std::st
   });
 }
 
-Result<void> connect_page_calls(const std::shared_ptr<PageHandle>& page, std::function<void(PageCall)> on_call) {
+Result<void> connect_page_calls(const std::shared_ptr<PageHandle>& page, PageHooks hooks) {
   EventRegistrationToken token{};
+  auto shared = std::make_shared<PageHooks>(std::move(hooks));
   auto received = make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
       IID_ICoreWebView2WebMessageReceivedEventHandler,
-      [page, on_call = std::move(on_call)](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        on_page_message(page, on_call, args);
+      [page, shared](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        on_page_message(page, *shared, args);
         return S_OK;
       });
   if (FAILED(page->view->add_WebMessageReceived(received.Get(), &token))) {
@@ -49,8 +56,10 @@ Result<void> connect_page_calls(const std::shared_ptr<PageHandle>& page, std::fu
   }
   // A new document replaces the page: what the old one asked is no longer awaited.
   auto loading = make_callback<ICoreWebView2ContentLoadingEventHandler>(
-      IID_ICoreWebView2ContentLoadingEventHandler, [page](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+      IID_ICoreWebView2ContentLoadingEventHandler,
+      [page, shared](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
         ++page->load;
+        if (shared->on_new_document) shared->on_new_document();
         return S_OK;
       });
   if (FAILED(page->view->add_ContentLoading(loading.Get(), &token))) {

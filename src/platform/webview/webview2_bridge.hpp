@@ -24,9 +24,16 @@ struct PageHandle {
 // from any thread. Dropped when another page has loaded since, or the view is gone.
 void run_in_page(const std::shared_ptr<PageHandle>& page, unsigned load, std::string script);
 
-// Hands every message the page on the application-local origin posts
+struct PageHooks {
+  std::function<void(PageCall)> on_call;
+  std::function<void(bool open)> on_print_dialog;  // the page's print dialog opens or has closed
+  std::function<void()> on_new_document;
+};
+
+// Hands every call the page on the application-local origin posts
 // (window.chrome.webview.postMessage) to `on_call` on the window thread, with a responder whose
-// answer reaches that page; counts the page's loads.
-Result<void> connect_page_calls(const std::shared_ptr<PageHandle>& page, std::function<void(PageCall)> on_call);
+// answer reaches that page, and its print dialog notices to `on_print_dialog`; counts the page's
+// loads.
+Result<void> connect_page_calls(const std::shared_ptr<PageHandle>& page, PageHooks hooks);
 
 }  // namespace kiosk::webview

@@ -56,6 +56,29 @@ Result<std::wstring> user_data_folder(const WindowOptions& options) {
   return folder + L"\\" + wide_from_utf8(options.storage_name);
 }
 
+void open_web_view(ComPtr<ICoreWebView2Environment> environment, HWND window,
+                   std::function<void(WebViewParts)> ready, std::function<void(std::string)> failed) {
+  auto on_ready = std::make_shared<std::function<void(WebViewParts)>>(std::move(ready));
+  auto on_failed = std::make_shared<std::function<void(std::string)>>(std::move(failed));
+  auto controller_done = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+      [environment, on_ready, on_failed](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
+        WebViewParts parts{environment, controller, nullptr};
+        if (SUCCEEDED(made) && controller != nullptr) made = controller->get_CoreWebView2(&parts.view);
+        if (FAILED(made) || parts.view == nullptr) {
+          (*on_failed)("the WebView2 runtime cannot open its web view (controller: HRESULT " +
+                       hresult_text(FAILED(made) ? made : E_POINTER) + ")");
+          return S_OK;
+        }
+        (*on_ready)(std::move(parts));
+        return S_OK;
+      });
+  const HRESULT asked = environment->CreateCoreWebView2Controller(window, controller_done.Get());
+  if (FAILED(asked)) {
+    (*on_failed)("the WebView2 runtime cannot open its web view (controller: HRESULT " + hresult_text(asked) + ")");
+  }
+}
+
 Result<void> start_web_view(HWND window, const std::wstring& data_folder, std::function<void(WebViewParts)> ready,
                             std::function<void(std::string)> failed) {
   auto create = load_loader();
@@ -71,25 +94,10 @@ Result<void> start_web_view(HWND window, const std::wstring& data_folder, std::f
           (*on_failed)(not_installed(FAILED(result) ? result : E_POINTER));
           return S_OK;
         }
-        ComPtr<ICoreWebView2Environment> environment(created);
-        auto controller_done = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-            IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-            [environment, on_ready, on_failed](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
-              WebViewParts parts{environment, controller, nullptr};
-              if (SUCCEEDED(made) && controller != nullptr) made = controller->get_CoreWebView2(&parts.view);
-              if (FAILED(made) || parts.view == nullptr) {
-                (*on_failed)("the WebView2 runtime cannot open its web view (controller: HRESULT " +
-                             hresult_text(FAILED(made) ? made : E_POINTER) + ")");
-                return S_OK;
-              }
-              (*on_ready)(std::move(parts));
-              return S_OK;
-            });
-        const HRESULT asked = environment->CreateCoreWebView2Controller(window, controller_done.Get());
-        if (FAILED(asked)) {
-          (*on_failed)("the WebView2 runtime cannot open its web view (controller: HRESULT " + hresult_text(asked) +
-                       ")");
-        }
+        open_web_view(
+            ComPtr<ICoreWebView2Environment>(created), window,
+            [on_ready](WebViewParts parts) { (*on_ready)(std::move(parts)); },
+            [on_failed](std::string error) { (*on_failed)(std::move(error)); });
         return S_OK;
       });
   const HRESULT started = (*create)(nullptr, data_folder.c_str(), nullptr, environment_done.Get());

@@ -1,5 +1,6 @@
 #include "platform/webview/win32_window.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/webview/wide_text.hpp"
@@ -8,6 +9,7 @@ namespace kiosk::webview {
 namespace {
 
 constexpr UINT run_task_message = WM_APP + 1;
+constexpr UINT_PTR tick_timer = 1;
 constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
 
 // A 32-bit icon from RGBA rows, top to bottom; null when the image does not fit its size.
@@ -109,6 +111,12 @@ RECT Win32Window::client_area() const {
   return area;
 }
 
+void Win32Window::every(std::chrono::milliseconds period, std::function<void()> tick) {
+  ticked_ = std::move(tick);
+  SetTimer(window_, tick_timer, static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(period.count(), USER_TIMER_MINIMUM)),
+           nullptr);
+}
+
 void Win32Window::close() {
   if (window_ != nullptr) DestroyWindow(window_);
 }
@@ -123,6 +131,9 @@ LRESULT CALLBACK Win32Window::procedure(HWND window, UINT message, WPARAM wparam
     }
     case WM_SIZE:
       if (self != nullptr && self->resized_) self->resized_(self->client_area());
+      return 0;
+    case WM_TIMER:
+      if (self != nullptr && wparam == tick_timer && self->ticked_) self->ticked_();
       return 0;
     case WM_SETFOCUS:
       if (self != nullptr && self->focused_) self->focused_();

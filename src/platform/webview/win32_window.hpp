@@ -2,6 +2,7 @@
 // The kiosk's one top-level window, which the web view fills.
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,8 @@ class Win32Window {
   void on_focus(std::function<void()> focused) { focused_ = std::move(focused); }
   // Called once when the window is being destroyed, before the message loop is told to end.
   void on_destroy(std::function<void()> destroyed) { destroyed_ = std::move(destroyed); }
+  // Calls `tick` on the window thread every `period`, for as long as the window lives.
+  void every(std::chrono::milliseconds period, std::function<void()> tick);
   // Destroys it now (on the window thread); the message loop then ends.
   void close();
 
@@ -42,6 +45,7 @@ class Win32Window {
   std::function<void(RECT)> resized_;
   std::function<void()> focused_;
   std::function<void()> destroyed_;
+  std::function<void()> ticked_;
 };
 
 // Runs `task` on the thread of `window`, behind the messages already queued there; from any

@@ -53,6 +53,19 @@ inline const ICoreWebView2PermissionRequestedEventArgsVtbl permission_table = []
   return table;
 }();
 
+// A process failure as the runtime reports it, with its reason (the second interface).
+struct ProcessFailedArgs {
+  Head head;
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  COREWEBVIEW2_PROCESS_FAILED_REASON reason;
+};
+inline const ICoreWebView2ProcessFailedEventArgs2Vtbl process_failed_table = [] {
+  auto table = stub_table<ICoreWebView2ProcessFailedEventArgs2Vtbl>();
+  table.get_ProcessFailedKind = get<&ProcessFailedArgs::kind>;
+  table.get_Reason = get<&ProcessFailedArgs::reason>;
+  return table;
+}();
+
 struct Request {
   Head head;
   std::wstring uri;

@@ -40,6 +40,14 @@ struct Record {
   HWND parent = nullptr;
   bool controller_closed = false;
   int focus_moves = 0;
+  // Counted on the window thread, read by the test through it.
+  int environments = 0;
+  int controllers = 0;
+  int navigations = 0;
+  int reloads = 0;
+  int heartbeats = 0;     // scripts the shell asked an answer of
+  bool silent = false;    // the page's thread answers nothing
+  std::vector<ICoreWebView2ExecuteScriptCompletedHandler*> unanswered;
   int next_start = double_starts;
   HANDLE navigated_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   // The last response the shell gave.
@@ -129,6 +137,7 @@ struct View {
   Handlers<ICoreWebView2PermissionRequestedEventHandler> permissions;
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources;
   Handlers<ICoreWebView2ContentLoadingEventHandler> loads;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> failures;
   std::vector<std::wstring> filters;
   Receiver console{{&receiver_table, {&IID_ICoreWebView2DevToolsProtocolEventReceiver}}};
   std::vector<std::wstring> protocol_methods;
@@ -142,6 +151,7 @@ struct View {
     permissions.clear();
     resources.clear();
     loads.clear();
+    failures.clear();
     filters.clear();
     console.handlers.clear();
     protocol_methods.clear();
@@ -199,6 +209,15 @@ const ICoreWebView2Vtbl view_table = [] {
   };
   table.add_ContentLoading = [](ICoreWebView2* self, ICoreWebView2ContentLoadingEventHandler* handler,
                                 EventRegistrationToken* token) { return from<View>(self)->loads.add(handler, token); };
+  table.add_ProcessFailed = [](ICoreWebView2* self, ICoreWebView2ProcessFailedEventHandler* handler,
+                               EventRegistrationToken* token) { return from<View>(self)->failures.add(handler, token); };
+  // A reload brings the page back in a renderer that answers.
+  table.Reload = [](ICoreWebView2* self) -> HRESULT {
+    ++record.reloads;
+    record.silent = false;
+    raise_new_document(from<View>(self));
+    return S_OK;
+  };
   table.AddWebResourceRequestedFilter = [](ICoreWebView2* self, LPCWSTR uri,
                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT) -> HRESULT {
     from<View>(self)->filters.emplace_back(uri);
@@ -210,6 +229,7 @@ const ICoreWebView2Vtbl view_table = [] {
     raise_navigation(view, uri, false, &cancelled);
     if (!cancelled) raise_new_document(view);
     record.navigated = uri;
+    ++record.navigations;
     SetEvent(record.navigated_event);
     return S_OK;
   };
@@ -227,26 +247,41 @@ const ICoreWebView2Vtbl view_table = [] {
     later([handler] { handler->lpVtbl->Invoke(handler, S_OK, L"{}"); });
     return S_OK;
   };
-  table.ExecuteScript = [](ICoreWebView2*, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler*) -> HRESULT {
+  // A script the shell wants an answer of is a question to the page's thread, answered later
+  // unless the page is silent; the others are the page calls' answers, recorded.
+  table.ExecuteScript = [](ICoreWebView2*, LPCWSTR script,
+                           ICoreWebView2ExecuteScriptCompletedHandler* handler) -> HRESULT {
+    if (handler != nullptr) {
+      ++record.heartbeats;
+      handler->lpVtbl->AddRef(handler);
+      if (record.silent) {
+        record.unanswered.push_back(handler);
+      } else {
+        later([handler] { handler->lpVtbl->Invoke(handler, S_OK, L"0"); });
+      }
+      return S_OK;
+    }
     const std::lock_guard hold(record.lock);
     record.scripts.push_back({narrow(script), GetCurrentThreadId()});
     return S_OK;
   };
   return table;
 }();
-View view{{&view_table, {&IID_ICoreWebView2}}};
+// Each controller brings a view of its own; the test's events go to the newest.
+View* view = new View{{&view_table, {&IID_ICoreWebView2}}};
 
 // ---- controller and environment ------------------------------------------------------------
 
 struct Controller {
   Head head;
+  View* view;
 };
 const ICoreWebView2ControllerVtbl controller_table = [] {
   auto table = stub_table<ICoreWebView2ControllerVtbl>();
   table.put_Bounds = [](ICoreWebView2Controller*, RECT) -> HRESULT { return S_OK; };
   table.put_IsVisible = [](ICoreWebView2Controller*, BOOL) -> HRESULT { return S_OK; };
-  table.get_CoreWebView2 = [](ICoreWebView2Controller*, ICoreWebView2** out) -> HRESULT {
-    *out = view.self();
+  table.get_CoreWebView2 = [](ICoreWebView2Controller* self, ICoreWebView2** out) -> HRESULT {
+    *out = from<Controller>(self)->view->self();
     return S_OK;
   };
   table.MoveFocus = [](ICoreWebView2Controller*, COREWEBVIEW2_MOVE_FOCUS_REASON) -> HRESULT {
@@ -259,7 +294,6 @@ const ICoreWebView2ControllerVtbl controller_table = [] {
   };
   return table;
 }();
-Controller controller{{&controller_table, {&IID_ICoreWebView2Controller}}};
 
 std::string read_stream(IStream* stream) {
   std::string out;
@@ -284,8 +318,15 @@ const ICoreWebView2EnvironmentVtbl environment_table = [] {
     handler->lpVtbl->AddRef(handler);
     later([handler] {
       const bool fails = record.next_start == double_controller_fails;
-      handler->lpVtbl->Invoke(handler, fails ? E_ABORT : S_OK,
-                              fails ? nullptr : reinterpret_cast<ICoreWebView2Controller*>(&controller));
+      Controller* made = nullptr;
+      if (!fails) {
+        // A new view, in a renderer of its own that answers.
+        view = new View{{&view_table, {&IID_ICoreWebView2}}};
+        made = new Controller{{&controller_table, {&IID_ICoreWebView2Controller}}, view};
+        ++record.controllers;
+        record.silent = false;
+      }
+      handler->lpVtbl->Invoke(handler, fails ? E_ABORT : S_OK, reinterpret_cast<ICoreWebView2Controller*>(made));
     });
     return S_OK;
   };
@@ -314,6 +355,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
   record.user_data = user_data != nullptr ? user_data : L"";
   if (record.next_start == double_refuses_start) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   make_messenger();
+  ++record.environments;
   handler->lpVtbl->AddRef(handler);
   later([handler] {
     const bool fails = record.next_start == double_environment_fails;
@@ -326,10 +368,13 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
 // ---- the test's side ------------------------------------------------------------------------
 
 void double_next_start(int start) {
-  view.clear();
+  view->clear();
   record.next_start = start;
   record.controller_closed = false;
   record.focus_moves = 0;
+  record.environments = record.controllers = record.navigations = record.reloads = record.heartbeats = 0;
+  record.silent = false;
+  record.unanswered.clear();
   record.parent = nullptr;
   record.navigated.clear();
   record.settings.clear();
@@ -364,9 +409,9 @@ bool double_request(const wchar_t* uri) {
     Request request{{&request_table, {&IID_ICoreWebView2WebResourceRequest}}, uri};
     ResourceArgs args{{&resource_table, {&IID_ICoreWebView2WebResourceRequestedEventArgs}}, &request};
     bool filtered = false;
-    for (const auto& filter : view.filters) filtered = filtered || matches(filter, uri);
+    for (const auto& filter : view->filters) filtered = filtered || matches(filter, uri);
     if (filtered)
-      view.resources.raise(view.self(), reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(&args));
+      view->resources.raise(view->self(), reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(&args));
     answered = args.response != nullptr;
     record.status = answered ? args.response->status : 0;
     record.headers = answered ? args.response->headers : "";
@@ -391,7 +436,7 @@ const char* double_response_body(std::size_t* size) {
 void double_post_message(const wchar_t* source, const wchar_t* json) {
   on_window_thread([&] {
     MessageArgs args{{&message_table, {&IID_ICoreWebView2WebMessageReceivedEventArgs}}, source, json};
-    view.messages.raise(view.self(), reinterpret_cast<ICoreWebView2WebMessageReceivedEventArgs*>(&args));
+    view->messages.raise(view->self(), reinterpret_cast<ICoreWebView2WebMessageReceivedEventArgs*>(&args));
   });
 }
 
@@ -412,19 +457,19 @@ int double_script(int index, char* out, int capacity, DWORD* thread) {
 }
 
 void double_new_document() {
-  on_window_thread([] { raise_new_document(&view); });
+  on_window_thread([] { raise_new_document(view); });
 }
 
 bool double_navigation(const wchar_t* uri, bool frame) {
   BOOL cancelled = FALSE;
-  on_window_thread([&] { raise_navigation(&view, uri, frame, &cancelled); });
+  on_window_thread([&] { raise_navigation(view, uri, frame, &cancelled); });
   return cancelled != FALSE;
 }
 
 bool double_new_window(const wchar_t* uri) {
   NewWindowArgs args{{&new_window_table, {&IID_ICoreWebView2NewWindowRequestedEventArgs}}, uri};
   on_window_thread(
-      [&] { view.new_windows.raise(view.self(), reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&args)); });
+      [&] { view->new_windows.raise(view->self(), reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&args)); });
   return args.handled != FALSE;
 }
 
@@ -433,7 +478,7 @@ int double_permission(const wchar_t* origin, int kind) {
                       origin,
                       static_cast<COREWEBVIEW2_PERMISSION_KIND>(kind)};
   on_window_thread([&] {
-    view.permissions.raise(view.self(), reinterpret_cast<ICoreWebView2PermissionRequestedEventArgs*>(&args));
+    view->permissions.raise(view->self(), reinterpret_cast<ICoreWebView2PermissionRequestedEventArgs*>(&args));
   });
   return args.state;
 }
@@ -451,7 +496,7 @@ void double_console_event(const wchar_t* parameters_json) {
   on_window_thread([&] {
     DevToolsEventArgs args{{&devtools_event_table, {&IID_ICoreWebView2DevToolsProtocolEventReceivedEventArgs}},
                            parameters_json};
-    view.console.handlers.raise(view.self(),
+    view->console.handlers.raise(view->self(),
                                 reinterpret_cast<ICoreWebView2DevToolsProtocolEventReceivedEventArgs*>(&args));
   });
 }
@@ -459,7 +504,7 @@ void double_console_event(const wchar_t* parameters_json) {
 bool double_protocol_method_called(const wchar_t* method) {
   bool called = false;
   on_window_thread([&] {
-    for (const auto& name : view.protocol_methods) called = called || name == method;
+    for (const auto& name : view->protocol_methods) called = called || name == method;
   });
   return called;
 }
@@ -468,4 +513,32 @@ int double_focus_moves() {
   int moves = 0;
   on_window_thread([&] { moves = record.focus_moves; });
   return moves;
+}
+
+void double_process_failed(int kind, int reason) {
+  ProcessFailedArgs args{{&process_failed_table, {&IID_ICoreWebView2ProcessFailedEventArgs,
+                                                   &IID_ICoreWebView2ProcessFailedEventArgs2}},
+                         static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind),
+                         static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason)};
+  on_window_thread([&] {
+    view->failures.raise(view->self(), reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(&args));
+  });
+}
+
+void double_page_silent() {
+  on_window_thread([] { record.silent = true; });
+}
+
+int double_count(const char* what) {
+  int count = -1;
+  on_window_thread([&] {
+    const std::string_view name(what);
+    count = name == "environments"  ? record.environments
+            : name == "controllers" ? record.controllers
+            : name == "navigations" ? record.navigations
+            : name == "reloads"     ? record.reloads
+            : name == "heartbeats"  ? record.heartbeats
+                                    : -1;
+  });
+  return count;
 }

@@ -59,6 +59,16 @@ KIOSK_DOUBLE_API int double_permission(const wchar_t* origin, int kind);
 KIOSK_DOUBLE_API void double_console_event(const wchar_t* parameters_json);
 KIOSK_DOUBLE_API bool double_protocol_method_called(const wchar_t* method);
 
+// The runtime reports a failed process (COREWEBVIEW2_PROCESS_FAILED_KIND, with the
+// COREWEBVIEW2_PROCESS_FAILED_REASON of its second interface) to the newest view.
+KIOSK_DOUBLE_API void double_process_failed(int kind, int reason);
+// The page's thread answers no script the shell asks an answer of, until a new renderer serves
+// the page (a new web view, or a reload).
+KIOSK_DOUBLE_API void double_page_silent();
+// How often since the start: "environments" started, "controllers" made (each with a new view),
+// "navigations" and "reloads" of the page, "heartbeats" (scripts the shell asked an answer of).
+KIOSK_DOUBLE_API int double_count(const char* what);
+
 // The value the shell gave a setting of the view (e.g. "AreDevToolsEnabled"); -1 when untouched.
 KIOSK_DOUBLE_API int double_setting(const char* name);
 // Whether the shell closed the controller; how often it gave the view the keyboard focus.
