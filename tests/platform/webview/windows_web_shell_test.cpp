@@ -22,6 +22,7 @@
 #include "platform/webview/app_origin.hpp"
 #include "platform/webview/bridge_message.hpp"
 #include "platform/webview/web_shell.hpp"
+#include "platform/webview/web_process_watch.hpp"
 #include "platform/webview/webview2_policy.hpp"
 #include "webview2_double.hpp"
 
@@ -350,6 +351,171 @@ TEST_F(WebShellOnDouble, ClosingTheWindowEndsTheEventLoopAndRun) {
   EXPECT_TRUE(ended->has_value()) << ended->error();
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(double_controller_closed());
+}
+
+// ---- the watchdog ----------------------------------------------------------------------------
+
+// The watch's clock, moved by the test only; it counts its reads (the watch reads it at each tick).
+struct TestClock {
+  std::atomic<long long> now_ms{0};
+  std::atomic<int> reads{0};
+  // The watch has ticked twice since: once the clock moved, at least one whole tick saw it.
+  bool ticked_since_moved() {
+    const int seen = reads;
+    return wait_until([&] { return reads >= seen + 2; });
+  }
+  void pass(std::chrono::milliseconds span) {
+    now_ms += span.count();
+    ticked_since_moved();
+  }
+};
+
+constexpr auto kGrace = 30s;
+
+// The shell on the double, its page watched every 10 ms on the test's clock, answering every page call.
+class WebShellWatchdog : public WebShellOnDouble {
+ protected:
+  void start_watched() {
+    options_.web_process_watch = {.heartbeat = 10ms, .grace = kGrace, .clock = [clock = clock_] {
+                                    ++clock->reads;
+                                    return WatchClock::time_point(std::chrono::milliseconds(clock->now_ms.load()));
+                                  }};
+    ShellHooks hooks;
+    hooks.serve = [](std::string_view) { return SchemeResponse{"text/html", "<html></html>"}; };
+    hooks.on_call = [](PageCall call) { call.respond(true, Json(call.command)); };
+    start(std::move(hooks));
+  }
+  void stop() {
+    TearDown();
+    run_.reset();
+  }
+  // A page call of the page that now shows is answered.
+  static bool page_answers(int id) {
+    const int before = double_script_count();
+    double_post_message(on_origin("/").c_str(), post_text(id, "ping", Json::object()).c_str());
+    return wait_until([&] { return double_script_count() > before; }) &&
+           script(double_script_count() - 1).text == answer_script(id, true, Json("ping"));
+  }
+  static std::string captured_errors() { return testing::internal::GetCapturedStderr(); }
+  // Waits until the watch has asked the page a heartbeat since now.
+  static bool asked_again() {
+    const int asked = double_count("heartbeats");
+    return wait_until([&] { return double_count("heartbeats") > asked; });
+  }
+  // The shell has opened a new web view on the page: the counts since the start.
+  static bool page_loaded_in(int environments, int controllers) {
+    return wait_until([&] {
+      return double_count("environments") == environments && double_count("controllers") == controllers &&
+             double_count("navigations") == controllers;
+    });
+  }
+
+  std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>();
+};
+
+TEST_F(WebShellWatchdog, EachProcessFailureOfTheRuntimeLeadsToItsRecovery) {
+  struct Case {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason;
+    std::string line;
+    int reloads, environments, controllers;  // since the start
+  };
+  const Case cases[] = {
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
+       "the page's web process crashed; reloading the page", 1, 1, 1},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY,
+       "the page's web process exceeded its memory limit; reloading the page", 1, 1, 1},
+      // The whole runtime is gone: it is started again, with a new view and the page, as at the start.
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED,
+       "the page's web process ended with the WebView2 runtime's browser process; starting the runtime again", 0, 2,
+       2},
+      // Only a frame's renderer, or a helper the runtime replaces by itself: the page goes on.
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
+       "a frame's web process ended; the page goes on", 0, 1, 1},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
+       "the WebView2 runtime's GPU process ended; the runtime starts another", 0, 1, 1},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
+       "the WebView2 runtime's utility process ended; the runtime starts another", 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    start_watched();
+    testing::internal::CaptureStderr();
+    double_process_failed(c.kind, c.reason);
+    const bool recovered = page_loaded_in(c.environments, c.controllers) &&
+                           wait_until([&] { return double_count("reloads") == c.reloads; });
+    const std::string errors = captured_errors();
+    EXPECT_TRUE(recovered) << "environments " << double_count("environments") << ", controllers "
+                           << double_count("controllers") << ", navigations " << double_count("navigations")
+                           << ", reloads " << double_count("reloads");
+    EXPECT_NE(errors.find(c.line + "\n"), std::string::npos) << errors;
+    EXPECT_EQ(double_controller_closed(), c.controllers > 1);
+    wchar_t text[256];
+    double_navigated_uri(text, 256);
+    EXPECT_EQ(std::wstring(text), on_origin("/"));
+    // The window keeps working, and its watch with it.
+    EXPECT_TRUE(page_answers(40));
+    EXPECT_TRUE(asked_again());
+    stop();
+  }
+}
+
+TEST_F(WebShellWatchdog, APageThatDoesNotAnswerIsReplacedByANewWebViewOnTheSameRuntime) {
+  struct Case {
+    std::string name;
+    bool runtime_says_unresponsive;
+  };
+  const Case cases[] = {{"the page's thread answers no heartbeat", false},
+                        {"and the runtime says its renderer is unresponsive", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_watched();
+    ASSERT_TRUE(asked_again());
+    double_page_silent();
+    if (c.runtime_says_unresponsive) {
+      double_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                            COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+    }
+    ASSERT_TRUE(asked_again());  // this one is never answered
+    testing::internal::CaptureStderr();
+    clock_->pass(kGrace - 1s);
+    EXPECT_EQ(double_count("controllers"), 1) << "replaced before the grace had passed";
+    clock_->pass(1s);
+    const bool replaced = page_loaded_in(1, 2);
+    const std::string errors = captured_errors();
+    ASSERT_TRUE(replaced) << "controllers " << double_count("controllers");
+    EXPECT_TRUE(double_controller_closed());
+    EXPECT_NE(errors.find("the page's web process has not answered for 30 s; replacing it\n"), std::string::npos)
+        << errors;
+    EXPECT_EQ(double_count("reloads"), 0);
+    EXPECT_TRUE(page_answers(41));
+    // The new view answers, and is not replaced in turn.
+    ASSERT_TRUE(asked_again());
+    clock_->pass(kGrace);
+    EXPECT_EQ(double_count("controllers"), 2);
+    stop();
+  }
+}
+
+TEST_F(WebShellWatchdog, ThePageIsNotReplacedWhileItsPrintDialogIsUp) {
+  start_watched();
+  ASSERT_TRUE(asked_again());
+  // The page's print() waits on the dialog: its thread answers nothing meanwhile.
+  double_post_message(on_origin("/inspection").c_str(), LR"({"printDialog":"open"})");
+  double_page_silent();
+  clock_->pass(10 * kGrace);
+  EXPECT_EQ(double_count("controllers"), 1) << "replaced while the print dialog was up";
+  // A notice from another origin releases nothing.
+  double_post_message(L"https://example.com/", LR"({"printDialog":"closed"})");
+  clock_->pass(10 * kGrace);
+  EXPECT_EQ(double_count("controllers"), 1) << "replaced while the print dialog was up";
+  // Once it has closed, a page that still does not answer is replaced a grace after it was asked.
+  double_post_message(on_origin("/inspection").c_str(), LR"({"printDialog":"closed"})");
+  ASSERT_TRUE(asked_again());
+  EXPECT_EQ(double_count("controllers"), 1);
+  clock_->pass(kGrace);
+  EXPECT_TRUE(page_loaded_in(1, 2)) << "controllers " << double_count("controllers");
+  EXPECT_TRUE(page_answers(42));
 }
 
 TEST(PageConsole, ADevelopmentBuildPrintsEachConsoleCallAsOneLine) {
