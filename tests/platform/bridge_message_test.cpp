@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "platform/webview/bridge_message.hpp"
 
 namespace kiosk::webview {
@@ -85,6 +89,21 @@ TEST(BridgeMessage, ACallNestedTooDeepCarriesItsRefusal) {
   // Too deep and no call: dropped as before.
   EXPECT_FALSE(parse_bridge_message(R"({"id":1,"args":)" + deep + "}"));
   EXPECT_FALSE(parse_bridge_message(deep));
+}
+
+TEST(PrintDialogNotice, OnlyThePagesTwoNoticesAreNotices) {
+  const std::pair<std::string, std::optional<bool>> cases[] = {
+      {R"({"printDialog":"open"})", true},
+      {R"({"printDialog":"closed"})", false},
+      {R"({"printDialog":"shut"})", std::nullopt},
+      {R"({"printDialog":true})", std::nullopt},
+      {R"({"printDialog":"open","id":1,"command":"get"})", std::nullopt},  // a call stays a call
+      {R"({"id":1,"command":"get","args":{}})", std::nullopt},
+      {R"(["printDialog","open"])", std::nullopt},
+      {"not json", std::nullopt},
+      {std::string(100, '[') + std::string(100, ']'), std::nullopt},
+  };
+  for (const auto& [text, notice] : cases) EXPECT_EQ(print_dialog_notice(text), notice) << text;
 }
 
 TEST(AnswerScript, CallsThePageResolverWithIdOutcomeAndValue) {

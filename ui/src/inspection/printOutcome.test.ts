@@ -25,4 +25,22 @@ describe('printFrame', () => {
     await expect(printFrame(frameWithPrint(print))).resolves.toBe('printed');
     expect(print).toHaveBeenCalledTimes(1);
   });
+
+  // Its watchdog would take the page's wait on the dialog for a hang.
+  it('tells the Windows window while the dialog is up, also when print() throws', async () => {
+    const told: unknown[] = [];
+    window.chrome = { webview: { postMessage: (message) => told.push(message) } };
+    const print = vi.fn(() => told.push('print'));
+    await printFrame(frameWithPrint(print));
+    expect(told).toEqual([{ printDialog: 'open' }, 'print', { printDialog: 'closed' }]);
+    told.length = 0;
+    expect(() =>
+      printFrame(
+        frameWithPrint(() => {
+          throw new Error('no printer');
+        }),
+      ),
+    ).toThrow('no printer');
+    expect(told).toEqual([{ printDialog: 'open' }, { printDialog: 'closed' }]);
+  });
 });

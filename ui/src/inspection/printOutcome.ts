@@ -25,12 +25,25 @@ function inKioskWindow(): boolean {
   return Boolean(window.webkit?.messageHandlers?.kiosk);
 }
 
+// print() returns when the dialog has closed, and the page's thread waits meanwhile. The Windows
+// window learns nothing of the dialog from WebView2, so the page tells it, lest its watchdog take
+// the wait for a hang and replace the page.
+function printTellingTheWindowsWindow(target: Window): void {
+  const windowsHost = window.chrome?.webview;
+  windowsHost?.postMessage({ printDialog: 'open' });
+  try {
+    target.print();
+  } finally {
+    windowsHost?.postMessage({ printDialog: 'closed' });
+  }
+}
+
 // Prints the frame's document and resolves with what became of it.
 export function printFrame(frame: HTMLIFrameElement): Promise<PrintOutcome> {
   const target = frame.contentWindow;
   if (!target) return Promise.resolve('failed');
   if (!inKioskWindow()) {
-    target.print();
+    printTellingTheWindowsWindow(target);
     return Promise.resolve('printed');
   }
   // Waiting before print() starts: the shell may answer while the dialog still blocks the page.
