@@ -137,12 +137,17 @@ void WebView2Watchdog::tick() {
   } else if (tick.step == WebProcessWatch::Step::ask) {
     auto answered = make_callback<ICoreWebView2ExecuteScriptCompletedHandler>(
         IID_ICoreWebView2ExecuteScriptCompletedHandler,
-        [state = state_, number = state.view_number, heartbeat = tick.heartbeat](HRESULT result, LPCWSTR) {
-          // The runtime never says its renderer answers again: an answer ends its notice.
-          if (SUCCEEDED(result) && state->view_number == number) state->watch.answered(heartbeat, true);
+        [state = state_, number = state.view_number, heartbeat = tick.heartbeat](HRESULT, LPCWSTR) {
+          // Any completion counts, also a script the page's next document dropped: a hung
+          // renderer completes none. The runtime never says its renderer answers again, so an
+          // answer also ends its notice.
+          if (state->view_number == number) state->watch.answered(heartbeat, true);
           return S_OK;
         });
-    state.view->ExecuteScript(wide_from_utf8(heartbeat_script).c_str(), answered.Get());
+    // Refused at once (a view being closed), it completes never: nothing is awaited then.
+    if (FAILED(state.view->ExecuteScript(wide_from_utf8(heartbeat_script).c_str(), answered.Get()))) {
+      state.watch.answered(tick.heartbeat);
+    }
   }
 }
 
