@@ -14,7 +14,18 @@ using Step = WebProcessWatch::Step;
 // What happens to the watch, one event after another, on a clock of the test's: "+N" moves the
 // clock N seconds; "tick" expects the step after it.
 struct Event {
-  enum Kind { later, tick, answer, answer_ending_notice, notice, responsive, hold, release, new_page, replaced_process };
+  enum Kind {
+    later,
+    tick,
+    answer,
+    answer_ending_notice,
+    notice,
+    responsive,
+    hold,
+    release,
+    new_page,
+    replaced_process
+  };
   Kind kind;
   int value = 0;  // later: seconds; tick: the expected step; answer: the heartbeat
 };
@@ -39,8 +50,8 @@ TEST(WebProcessWatch, ReplacesAPageSilentForTheGraceAndNoOther) {
       {"an answering page is asked each period and never replaced",
        {expect(Step::ask), answer(1), later(5), expect(Step::ask), answer(2), later(40), expect(Step::ask)}},
       {"a heartbeat unanswered for the grace replaces the page",
-       {expect(Step::ask), later(5), expect(Step::wait), later(24), expect(Step::wait), later(1),
-        expect(Step::replace), expect(Step::ask)}},
+       {expect(Step::ask), later(5), expect(Step::wait), later(24), expect(Step::wait), later(1), expect(Step::replace),
+        expect(Step::ask)}},
       {"a late answer to an earlier heartbeat does not count",
        {expect(Step::ask), later(29), answer(7), later(1), expect(Step::replace)}},
       {"the engine's notice counts from the first one, though heartbeats are answered",

@@ -26,7 +26,7 @@ class WebProcessWatch {
   enum class Step { wait, ask, replace };
   struct Tick {
     Step step = Step::wait;
-    unsigned heartbeat = 0;            // Step::ask: the number its answer carries
+    unsigned heartbeat = 0;          // Step::ask: the number its answer carries
     std::chrono::seconds silent{0};  // Step::replace: how long the page did not answer
   };
 

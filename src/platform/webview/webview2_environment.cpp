@@ -56,8 +56,8 @@ Result<std::wstring> user_data_folder(const WindowOptions& options) {
   return folder + L"\\" + wide_from_utf8(options.storage_name);
 }
 
-void open_web_view(ComPtr<ICoreWebView2Environment> environment, HWND window,
-                   std::function<void(WebViewParts)> ready, std::function<void(std::string)> failed) {
+void open_web_view(ComPtr<ICoreWebView2Environment> environment, HWND window, std::function<void(WebViewParts)> ready,
+                   std::function<void(std::string)> failed) {
   auto on_ready = std::make_shared<std::function<void(WebViewParts)>>(std::move(ready));
   auto on_failed = std::make_shared<std::function<void(std::string)>>(std::move(failed));
   auto controller_done = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(

@@ -28,7 +28,7 @@ Result<void> start_web_view(HWND window, const std::wstring& data_folder, std::f
                             std::function<void(std::string)> failed);
 
 // Opens another web view in the window, in an environment already started; as start_web_view.
-void open_web_view(ComPtr<ICoreWebView2Environment> environment, HWND window,
-                   std::function<void(WebViewParts)> ready, std::function<void(std::string)> failed);
+void open_web_view(ComPtr<ICoreWebView2Environment> environment, HWND window, std::function<void(WebViewParts)> ready,
+                   std::function<void(std::string)> failed);
 
 }  // namespace kiosk::webview

@@ -113,8 +113,8 @@ RECT Win32Window::client_area() const {
 
 void Win32Window::every(std::chrono::milliseconds period, std::function<void()> tick) {
   ticked_ = std::move(tick);
-  SetTimer(window_, tick_timer, static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(period.count(), USER_TIMER_MINIMUM)),
-           nullptr);
+  SetTimer(window_, tick_timer,
+           static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(period.count(), USER_TIMER_MINIMUM)), nullptr);
 }
 
 void Win32Window::close() {

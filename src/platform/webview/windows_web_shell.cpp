@@ -54,8 +54,8 @@ struct ShellState {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   WebView2Watchdog watchdog;
-  bool started = false;        // the first web view is up
-  bool opening = false;        // a web view is being opened
+  bool started = false;             // the first web view is up
+  bool opening = false;             // a web view is being opened
   Rebuild pending = Rebuild::none;  // a new web view the watchdog asked for and still wants
   std::optional<std::string> failure;
 };

@@ -45,8 +45,8 @@ struct Record {
   int controllers = 0;
   int navigations = 0;
   int reloads = 0;
-  int heartbeats = 0;     // scripts the shell asked an answer of
-  bool silent = false;    // the page's thread answers nothing
+  int heartbeats = 0;   // scripts the shell asked an answer of
+  bool silent = false;  // the page's thread answers nothing
   std::vector<ICoreWebView2ExecuteScriptCompletedHandler*> unanswered;
   int next_start = double_starts;
   HANDLE navigated_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -210,7 +210,9 @@ const ICoreWebView2Vtbl view_table = [] {
   table.add_ContentLoading = [](ICoreWebView2* self, ICoreWebView2ContentLoadingEventHandler* handler,
                                 EventRegistrationToken* token) { return from<View>(self)->loads.add(handler, token); };
   table.add_ProcessFailed = [](ICoreWebView2* self, ICoreWebView2ProcessFailedEventHandler* handler,
-                               EventRegistrationToken* token) { return from<View>(self)->failures.add(handler, token); };
+                               EventRegistrationToken* token) {
+    return from<View>(self)->failures.add(handler, token);
+  };
   // A reload brings the page back in a renderer that answers.
   table.Reload = [](ICoreWebView2* self) -> HRESULT {
     ++record.reloads;
@@ -468,8 +470,9 @@ bool double_navigation(const wchar_t* uri, bool frame) {
 
 bool double_new_window(const wchar_t* uri) {
   NewWindowArgs args{{&new_window_table, {&IID_ICoreWebView2NewWindowRequestedEventArgs}}, uri};
-  on_window_thread(
-      [&] { view->new_windows.raise(view->self(), reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&args)); });
+  on_window_thread([&] {
+    view->new_windows.raise(view->self(), reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&args));
+  });
   return args.handled != FALSE;
 }
 
@@ -497,7 +500,7 @@ void double_console_event(const wchar_t* parameters_json) {
     DevToolsEventArgs args{{&devtools_event_table, {&IID_ICoreWebView2DevToolsProtocolEventReceivedEventArgs}},
                            parameters_json};
     view->console.handlers.raise(view->self(),
-                                reinterpret_cast<ICoreWebView2DevToolsProtocolEventReceivedEventArgs*>(&args));
+                                 reinterpret_cast<ICoreWebView2DevToolsProtocolEventReceivedEventArgs*>(&args));
   });
 }
 
@@ -516,13 +519,12 @@ int double_focus_moves() {
 }
 
 void double_process_failed(int kind, int reason) {
-  ProcessFailedArgs args{{&process_failed_table, {&IID_ICoreWebView2ProcessFailedEventArgs,
-                                                   &IID_ICoreWebView2ProcessFailedEventArgs2}},
-                         static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind),
-                         static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason)};
-  on_window_thread([&] {
-    view->failures.raise(view->self(), reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(&args));
-  });
+  ProcessFailedArgs args{
+      {&process_failed_table, {&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2}},
+      static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind),
+      static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason)};
+  on_window_thread(
+      [&] { view->failures.raise(view->self(), reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(&args)); });
 }
 
 void double_page_silent() {

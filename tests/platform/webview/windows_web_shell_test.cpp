@@ -427,8 +427,7 @@ TEST_F(WebShellWatchdog, EachProcessFailureOfTheRuntimeLeadsToItsRecovery) {
        "the page's web process exceeded its memory limit; reloading the page", 1, 1, 1},
       // The whole runtime is gone: it is started again, with a new view and the page, as at the start.
       {COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED,
-       "the page's web process ended with the WebView2 runtime's browser process; starting the runtime again", 0, 2,
-       2},
+       "the page's web process ended with the WebView2 runtime's browser process; starting the runtime again", 0, 2, 2},
       // Only a frame's renderer, or a helper the runtime replaces by itself: the page goes on.
       {COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
        "a frame's web process ended; the page goes on", 0, 1, 1},
