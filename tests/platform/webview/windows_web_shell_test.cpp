@@ -517,6 +517,17 @@ TEST_F(WebShellWatchdog, ThePageIsNotReplacedWhileItsPrintDialogIsUp) {
   EXPECT_TRUE(page_answers(42));
 }
 
+// A page that opened its print dialog and was then replaced by another never says it closed.
+TEST_F(WebShellWatchdog, ANewDocumentHoldsNothing) {
+  start_watched();
+  double_post_message(on_origin("/inspection").c_str(), LR"({"printDialog":"open"})");
+  double_new_document();
+  double_page_silent();
+  ASSERT_TRUE(asked_again()) << "the new document is still held";
+  clock_->pass(kGrace);
+  EXPECT_TRUE(page_loaded_in(1, 2)) << "controllers " << double_count("controllers");
+}
+
 TEST(PageConsole, ADevelopmentBuildPrintsEachConsoleCallAsOneLine) {
   const std::pair<std::string, std::string> cases[] = {
       {R"({"type":"log","args":[{"type":"string","value":"models loaded"},{"type":"number","value":3}]})",
