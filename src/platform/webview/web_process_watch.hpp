@@ -44,7 +44,6 @@ class WebProcessWatch {
   void hold();
   void release();
   void release_all();
-  bool held() const { return holds_ > 0; }
   // A new web process serves the page: what the old one left unanswered is forgotten.
   void forget();
   // Once every heartbeat period: what the window does now.
