@@ -23,20 +23,6 @@ kiosk::Result<void> note_with(Statement& insert, std::string_view text) {
   return {};
 }
 
-// What every check read before the table: each entry's text. Left for a hash of another shape.
-ApiResult<bool> scanned(Database& db, const Schema& schema, const std::string& hash) {
-  for (const auto& trail : schema.collections()) {
-    if (!trail.append_only) continue;
-    for (const auto& f : trail.fields) {
-      if (f.kind != FieldKind::Json) continue;
-      auto rows = db.query("SELECT 1 FROM " + trail.table + " WHERE instr(" + f.name + ", ?) > 0 LIMIT 1", {hash});
-      if (!rows) return std::unexpected(storage_error(rows.error()));
-      if (!rows->empty()) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<std::string_view> hex_runs(std::string_view text) {
@@ -60,9 +46,22 @@ kiosk::Result<void> note_logged_names(Database& db, std::string_view text) {
   return note_with(*insert, text);
 }
 
+ApiResult<bool> searched_anywhere(Database& db, const Schema& schema, const std::string& hash) {
+  for (const auto& trail : schema.collections()) {
+    if (!trail.append_only) continue;
+    for (const auto& f : trail.fields) {
+      if (f.kind != FieldKind::Json) continue;
+      auto rows = db.query("SELECT 1 FROM " + trail.table + " WHERE instr(" + f.name + ", ?) > 0 LIMIT 1", {hash});
+      if (!rows) return std::unexpected(storage_error(rows.error()));
+      if (!rows->empty()) return true;
+    }
+  }
+  return false;
+}
+
 ApiResult<bool> logged_anywhere(Database& db, const Schema& schema, const std::string& hash) {
   if (hash.size() < kShortestLoggedName || !std::all_of(hash.begin(), hash.end(), lower_hex))
-    return scanned(db, schema, hash);
+    return searched_anywhere(db, schema, hash);
   const std::string table = kKitLogNamesTable;
   auto exact = db.query("SELECT 1 FROM " + table + " WHERE name = ?", {hash});
   if (!exact) return std::unexpected(storage_error(exact.error()));

@@ -26,6 +26,9 @@ std::vector<std::string_view> hex_runs(std::string_view text);
 kiosk::Result<void> note_logged_names(Database& db, std::string_view text);
 // Whether an entry of an append-only collection holds `hash` in a JSON field.
 ApiResult<bool> logged_anywhere(Database& db, const Schema& schema, const std::string& hash);
+// The same answer from a search of every entry's text: what each check read before the table was
+// kept, and still reads for a hash of another shape.
+ApiResult<bool> searched_anywhere(Database& db, const Schema& schema, const std::string& hash);
 // Fills the table from every stored entry (a file from before the table was kept).
 kiosk::Result<void> note_stored_entries(Database& db, const Schema& schema);
 
