@@ -56,8 +56,7 @@ ApiResult<std::int64_t> queue_unused_files(Database& db, const Schema& schema, s
   return static_cast<std::int64_t>(unused.size());
 }
 
-ApiResult<std::size_t> sweep_released(Database& db, const Schema& schema, MediaStore& media,
-                                      std::int64_t released_by) {
+ApiResult<std::size_t> sweep_released(Database& db, const Schema& schema, MediaStore& media, std::int64_t released_by) {
   auto due = db.query("SELECT q.file_id, f.id, f.hash, f.url, f.formats FROM " + kQueue +
                           " q LEFT JOIN files f ON f.id = q.file_id WHERE q.released_at <= ? ORDER BY q.file_id",
                       {released_by});

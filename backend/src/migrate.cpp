@@ -41,8 +41,8 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
   if (!count) return kiosk::fail(count.error());
   bool fresh = std::get<std::int64_t>((*count)[0][0]) == 0;
 
-  auto names_kept = db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                            {std::string(kKitLogNamesTable)});
+  auto names_kept =
+      db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(kKitLogNamesTable)});
   if (!names_kept) return kiosk::fail(names_kept.error());
 
   std::string sql = "CREATE TABLE IF NOT EXISTS service_meta (key TEXT PRIMARY KEY, value TEXT);";
@@ -121,7 +121,8 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
 
 kiosk::Result<void> drop_all(Database& db, const Schema& schema) {
   std::string sql = "DROP TABLE IF EXISTS service_meta;";
-  sql += std::string("DROP TABLE IF EXISTS ") + kReleasedFilesTable + ";DROP TABLE IF EXISTS " + kKitLogNamesTable + ";";
+  sql +=
+      std::string("DROP TABLE IF EXISTS ") + kReleasedFilesTable + ";DROP TABLE IF EXISTS " + kKitLogNamesTable + ";";
   for (const auto& c : schema.collections()) {
     sql += "DROP TABLE IF EXISTS " + c.table + ";";
     for (const auto& f : c.fields)

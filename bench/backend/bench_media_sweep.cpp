@@ -78,15 +78,18 @@ std::vector<std::int64_t> release_files(content::Database& db, const std::filesy
 
 // The check before the names were kept: each due file's hash searched in every entry's text.
 bool searched_sweep(content::Database& db, const content::Schema& schema, content::MediaStore& media) {
-  auto due = db.query("SELECT q.file_id, f.hash, f.url, f.formats FROM released_files q JOIN files f ON f.id = q.file_id");
+  auto due =
+      db.query("SELECT q.file_id, f.hash, f.url, f.formats FROM released_files q JOIN files f ON f.id = q.file_id");
   if (!due) return false;
   content::Transaction tx(db);
   for (const auto& row : *due) {
     auto named = content::searched_anywhere(db, schema, std::get<std::string>(row[1]));
     if (!named || *named) return false;
-    if (!db.run("DELETE FROM files WHERE id = ?", {row[0]}) || !db.run("DELETE FROM released_files WHERE file_id = ?", {row[0]}))
+    if (!db.run("DELETE FROM files WHERE id = ?", {row[0]}) ||
+        !db.run("DELETE FROM released_files WHERE file_id = ?", {row[0]}))
       return false;
-    media.discard({{"url", std::get<std::string>(row[2])}, {"formats", kiosk::Json::parse(std::get<std::string>(row[3]))}});
+    media.discard(
+        {{"url", std::get<std::string>(row[2])}, {"formats", kiosk::Json::parse(std::get<std::string>(row[3]))}});
   }
   return static_cast<bool>(tx.commit());
 }
@@ -122,8 +125,8 @@ int main() {
       if (release_files(*db, dir / "media", rng).size() != kDue) return 1;
       start = Clock::now();
       // What a write does under the lock: the sweep, then its own save (a kit's event-only update).
-      const bool swept =
-          by_names ? content::sweep_released(*db, schema, media, 0).value_or(0) == kDue : searched_sweep(*db, schema, media);
+      const bool swept = by_names ? content::sweep_released(*db, schema, media, 0).value_or(0) == kDue
+                                  : searched_sweep(*db, schema, media);
       content::RecordWriter writer(*db, schema);
       const bool saved = writer.save(*kits, 1, kiosk::Json::object(), {}).has_value();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -134,11 +137,14 @@ int main() {
       (by_names ? kept : searched).push_back(ms);
     }
   }
-  std::printf("a write with %d due files over %d kit-log entries, under the lock: %.2f ms (median of %d); "
-              "searching every entry per file: %.2f ms\n",
-              kDue, kLogs, median(kept), kRounds, median(searched));
-  std::printf("sheet|backend: write with %d due files, %dk kit-log entries, lock time|%.3f|ms|each file searched in every entry|%.3f\n",
-              kDue, kLogs / 1000, median(kept), median(searched));
+  std::printf(
+      "a write with %d due files over %d kit-log entries, under the lock: %.2f ms (median of %d); "
+      "searching every entry per file: %.2f ms\n",
+      kDue, kLogs, median(kept), kRounds, median(searched));
+  std::printf(
+      "sheet|backend: write with %d due files, %dk kit-log entries, lock time|%.3f|ms|each file searched in every "
+      "entry|%.3f\n",
+      kDue, kLogs / 1000, median(kept), median(searched));
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -53,8 +53,9 @@ TEST(KitLogNames, EntriesStoredBeforeTheNamesWereKeptAreReadAtTheFirstMigration)
   ASSERT_TRUE(db);
   ASSERT_TRUE(content::migrate(*db, schema));
   const std::string other = "fedcba9876543210fedcba98";
-  ASSERT_TRUE(db->run("INSERT INTO kit_logs (createdAt, updatedAt, oldData, newData) VALUES ('x', 'x', ?, ?)",
-                      {R"({"photo":"/uploads/)" + kHash + R"(.png"})", R"({"photo":"/uploads/)" + other + R"(.png"})"}));
+  ASSERT_TRUE(
+      db->run("INSERT INTO kit_logs (createdAt, updatedAt, oldData, newData) VALUES ('x', 'x', ?, ?)",
+              {R"({"photo":"/uploads/)" + kHash + R"(.png"})", R"({"photo":"/uploads/)" + other + R"(.png"})"}));
   ASSERT_TRUE(db->exec("DROP TABLE kit_log_names"));  // as a service from before left the file
   ASSERT_TRUE(content::migrate(*db, schema));
   for (const auto& hash : {kHash, other}) {

@@ -21,8 +21,8 @@ std::size_t media_files(const ServiceProcess& s) {
   return n;
 }
 // A new 800x600 photo (itself, thumbnail, small) for the record; the photo as answered.
-kiosk::Json upload(const ServiceProcess& s, const std::string& method, const std::string& path,
-                   const std::string& data, const httplib::Headers& as) {
+kiosk::Json upload(const ServiceProcess& s, const std::string& method, const std::string& path, const std::string& data,
+                   const httplib::Headers& as) {
   auto c = s.client();
   httplib::MultipartFormDataItems items{{"files.photo", picture(800, 600, "png"), "foto", "image/png"},
                                         {"data", data, "", ""}};
