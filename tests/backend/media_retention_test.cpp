@@ -59,6 +59,23 @@ void after_grace(const ServiceProcess& s, const httplib::Headers& as) {
   ASSERT_EQ(s.send_json("PUT", "/api/kits/1", {{"data", kiosk::Json::object()}}, as).first, 200);
 }
 
+// Kit 1's photo replaced as the kiosk edits a kit: the save first, then the kit-log writer's entry
+// naming the old photo and the new one (posted with populate=photo). Answers both.
+std::pair<kiosk::Json, kiosk::Json> edit_kit_photo(const ServiceProcess& s, const httplib::Headers& as) {
+  const auto before = s.get("/api/kits/1?populate=photo").second["data"]["photo"];
+  const auto after = upload(s, "PUT", "/api/kits/1", "{}", as)["photo"];
+  auto [logged, entry] = s.send_json("POST", "/api/kit-logs",
+                                     {{"data",
+                                       {{"kit", "1"},
+                                        {"kitLogType", "2"},
+                                        {"oldData", {{"photo", before}}},
+                                        {"newData", {{"photo", after}}},
+                                        {"user", "1"}}}},
+                                     as);
+  EXPECT_EQ(logged, 200) << entry.dump();
+  return {before, after};
+}
+
 class MediaRetention : public content_test::SharedService {
  protected:
   void SetUp() override {
@@ -108,19 +125,8 @@ TEST_F(MediaRetention, APhotoNoRecordHoldsIsRemoved) {
 }
 
 TEST_F(MediaRetention, AFileARecordOrAKitLogEntryStillNamesIsKept) {
-  // A kit's photo that an edit's entry names, as the kit-log writer posts it with populate=photo.
-  // The save replaces the photo first; the writer posts the entry after it.
-  const auto before = service->get("/api/kits/1?populate=photo").second["data"]["photo"];
-  const auto after = upload("PUT", "/api/kits/1", "{}", estoque)["photo"];
-  auto [logged, entry] = service->send_json("POST", "/api/kit-logs",
-                                            {{"data",
-                                              {{"kit", "1"},
-                                               {"kitLogType", "2"},
-                                               {"oldData", {{"photo", before}}},
-                                               {"newData", {{"photo", after}}},
-                                               {"user", "1"}}}},
-                                            estoque);
-  ASSERT_EQ(logged, 200) << entry.dump();
+  // A kit's photo that an edit's entry names. The save replaces the photo first; the writer posts the entry after it.
+  const auto [before, after] = edit_kit_photo(*service, estoque);
   upload("PUT", "/api/kits/1", "{}", estoque);
   after_grace();
   EXPECT_EQ(served(before), 200) << "named by the entry's oldData";
@@ -154,19 +160,9 @@ LeftBehind replaced(const ServiceProcess& s, const httplib::Headers& as) {
   return {{first}, {second, s.get("/api/kits/1?populate=photo").second["data"]["photo"]}};
 }
 
-// As the kiosk edits a kit: the save replaces the photo, then the kit-log writer posts the entry naming both.
+// The seeded photo and its replacement named by an edit's entry, then replaced again without one.
 LeftBehind replaced_and_logged(const ServiceProcess& s, const httplib::Headers& as) {
-  const auto seeded = s.get("/api/kits/1?populate=photo").second["data"]["photo"];
-  const auto edited = upload(s, "PUT", "/api/kits/1", "{}", as)["photo"];
-  auto [logged, entry] = s.send_json("POST", "/api/kit-logs",
-                                     {{"data",
-                                       {{"kit", "1"},
-                                        {"kitLogType", "2"},
-                                        {"oldData", {{"photo", seeded}}},
-                                        {"newData", {{"photo", edited}}},
-                                        {"user", "1"}}}},
-                                     as);
-  EXPECT_EQ(logged, 200) << entry.dump();
+  const auto [seeded, edited] = edit_kit_photo(s, as);
   const auto latest = upload(s, "PUT", "/api/kits/1", "{}", as)["photo"];
   const auto unlogged = upload(s, "PUT", "/api/kits/2", "{}", as)["photo"];
   const auto other = upload(s, "PUT", "/api/kits/2", "{}", as)["photo"];
