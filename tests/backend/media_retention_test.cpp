@@ -169,8 +169,26 @@ LeftBehind replaced_and_logged(const ServiceProcess& s, const httplib::Headers& 
   return {{unlogged}, {seeded, edited, latest, other}};
 }
 
+// A new item's photo replaced: a record of the kiosk's own, in either seed.
+LeftBehind item_photo_replaced(const ServiceProcess& s, const httplib::Headers& as) {
+  const auto item = upload(s, "POST", "/api/items", R"({"name":"Afastador"})", as);
+  const auto next = upload(s, "PUT", "/api/items/" + std::to_string(item["id"].get<int>()), "{}", as)["photo"];
+  return {{item["photo"]}, {next}};
+}
+
+struct Seed {
+  const char* name;
+  const char* estoque_password;
+  // A user with a face record, whose photo only that user reads.
+  const char* face_user;
+  const char* face_password;
+};
+const Seed kTestSeed{"test", "estoque-senha", "rosto", "rosto-senha"};
+const Seed kDemoSeed{"demo", "demo-estoque", "estoque", "demo-estoque"};
+
 struct RestartCase {
   const char* name;
+  const Seed& seed;
   LeftBehind (*before_stop)(const ServiceProcess&, const httplib::Headers&);
   // The file as a service from before left it: no list of released files, no index of the names
   // kit-log entries hold (its list was in memory, its check read every entry).
@@ -179,14 +197,16 @@ struct RestartCase {
 
 TEST(MediaRetentionAcrossRestarts, UnusedFilesGoAfterTheirGraceAndUsedOnesStay) {
   const RestartCase cases[] = {
-      {"a photo replaced just before the stop", replaced, false},
-      {"photos replaced just before the stop, two named by a kit-log entry", replaced_and_logged, false},
-      {"photos a service from before left unused, two named by a kit-log entry", replaced_and_logged, true},
+      {"a photo replaced just before the stop", kTestSeed, replaced, false},
+      {"photos replaced just before the stop, two named by a kit-log entry", kTestSeed, replaced_and_logged, false},
+      {"photos a service from before left unused, two named by a kit-log entry", kTestSeed, replaced_and_logged, true},
+      {"the demo hospital as a service from before left it, an item's photo replaced", kDemoSeed, item_photo_replaced,
+       true},
   };
-  const std::vector<std::string> flags{"--seed", "test", "--test-hooks"};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::vector<std::string> flags{"--seed", c.seed.name, "--test-hooks"};
     const auto dir = std::filesystem::temp_directory_path() /
                      ("content-restart-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(dir);
@@ -194,12 +214,12 @@ TEST(MediaRetentionAcrossRestarts, UnusedFilesGoAfterTheirGraceAndUsedOnesStay) 
     {
       ServiceProcess first(flags, {}, dir);
       ASSERT_TRUE(first.ready()) << first.start().output;
-      left = c.before_stop(first, ServiceProcess::bearer(first.login("estoque", "estoque-senha")));
-      // The face record's photo, which only its user reads.
-      const auto face = first.send_json("GET", "/api/user-medias/1?populate=photo", nullptr,
-                                        ServiceProcess::bearer(first.login("rosto", "rosto-senha")));
+      left = c.before_stop(first, ServiceProcess::bearer(first.login("estoque", c.seed.estoque_password)));
+      const auto face = first.send_json("GET", "/api/users/me?populate=user_media.photo", nullptr,
+                                        ServiceProcess::bearer(first.login(c.seed.face_user, c.seed.face_password)));
       ASSERT_EQ(face.first, 200);
-      left.kept.push_back(face.second["data"]["photo"]);
+      ASSERT_TRUE(face.second["user_media"]["photo"].is_object()) << face.second.dump();
+      left.kept.push_back(face.second["user_media"]["photo"]);
       for (const auto& photo : left.gone) EXPECT_EQ(served(first, photo), 200) << "kept for its grace";
     }
     if (c.from_before) {
@@ -210,7 +230,7 @@ TEST(MediaRetentionAcrossRestarts, UnusedFilesGoAfterTheirGraceAndUsedOnesStay) 
     {
       ServiceProcess second(flags, {}, dir);
       ASSERT_TRUE(second.ready()) << second.start().output;
-      const auto estoque = ServiceProcess::bearer(second.login("estoque", "estoque-senha"));
+      const auto estoque = ServiceProcess::bearer(second.login("estoque", c.seed.estoque_password));
       const std::size_t at_start = media_files(second);
       for (const auto& photo : left.gone) EXPECT_EQ(served(second, photo), 200) << "kept for its grace after a start";
       after_grace(second, estoque);
