@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "image_fixtures.hpp"
 #include "shared_service.hpp"
@@ -210,6 +211,9 @@ TEST(MediaRetentionAcrossRestarts, UnusedFilesGoAfterTheirGraceAndUsedOnesStay) 
     const auto dir = std::filesystem::temp_directory_path() /
                      ("content-restart-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(dir);
+    // Removed however the case ends (a failed assertion returns early).
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removed(
+        &dir, [](const std::filesystem::path* p) { std::filesystem::remove_all(*p); });
     LeftBehind left;
     {
       ServiceProcess first(flags, {}, dir);
@@ -239,7 +243,6 @@ TEST(MediaRetentionAcrossRestarts, UnusedFilesGoAfterTheirGraceAndUsedOnesStay) 
       EXPECT_EQ(media_files(second), at_start - 3 * left.gone.size()) << "nothing else is removed";
       EXPECT_EQ(second.get("/api/kits/1").first, 200);
     }
-    std::filesystem::remove_all(dir);
   }
 }
 
