@@ -118,6 +118,10 @@ kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const Servic
   if (!fresh) return kiosk::fail("cannot create the schema: " + fresh.error());
   if (*fresh && !options.seed.empty())
     if (auto seeded = service->apply_seed(); !seeded) return kiosk::fail(seeded.error());
+  // What a service from before left unused (its list of released files was in memory) gets the
+  // grace of a file released now: a kit-log entry naming it may still be on its way.
+  if (auto queued = queue_unused_files(stored, Schema::instance(), service->now_seconds()); !queued)
+    return kiosk::fail("cannot queue unused files: " + queued.error().message);
   // The single configuration record always exists.
   std::string now = format_instant(now_millis());
   if (auto made = stored.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
@@ -127,22 +131,11 @@ kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const Servic
   return service;
 }
 
-void ContentService::let_go(const std::vector<std::int64_t>& files) {
-  for (auto id : files) unheld_.emplace(id, now_seconds());
-}
-
 // A replaced photo waits a while before it goes: the kit-log entry that names it is posted
-// after the save that replaced it. A failed sweep is tried again at the next write.
+// after the save that replaced it. A failed sweep (its cause is on standard error) changes
+// nothing and is tried again at the next write.
 void ContentService::sweep_media() {
-  std::vector<std::int64_t> due;
-  const std::int64_t now = now_seconds();
-  for (const auto& [id, since] : unheld_)
-    if (now - since >= kMediaGraceSeconds) due.push_back(id);
-  if (due.empty()) return;
-  auto dropped = drop_unused_files(db_, schema_, due);
-  if (!dropped) return;
-  for (auto id : due) unheld_.erase(id);
-  for (const auto& file : *dropped) media_.discard(file);
+  (void)sweep_released(db_, schema_, media_, now_seconds() - kMediaGraceSeconds);
 }
 
 kiosk::Result<void> ContentService::apply_seed() {
@@ -162,7 +155,6 @@ kiosk::Result<void> ContentService::apply_seed() {
 kiosk::Result<void> ContentService::reset() {
   std::lock_guard lock(mutex_);
   faces_.reset();
-  unheld_.clear();
   auto files = db_.query("SELECT url, formats FROM files");
   if (files)
     for (const auto& row : *files) {
@@ -349,13 +341,12 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     return error_reply(owned.error());
   }
   if (c->owner_reads_only) faces_.reset();
-  RecordWriter writer(db_, schema_);
+  RecordWriter writer(db_, schema_, now_seconds());
   auto saved_id = writer.save(*c, id, data, uploads);
   if (!saved_id) {
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(saved_id.error());
   }
-  let_go(writer.let_go());
   return saved(*c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
 }
 
@@ -382,9 +373,8 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
   auto record = load(db_, *target, Viewer{Viewer::Kind::User, user_id});
   if (!record) return error_reply(record.error());
   if (target->collection->owner_reads_only) faces_.reset();
-  RecordWriter writer(db_, schema_);
+  RecordWriter writer(db_, schema_, now_seconds());
   if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());
-  let_go(writer.let_go());
   return ok(std::move(*record));
 }
 

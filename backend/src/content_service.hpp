@@ -4,8 +4,8 @@
 #include <map>
 #include <atomic>
 #include <mutex>
-#include <shared_mutex>
 #include <semaphore>
+#include <shared_mutex>  // std::shared_lock
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "schema.hpp"
 #include "service_options.hpp"
 #include "sqlite_db.hpp"
+#include "writer_first_lock.hpp"
 
 namespace content {
 
@@ -102,8 +103,9 @@ class ContentService {
   const Schema& schema_;
   MediaStore media_;
   TokenSigner signer_;
-  // Held by every operation on db_, which does every write; reads share it, each on a connection of readers_.
-  std::shared_mutex mutex_;
+  // Held by every operation on db_, which does every write; reads share it, each on a connection of
+  // readers_. A waiting write goes before reads that come after it, so steady reads cannot hold it off.
+  WriterFirstLock mutex_;
   ReadConnections readers_;
   std::int64_t clock_offset_seconds_ = 0;
   std::optional<std::int64_t> frozen_seconds_;
@@ -118,12 +120,10 @@ class ContentService {
   // Dropped by every write of a face record; under mutex_.
   std::optional<std::map<std::int64_t, FaceCandidate>> faces_;
   ApiResult<const std::map<std::int64_t, FaceCandidate>*> faces();
-  // Uploaded files a write took out of a record, with the second it did: removed from the
-  // database and the media directory by the first write after kMediaGraceSeconds when still
-  // unused. Kept in memory only: what a stop cuts short stays on disk. Under mutex_.
+  // Uploaded files a write took out of a record (queued in the database with that write) are
+  // removed from it and the media directory by the first write kMediaGraceSeconds later when
+  // still unused. Under mutex_.
   static constexpr std::int64_t kMediaGraceSeconds = 600;
-  std::map<std::int64_t, std::int64_t> unheld_;
-  void let_go(const std::vector<std::int64_t>& files);
   void sweep_media();
 };
 

@@ -2,6 +2,9 @@
 
 #include <set>
 
+#include "kit_log_names.hpp"
+#include "media_sweep.hpp"
+
 namespace content {
 namespace {
 
@@ -38,7 +41,21 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
   if (!count) return kiosk::fail(count.error());
   bool fresh = std::get<std::int64_t>((*count)[0][0]) == 0;
 
+  auto names_kept =
+      db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(kKitLogNamesTable)});
+  if (!names_kept) return kiosk::fail(names_kept.error());
+
   std::string sql = "CREATE TABLE IF NOT EXISTS service_meta (key TEXT PRIMARY KEY, value TEXT);";
+  // The service's own: files waiting out their grace (the second of their release), and the
+  // names kit-log entries hold; runs longer than a hash are few and read by their own index.
+  sql += std::string("CREATE TABLE IF NOT EXISTS ") + kReleasedFilesTable +
+         " (file_id INTEGER PRIMARY KEY, released_at INTEGER NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS " +
+         kKitLogNamesTable +
+         " (name TEXT PRIMARY KEY) WITHOUT ROWID;"
+         "CREATE INDEX IF NOT EXISTS ix_" +
+         kKitLogNamesTable + "_long ON " + kKitLogNamesTable + "(name) WHERE length(name) > " +
+         std::to_string(kShortestLoggedName) + ";";
   for (const auto& c : schema.collections()) {
     sql += "CREATE TABLE IF NOT EXISTS " + c.table +
            " (id INTEGER PRIMARY KEY AUTOINCREMENT, createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL);"
@@ -96,11 +113,16 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
     }
   }
   if (auto ok = db.exec(indexes); !ok) return kiosk::fail(ok.error());
+  // Entries written before the names were kept: read once, at the first start that keeps them.
+  if (names_kept->empty())
+    if (auto noted = note_stored_entries(db, schema); !noted) return kiosk::fail(noted.error());
   return fresh;
 }
 
 kiosk::Result<void> drop_all(Database& db, const Schema& schema) {
   std::string sql = "DROP TABLE IF EXISTS service_meta;";
+  sql +=
+      std::string("DROP TABLE IF EXISTS ") + kReleasedFilesTable + ";DROP TABLE IF EXISTS " + kKitLogNamesTable + ";";
   for (const auto& c : schema.collections()) {
     sql += "DROP TABLE IF EXISTS " + c.table + ";";
     for (const auto& f : c.fields)

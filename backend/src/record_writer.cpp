@@ -6,6 +6,8 @@
 
 #include "datetime.hpp"
 #include "json_input.hpp"
+#include "kit_log_names.hpp"
+#include "media_sweep.hpp"
 #include "record_reader.hpp"
 #include "request_limits.hpp"
 
@@ -88,6 +90,8 @@ struct LinkWrite {
 };
 
 }  // namespace
+
+RecordWriter::RecordWriter(Database& db, const Schema& schema) : RecordWriter(db, schema, now_millis() / 1000) {}
 
 std::optional<std::int64_t> relation_id(const kiosk::Json& v) {
   if (v.is_number_integer()) return v.get<std::int64_t>();
@@ -291,8 +295,13 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
           return std::unexpected(storage_error(ok.error()));
     }
   }
+  if (c.append_only)
+    for (const auto& [name, v] : columns)
+      if (const Field* f = c.field(name); f && f->kind == FieldKind::Json)
+        if (const auto* text = std::get_if<std::string>(&v))
+          if (auto noted = note_logged_names(db_, *text); !noted) return std::unexpected(storage_error(noted.error()));
+  if (auto queued = note_released(db_, let_go, clock_second_); !queued) return std::unexpected(queued.error());
   if (auto ok = tx.commit(); !ok) return std::unexpected(storage_error(ok.error()));
-  let_go_.insert(let_go_.end(), let_go.begin(), let_go.end());
   return record_id;
 }
 
@@ -340,8 +349,8 @@ ApiResult<void> RecordWriter::remove(const Collection& c, std::int64_t id) {
           return std::unexpected(storage_error(ok.error()));
     }
   }
+  if (auto queued = note_released(db_, *held, clock_second_); !queued) return std::unexpected(queued.error());
   if (auto ok = tx.commit(); !ok) return std::unexpected(storage_error(ok.error()));
-  let_go_.insert(let_go_.end(), held->begin(), held->end());
   return {};
 }
 

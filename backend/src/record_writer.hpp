@@ -28,15 +28,17 @@ struct WriteOptions {
 
 class RecordWriter {
  public:
-  RecordWriter(Database& db, const Schema& schema) : db_(db), schema_(schema) {}
+  // `clock_second`: the service's clock, which a file taken out of a record is released at.
+  RecordWriter(Database& db, const Schema& schema, std::int64_t clock_second)
+      : db_(db), schema_(schema), clock_second_(clock_second) {}
+  RecordWriter(Database& db, const Schema& schema);
 
   // Returns the id of the created or updated record. Update of a missing id: 404.
   ApiResult<std::int64_t> save(const Collection& c, std::optional<std::int64_t> id, const kiosk::Json& data,
                                const std::vector<StoredUpload>& uploads, WriteOptions options = {});
+  // Uploaded files a write takes out of a record's media field (a replaced photo, a deleted
+  // record's) are queued for the sweep in its transaction: others may still use them.
   ApiResult<void> remove(const Collection& c, std::int64_t id);
-  // Uploaded files that the committed writes took out of a record's media field (a replaced photo,
-  // a deleted record's): other records or kit-log entries may still use them.
-  const std::vector<std::int64_t>& let_go() const { return let_go_; }
 
  private:
   ApiResult<bool> claimable(std::int64_t file_id, const Collection& c, std::optional<std::int64_t> id);
@@ -47,7 +49,7 @@ class RecordWriter {
 
   Database& db_;
   const Schema& schema_;
-  std::vector<std::int64_t> let_go_;
+  const std::int64_t clock_second_;
 };
 
 }  // namespace content
