@@ -206,7 +206,13 @@ Caller ContentService::identify(const std::string& header) {
     caller.kind = Caller::Kind::ServiceKey;
     return caller;
   }
-  std::lock_guard lock(mutex_);
+  // Every user-token request passes here: a read of its own, so it never waits behind another read.
+  auto lease = readers_.lease();
+  if (!lease) {
+    caller.kind = Caller::Kind::Invalid;
+    return caller;
+  }
+  std::shared_lock lock(mutex_);
   std::int64_t user_id = 0;
   auto check = signer_.verify(credential, now_seconds(), user_id);
   if (check == TokenSigner::Check::Expired) {
@@ -217,7 +223,7 @@ Caller ContentService::identify(const std::string& header) {
     caller.kind = Caller::Kind::Invalid;
     return caller;
   }
-  auto rows = db_.query("SELECT 1 FROM users WHERE id = ?", {user_id});
+  auto rows = lease->db().query("SELECT 1 FROM users WHERE id = ?", {user_id});
   if (!rows || rows->empty()) {
     caller.kind = Caller::Kind::Invalid;
     return caller;
@@ -288,10 +294,11 @@ Reply ContentService::read(const std::string& name, const std::string& id_text, 
   return ok(std::move(*record));
 }
 
-Reply ContentService::saved(const Collection& c, std::int64_t id, const std::string& query, const Viewer& viewer) {
+Reply ContentService::saved(Database& db, const Collection& c, std::int64_t id, const std::string& query,
+                            const Viewer& viewer) {
   auto populate = populate_of(query);
   if (!populate) return error_reply(populate.error());
-  RecordReader reader(db_, schema_, viewer);
+  RecordReader reader(db, schema_, viewer);
   auto record = reader.one(c, id, *populate);
   if (!record) return error_reply(record.error());
   if (!*record) return not_found();
@@ -347,7 +354,7 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(saved_id.error());
   }
-  return saved(*c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
+  return saved(db_, *c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
 }
 
 Reply ContentService::create(const std::string& name, const std::string& query, const kiosk::Json& data,
@@ -380,8 +387,10 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
 
 Reply ContentService::read_config(const std::string& query, const Viewer& viewer) {
   const Collection* c = schema_.find("config");
-  std::lock_guard lock(mutex_);
-  return saved(*c, 1, query, viewer);
+  auto lease = readers_.lease();
+  if (!lease) return error_reply(storage_error(lease.error()));
+  std::shared_lock lock(mutex_);
+  return saved(lease->db(), *c, 1, query, viewer);
 }
 
 Reply ContentService::update_config(const std::string& query, const kiosk::Json& data) {
@@ -390,12 +399,12 @@ Reply ContentService::update_config(const std::string& query, const kiosk::Json&
   RecordWriter writer(db_, schema_);
   auto id = writer.save(*c, 1, data, {});
   if (!id) return error_reply(id.error());
-  return saved(*c, 1, query, Viewer{});
+  return saved(db_, *c, 1, query, Viewer{});
 }
 
-ApiResult<kiosk::Json> ContentService::user_record(std::int64_t id, const PopulateTree& populate,
+ApiResult<kiosk::Json> ContentService::user_record(Database& db, std::int64_t id, const PopulateTree& populate,
                                                    const Viewer& viewer) {
-  RecordReader reader(db_, schema_, viewer);
+  RecordReader reader(db, schema_, viewer);
   auto record = reader.one(*schema_.find("users"), id, populate);
   if (!record) return std::unexpected(record.error());
   if (!*record) return std::unexpected(ApiError{401, "UnauthorizedError", "Missing or invalid credentials"});
@@ -435,7 +444,7 @@ Reply ContentService::login(const kiosk::Json& body, const std::string& address)
   }
   throttle_.succeeded(name, address);
   std::lock_guard lock(mutex_);
-  auto user = user_record(user_id, {}, Viewer{});
+  auto user = user_record(db_, user_id, {}, Viewer{});
   if (!user) return error_reply(user.error());
   return Reply{200, kiosk::Json{{"jwt", signer_.issue(user_id, now_seconds())}, {"user", std::move(*user)}}};
 }
@@ -443,8 +452,10 @@ Reply ContentService::login(const kiosk::Json& body, const std::string& address)
 Reply ContentService::me(std::int64_t user_id, const std::string& query) {
   auto populate = populate_of(query);
   if (!populate) return error_reply(populate.error());
-  std::lock_guard lock(mutex_);
-  auto user = user_record(user_id, *populate, Viewer{Viewer::Kind::User, user_id});
+  auto lease = readers_.lease();
+  if (!lease) return error_reply(storage_error(lease.error()));
+  std::shared_lock lock(mutex_);
+  auto user = user_record(lease->db(), user_id, *populate, Viewer{Viewer::Kind::User, user_id});
   if (!user) return error_reply(user.error());
   return Reply{200, std::move(*user)};
 }
@@ -496,7 +507,7 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   throttle_.succeeded("", address);
 
   auto populate = populate_of("populate=" + kUserPopulate);
-  auto user = user_record(*match, *populate, Viewer{});
+  auto user = user_record(db_, *match, *populate, Viewer{});
   if (!user) return error_reply(user.error());
   // Matching is done here: the stored descriptor stays in the service.
   if ((*user)["user_media"].is_object()) (*user)["user_media"].erase("descriptor");

@@ -34,11 +34,28 @@ TEST(ConcurrentReads, PlainReadsAreAnsweredWhileSlowReadsRun) {
 
   auto slow = std::async(std::launch::async, [&] { return service.get(slow_query); });
   const auto running = [&] { return slow.wait_for(std::chrono::seconds(0)) != std::future_status::ready; };
+  // The plain reads a kiosk sends, by the service key and by a user's token (whose check is a
+  // read of its own), taken in turn.
+  struct PlainRead {
+    const char* path;
+    bool user_token;
+    const char* pointer;
+    kiosk::Json expected;
+  };
+  const std::vector<PlainRead> plain = {{"/api/kits/1", false, "/data/name", "Kit Laparoscopia"},
+                                        {"/api/kits/1", true, "/data/name", "Kit Laparoscopia"},
+                                        {"/api/users/me", true, "/username", "estoque"},
+                                        {"/api/config", true, "/data/id", 1}};
+  auto client = service.client();
   int answered_meanwhile = 0;
-  while (running()) {
-    auto [status, body] = service.get("/api/kits/1");
-    ASSERT_EQ(status, 200);
-    EXPECT_EQ(body["data"]["name"], "Kit Laparoscopia");
+  for (std::size_t turn = 0; running(); ++turn) {
+    const auto& read = plain[turn % plain.size()];
+    auto reply = client.Get(read.path, read.user_token ? ServiceProcess::bearer(token) : service.key());
+    ASSERT_TRUE(reply) << read.path;
+    ASSERT_EQ(reply->status, 200) << read.path << " " << reply->body.substr(0, 200);
+    EXPECT_EQ(content_test::reply_json(reply->body).value(kiosk::Json::json_pointer(read.pointer), kiosk::Json()),
+              read.expected)
+        << read.path;
     if (running()) ++answered_meanwhile;
   }
   auto [status, body] = slow.get();
