@@ -97,8 +97,7 @@ class ContentService {
   Reply saved(Database& db, const Collection& c, std::int64_t id, const std::string& query, const Viewer& viewer);
   Reply write(const std::string& name, std::optional<std::string> id, const std::string& query, const kiosk::Json& data,
               const std::vector<UploadPart>& files, std::int64_t user_id);
-  ApiResult<kiosk::Json> user_record(Database& db, std::int64_t id, const PopulateTree& populate,
-                                     const Viewer& viewer);
+  ApiResult<kiosk::Json> user_record(Database& db, std::int64_t id, const PopulateTree& populate, const Viewer& viewer);
 
   ServiceOptions options_;
   Database db_;
