@@ -1,0 +1,114 @@
+#include "traffic_replay.hpp"
+
+#include <array>
+#include <fstream>
+
+#include "auth_tokens.hpp"
+#include "image_fixtures.hpp"
+
+namespace content_test {
+
+namespace {
+
+// A made-again upload: the kept bytes, a picture of the recorded size and format, or filler.
+std::string upload_bytes(const RecordedFile& file) {
+  if (file.bytes) return *file.bytes;
+  if (file.width > 0 && file.height > 0) {
+    static const std::map<std::string, std::string> formats = {
+        {"image/jpeg", "jpeg"}, {"image/png", "png"}, {"image/webp", "webp"}};
+    if (auto format = formats.find(file.type); format != formats.end())
+      return picture(file.width, file.height, format->second);
+  }
+  return std::string(file.size, 'x');
+}
+
+std::map<std::string, std::string> seed_passwords(const std::filesystem::path& seed) {
+  std::ifstream in(seed);
+  auto parsed = kiosk::Json::parse(in, nullptr, false);
+  std::map<std::string, std::string> out;
+  if (!parsed.is_object() || !parsed.contains("records") || !parsed["records"].contains("users")) return out;
+  for (const auto& user : parsed["records"]["users"])
+    out[user.value("username", "")] = user.value("password", "");
+  return out;
+}
+
+}  // namespace
+
+bool limit_refusal(int status, const std::string& error) {
+  if (status == 0 || status == 413 || status == 414 || status == 429 || status == 431 || status == 503) return true;
+  if (status != 400) return false;
+  static constexpr std::array kLimitTexts = {"larger than", "longer than", "deeper than", "at most ", "more than"};
+  for (const char* text : kLimitTexts)
+    if (error.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TrafficReplay::TrafficReplay(const ServiceProcess& service, const std::filesystem::path& seed)
+    : service_(service), client_(service.client()), passwords_(seed_passwords(seed)) {
+  client_.set_keep_alive(true);
+}
+
+httplib::Headers TrafficReplay::credential(const std::string& auth) {
+  if (auth == "key") return service_.key();
+  if (auth == "invalid") return ServiceProcess::bearer("not-a-token");
+  // Signed with the service's secret, long past its end.
+  if (auth == "expired") return ServiceProcess::bearer(content::TokenSigner(kJwtSecret, 1).issue(1, 1000));
+  if (!auth.starts_with("user:")) return {};
+  const std::string name = auth.substr(5);
+  auto token = tokens_.find(name);
+  if (token == tokens_.end()) token = tokens_.emplace(name, service_.login(name, passwords_[name])).first;
+  return ServiceProcess::bearer(token->second);
+}
+
+std::string TrafficReplay::target_of(const RecordedRequest& request) const {
+  const std::string path = request.path();
+  auto known = media_.find(path);
+  if (known == media_.end()) return request.target;
+  return known->second + request.target.substr(path.size());
+}
+
+// A sign-in's token becomes its user's; the media the answer names map to this service's names.
+void TrafficReplay::learn(const RecordedRequest& request, const kiosk::Json& answer) {
+  if (!answer.is_object()) return;
+  const std::string path = request.path();
+  if ((path == "/api/auth/local" || path == "/api/face-auth") && answer.contains("jwt") && answer.contains("user"))
+    tokens_[answer["user"].value("username", "")] = answer.value("jwt", "");
+  for (const auto& [pointer, recorded] : request.media.items()) {
+    const kiosk::Json::json_pointer at(pointer);
+    if (answer.contains(at) && answer[at].is_string()) media_[recorded] = answer[at];
+  }
+}
+
+httplib::Result TrafficReplay::deliver(const RecordedRequest& request, const std::string& target,
+                                      const httplib::Headers& headers) {
+  if (request.multipart) {
+    httplib::MultipartFormDataItems items;
+    if (!request.body.is_null()) items.push_back({"data", request.body.dump(), "", ""});
+    for (const auto& file : request.files) items.push_back({file.field, upload_bytes(file), file.name, file.type});
+    return request.method == "PUT" ? client_.Put(target, headers, items) : client_.Post(target, headers, items);
+  }
+  httplib::Request req;
+  req.method = request.method;
+  req.path = target;
+  req.headers = headers;
+  if (request.body_is_text) {
+    req.body = request.body.get<std::string>();
+  } else if (!request.body.is_null()) {
+    req.body = request.body.dump();
+    req.set_header("Content-Type", "application/json");
+  }
+  return client_.send(req);
+}
+
+ReplayedAnswer TrafficReplay::send(const RecordedRequest& request) {
+  const auto res = deliver(request, target_of(request), credential(request.auth));
+  if (!res) return {};
+  ReplayedAnswer answer{res->status, ""};
+  const auto json = reply_json(res->body);
+  if (json.is_object() && json.contains("error") && json["error"].is_object())
+    answer.error = json["error"].value("message", "");
+  if (res->status == 200) learn(request, json);
+  return answer;
+}
+
+}  // namespace content_test

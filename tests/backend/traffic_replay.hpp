@@ -1,0 +1,44 @@
+#pragma once
+// Sends recorded requests again to a service started on the recording's seed:
+// each with a credential of its recorded kind (a user's own fresh token,
+// signed in with the seed's password), its uploads made again, and media
+// addresses translated to the ones this service gave the same records.
+#include <map>
+#include <string>
+
+#include "recorded_traffic.hpp"
+#include "service_process.hpp"
+
+namespace content_test {
+
+struct ReplayedAnswer {
+  int status = 0;  // 0: no answer
+  std::string error;  // an error answer's message
+};
+
+// Whether an answer is one of the service's limits refusing the request: 413,
+// 429, 503, the front's refusals of long targets and heads, a 400 naming a
+// limit, or no answer at all.
+bool limit_refusal(int status, const std::string& error);
+
+class TrafficReplay {
+ public:
+  // `seed`: the seed file the service started from, for the users' passwords.
+  TrafficReplay(const ServiceProcess& service, const std::filesystem::path& seed);
+
+  ReplayedAnswer send(const RecordedRequest& request);
+
+ private:
+  httplib::Headers credential(const std::string& auth);
+  std::string target_of(const RecordedRequest& request) const;
+  httplib::Result deliver(const RecordedRequest& request, const std::string& target, const httplib::Headers& headers);
+  void learn(const RecordedRequest& request, const kiosk::Json& answer);
+
+  const ServiceProcess& service_;
+  httplib::Client client_;
+  std::map<std::string, std::string> passwords_;  // user name -> the seed's password
+  std::map<std::string, std::string> tokens_;     // user name -> this service's token
+  std::map<std::string, std::string> media_;      // recorded address -> this service's
+};
+
+}  // namespace content_test
