@@ -60,6 +60,10 @@ httplib::Headers TrafficReplay::credential(const std::string& auth) {
   return ServiceProcess::bearer(token->second);
 }
 
+void TrafficReplay::sign_in_everyone() {
+  for (const auto& [name, password] : passwords_) tokens_[name] = service_.login(name, password);
+}
+
 std::string TrafficReplay::target_of(const RecordedRequest& request) const {
   const std::string path = request.path();
   auto known = media_.find(path);

@@ -28,6 +28,12 @@ class TrafficReplay {
 
   ReplayedAnswer send(const RecordedRequest& request);
 
+  // Signs every user of the seed in now, and takes another replay's tokens, so
+  // that many replays on one service sign each user in once.
+  void sign_in_everyone();
+  const std::map<std::string, std::string>& tokens() const { return tokens_; }
+  void adopt_tokens(const std::map<std::string, std::string>& tokens) { tokens_ = tokens; }
+
  private:
   httplib::Headers credential(const std::string& auth);
   std::string target_of(const RecordedRequest& request) const;

@@ -223,7 +223,9 @@ export function startRecorder(options: { port: number; file: string; name: strin
         noting.add(done);
       };
       const upstream = http.request({ host: '127.0.0.1', port: servicePort, method, path: target, headers, agent }, (answer) => {
+        // Sent at once: a client whose reused connection closes before any answer byte sends the request again.
         reply.writeHead(answer.statusCode ?? 502, answer.headers);
+        reply.flushHeaders();
         // A JSON answer is kept to read its error and media; a file is only passed on.
         const json = (answer.headers['content-type'] ?? '').startsWith('application/json');
         const kept: Buffer[] = [];
