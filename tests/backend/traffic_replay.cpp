@@ -112,6 +112,9 @@ ReplayedAnswer TrafficReplay::send(const RecordedRequest& request) {
   if (json.is_object() && json.contains("error") && json["error"].is_object())
     answer.error = json["error"].value("message", "");
   if (res->status == 200) learn(request, json);
+  if (res->status == 200 && request.method == "POST" && json.is_object() && json.contains("data") &&
+      json["data"].is_object() && json["data"].contains("id") && json["data"]["id"].is_number_integer())
+    answer.created_id = json["data"]["id"].get<std::int64_t>();
   return answer;
 }
 

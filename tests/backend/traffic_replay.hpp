@@ -3,7 +3,9 @@
 // each with a credential of its recorded kind (a user's own fresh token,
 // signed in with the seed's password), its uploads made again, and media
 // addresses translated to the ones this service gave the same records.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "recorded_traffic.hpp"
@@ -14,6 +16,7 @@ namespace content_test {
 struct ReplayedAnswer {
   int status = 0;  // 0: no answer
   std::string error;  // an error answer's message
+  std::optional<std::int64_t> created_id;  // a POST's new record's
 };
 
 // Whether an answer is one of the service's limits refusing the request: 413,
