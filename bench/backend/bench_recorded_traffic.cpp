@@ -75,7 +75,8 @@ bool bench_seed(const std::vector<RecordedStack>& stacks, const std::string& see
   if (reads.empty()) return true;
   for (int k = 0; k < kKiosks; ++k) per_pass += reads[static_cast<std::size_t>(k) % reads.size()].size();
 
-  const std::filesystem::path seed_path = std::filesystem::path(KIOSK_SOURCE_DIR) / "backend/seed" / (seed_name + ".json");
+  const std::filesystem::path seed_path =
+      std::filesystem::path(KIOSK_SOURCE_DIR) / "backend/seed" / (seed_name + ".json");
   // No test hooks: their request log would grow with the traffic.
   ServiceProcess service({"--seed", seed_path.string()}, {}, {}, binary);
   if (!service.ready()) {
@@ -100,16 +101,16 @@ bool bench_seed(const std::vector<RecordedStack>& stacks, const std::string& see
   }
   last = figures_of(service.pid());
 
-  std::printf("%s seed: %zu browser-test stacks' reads, %zu reads a pass from %d kiosks, %d of the first pass's "
-              "answered the recorded status\n",
-              seed_name.c_str(), reads.size(), per_pass, kKiosks, first_as_recorded);
+  std::printf(
+      "%s seed: %zu browser-test stacks' reads, %zu reads a pass from %d kiosks, %d of the first pass's "
+      "answered the recorded status\n",
+      seed_name.c_str(), reads.size(), per_pass, kKiosks, first_as_recorded);
   std::printf("  %-22s %10s %10s %8s\n", "", "VmRSS MiB", "VmHWM MiB", "threads");
   std::printf("  %-22s %10.1f %10.1f %8ld\n", "idle after start-up", idle.rss_mib, idle.hwm_mib, idle.threads);
   std::printf("  %-22s %10.1f %10.1f %8ld\n", "after the first pass", first.rss_mib, first.hwm_mib, first.threads);
   std::printf("  %-22s %10.1f %10.1f %8ld\n", "after the eighth pass", last.rss_mib, last.hwm_mib, last.threads);
   std::printf("  ratio eighth / first: VmRSS %.3f, VmHWM %.3f, threads %.3f\n", last.rss_mib / first.rss_mib,
-              last.hwm_mib / first.hwm_mib,
-              static_cast<double>(last.threads) / static_cast<double>(first.threads));
+              last.hwm_mib / first.hwm_mib, static_cast<double>(last.threads) / static_cast<double>(first.threads));
   const std::string what = "backend: recorded reads, " + seed_name + " seed, " + std::to_string(kKiosks) + " kiosks, ";
   std::printf("sheet|%smemory after the first pass|%.1f|MiB|idle after start-up|%.1f\n", what.c_str(), first.rss_mib,
               idle.rss_mib);

@@ -27,7 +27,7 @@ kiosk::Result<RecordedRequest> request_of(const kiosk::Json& line) {
     if (line.contains("files")) {
       r.multipart = true;
       for (const auto& f : line["files"]) {
-        RecordedFile file{f.at("field"), f.at("name"), f.at("type"), f.at("size"),
+        RecordedFile file{f.at("field"),       f.at("name"),         f.at("type"), f.at("size"),
                           f.value("width", 0), f.value("height", 0), std::nullopt};
         if (f.contains("base64url")) {
           auto bytes = content::base64url_decode(f["base64url"].get<std::string>());

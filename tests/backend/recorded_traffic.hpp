@@ -15,7 +15,7 @@ namespace content_test {
 struct RecordedFile {
   std::string field, name, type;
   std::size_t size = 0;
-  int width = 0, height = 0;  // a picture's, from its header; 0 when not one
+  int width = 0, height = 0;         // a picture's, from its header; 0 when not one
   std::optional<std::string> bytes;  // small files are kept whole
 };
 
@@ -23,11 +23,11 @@ struct RecordedRequest {
   std::string method, target;
   // "key", "none", "invalid", "expired" or "user:<user name>".
   std::string auth;
-  kiosk::Json body;  // null without a body; a multipart write's data part otherwise
+  kiosk::Json body;           // null without a body; a multipart write's data part otherwise
   bool body_is_text = false;  // a body that was no JSON, kept as its text
   bool multipart = false;
   std::vector<RecordedFile> files;
-  int status = 0;  // 0: no answer (the client gave up, or the service was stopped)
+  int status = 0;     // 0: no answer (the client gave up, or the service was stopped)
   std::string error;  // an error answer's message
   std::optional<std::int64_t> created_id;
   kiosk::Json media;  // JSON pointer into the answer -> a media address a later request reads

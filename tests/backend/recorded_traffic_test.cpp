@@ -36,7 +36,8 @@ std::string describe(std::size_t index, const RecordedRequest& r, const content_
 struct SeedFolder {
   SeedFolder() {
     std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("recorded-seed-" + std::to_string(rd()) + std::to_string(getpid()));
+    path =
+        std::filesystem::temp_directory_path() / ("recorded-seed-" + std::to_string(rd()) + std::to_string(getpid()));
     std::filesystem::create_directories(path);
   }
   ~SeedFolder() {

@@ -27,8 +27,7 @@ std::map<std::string, std::string> seed_passwords(const std::filesystem::path& s
   auto parsed = kiosk::Json::parse(in, nullptr, false);
   std::map<std::string, std::string> out;
   if (!parsed.is_object() || !parsed.contains("records") || !parsed["records"].contains("users")) return out;
-  for (const auto& user : parsed["records"]["users"])
-    out[user.value("username", "")] = user.value("password", "");
+  for (const auto& user : parsed["records"]["users"]) out[user.value("username", "")] = user.value("password", "");
   return out;
 }
 
@@ -84,7 +83,7 @@ void TrafficReplay::learn(const RecordedRequest& request, const kiosk::Json& ans
 }
 
 httplib::Result TrafficReplay::deliver(const RecordedRequest& request, const std::string& target,
-                                      const httplib::Headers& headers) {
+                                       const httplib::Headers& headers) {
   if (request.multipart) {
     httplib::MultipartFormDataItems items;
     if (!request.body.is_null()) items.push_back({"data", request.body.dump(), "", ""});

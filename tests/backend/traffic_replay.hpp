@@ -14,8 +14,8 @@
 namespace content_test {
 
 struct ReplayedAnswer {
-  int status = 0;  // 0: no answer
-  std::string error;  // an error answer's message
+  int status = 0;                          // 0: no answer
+  std::string error;                       // an error answer's message
   std::optional<std::int64_t> created_id;  // a POST's new record's
 };
 

@@ -149,7 +149,8 @@ function parsedOr(text: string): unknown {
 // The error's message, and a created record's id, from an answer's JSON.
 function answerFacts(answer: unknown, text: string, status: number, method: string): { error?: string; id?: number } {
   const fields = answer as { data?: { id?: unknown }; error?: { message?: unknown } } | null;
-  if (status >= 400) return { error: String(fields?.error?.message ?? text.slice(0, 200)) };
+  const message = fields?.error?.message;
+  if (status >= 400) return { error: typeof message === 'string' ? message : text.slice(0, 200) };
   if (method === 'POST' && typeof fields?.data?.id === 'number') return { id: fields.data.id };
   return {};
 }
@@ -159,7 +160,8 @@ function mediaAddresses(value: unknown, pointer = '', found = new Map<string, st
   if (typeof value === 'string') {
     if (value.startsWith('/uploads/')) found.set(pointer, value);
   } else if (value && typeof value === 'object') {
-    for (const [key, child] of Object.entries(value)) mediaAddresses(child, `${pointer}/${key.replace(/~/g, '~0').replace(/\//g, '~1')}`, found);
+    for (const [key, child] of Object.entries(value))
+      mediaAddresses(child, `${pointer}/${key.replace(/~/g, '~0').replace(/\//g, '~1')}`, found);
   }
   return found;
 }
@@ -176,7 +178,14 @@ function noteMediaSources(entries: (RecordedRequest & { addresses?: Map<string, 
   }
 }
 
-export function startRecorder(options: { port: number; file: string; name: string; seed: string; serviceKey: string; jwtSecret: string }): TrafficRecorder {
+export function startRecorder(options: {
+  port: number;
+  file: string;
+  name: string;
+  seed: string;
+  serviceKey: string;
+  jwtSecret: string;
+}): TrafficRecorder {
   const users = seedUsers(options.seed);
   const entries: (RecordedRequest & { addresses?: Map<string, string> })[] = [];
   const sockets = new Set<net.Socket>();
