@@ -1,6 +1,9 @@
 #include "recorded_traffic.hpp"
 
+#include <zlib.h>
+
 #include <fstream>
+#include <memory>
 
 #include "auth_tokens.hpp"
 #include "json_input.hpp"
@@ -8,6 +11,19 @@
 namespace content_test {
 
 namespace {
+
+bool read_line(gzFile in, std::string& line) {
+  line.clear();
+  char chunk[4096];
+  while (gzgets(in, chunk, sizeof chunk)) {
+    line += chunk;
+    if (line.ends_with('\n')) {
+      line.pop_back();
+      return true;
+    }
+  }
+  return !line.empty();
+}
 
 kiosk::Result<RecordedRequest> request_of(const kiosk::Json& line) {
   RecordedRequest r;
@@ -46,11 +62,11 @@ kiosk::Result<RecordedRequest> request_of(const kiosk::Json& line) {
 }  // namespace
 
 kiosk::Result<std::vector<RecordedStack>> load_recording(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  std::unique_ptr<gzFile_s, decltype(&gzclose)> in(gzopen(file.c_str(), "rb"), &gzclose);
   if (!in) return kiosk::fail("cannot read " + file.string());
   std::vector<RecordedStack> stacks;
   std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
+  for (int number = 1; read_line(in.get(), text); ++number) {
     if (text.empty()) continue;
     auto line = content::parse_json_input(text);
     if (!line || !line->is_object()) return kiosk::fail("line " + std::to_string(number) + " is not a JSON object");

@@ -1,7 +1,8 @@
 #pragma once
 // The content service's traffic as recorded while the browser suite ran
-// (bench/backend/record-traffic): per browser-test stack, its seed and its
-// requests in the order they arrived, each with the status it was answered.
+// (bench/backend/record-traffic; JSON lines, gzipped): per browser-test stack,
+// its seed and its requests in the order they arrived, each with the status it
+// was answered.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -42,7 +43,7 @@ struct RecordedStack {
 };
 
 inline const std::filesystem::path kRecordingFile =
-    std::filesystem::path(KIOSK_SOURCE_DIR) / "tests/backend/fixtures/browser-traffic.jsonl";
+    std::filesystem::path(KIOSK_SOURCE_DIR) / "tests/backend/fixtures/browser-traffic.jsonl.gz";
 
 kiosk::Result<std::vector<RecordedStack>> load_recording(const std::filesystem::path& file = kRecordingFile);
 

@@ -71,8 +71,9 @@ TEST_P(RecordedTraffic, AnswersAsRecordedWithNothingRefusedByALimit) {
   ASSERT_TRUE(service.ready()) << service.start().output;
   TrafficReplay replay(service, *seed);
 
-  // Writes go in their recorded order on the same seed, so each POST creates the record id it
-  // created then, and a later request naming that id finds the same record: no id needs mapping.
+  // Writes go in their recorded order on the same seed, so each POST creates the record it
+  // created then; where the page sent POSTs together the ids may come out swapped, and the
+  // replay sends later paths with the ids this service gave.
   std::vector<std::string> refused, differing;
   for (std::size_t i = 0; i < stack.requests.size(); ++i) {
     const RecordedRequest& r = stack.requests[i];
@@ -81,9 +82,6 @@ TEST_P(RecordedTraffic, AnswersAsRecordedWithNothingRefusedByALimit) {
       refused.push_back(describe(i, r, answer));
     // A request recorded without an answer (its client gave up, or the service was stopped) has no status to match.
     if (r.status != 0 && answer.status != r.status) differing.push_back(describe(i, r, answer));
-    if (r.created_id && answer.created_id != r.created_id)
-      differing.push_back(describe(i, r, answer) + ", created id " + std::to_string(*r.created_id) + ", replayed " +
-                          (answer.created_id ? std::to_string(*answer.created_id) : "none"));
   }
   EXPECT_THAT(refused, ::testing::IsEmpty());
   EXPECT_THAT(differing, ::testing::IsEmpty());

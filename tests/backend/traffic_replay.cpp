@@ -31,6 +31,15 @@ std::map<std::string, std::string> seed_passwords(const std::filesystem::path& s
   return out;
 }
 
+// /api/<collection>[/<id>] -> {collection, id}; empty outside /api/.
+std::pair<std::string, std::string> record_path(const std::string& path) {
+  static const std::string api = "/api/";
+  if (!path.starts_with(api)) return {};
+  const auto slash = path.find('/', api.size());
+  if (slash == std::string::npos) return {path.substr(api.size()), ""};
+  return {path.substr(api.size(), slash - api.size()), path.substr(slash + 1)};
+}
+
 }  // namespace
 
 bool limit_refusal(int status, const std::string& error) {
@@ -65,9 +74,13 @@ void TrafficReplay::sign_in_everyone() {
 
 std::string TrafficReplay::target_of(const RecordedRequest& request) const {
   const std::string path = request.path();
-  auto known = media_.find(path);
-  if (known == media_.end()) return request.target;
-  return known->second + request.target.substr(path.size());
+  const std::string query = request.target.substr(path.size());
+  if (auto known = media_.find(path); known != media_.end()) return known->second + query;
+  const auto [name, recorded_id] = record_path(path);
+  const auto collection = ids_.find(name);
+  if (recorded_id.empty() || collection == ids_.end()) return request.target;
+  const auto id = collection->second.find(recorded_id);
+  return id == collection->second.end() ? request.target : "/api/" + name + "/" + id->second + query;
 }
 
 // A sign-in's token becomes its user's; the media the answer names map to this service's names.
@@ -104,6 +117,8 @@ httplib::Result TrafficReplay::deliver(const RecordedRequest& request, const std
 }
 
 ReplayedAnswer TrafficReplay::send(const RecordedRequest& request) {
+  // A reset seeds the records again: ids start over as they did then.
+  if (request.path() == "/__test/reset") ids_.clear();
   const auto res = deliver(request, target_of(request), credential(request.auth));
   if (!res) return {};
   ReplayedAnswer answer{res->status, ""};
@@ -114,6 +129,8 @@ ReplayedAnswer TrafficReplay::send(const RecordedRequest& request) {
   if (res->status == 200 && request.method == "POST" && json.is_object() && json.contains("data") &&
       json["data"].is_object() && json["data"].contains("id") && json["data"]["id"].is_number_integer())
     answer.created_id = json["data"]["id"].get<std::int64_t>();
+  if (request.created_id && answer.created_id && request.created_id != answer.created_id)
+    ids_[record_path(request.path()).first][std::to_string(*request.created_id)] = std::to_string(*answer.created_id);
   return answer;
 }
 

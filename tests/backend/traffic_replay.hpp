@@ -2,7 +2,8 @@
 // Sends recorded requests again to a service started on the recording's seed:
 // each with a credential of its recorded kind (a user's own fresh token,
 // signed in with the seed's password), its uploads made again, and media
-// addresses translated to the ones this service gave the same records.
+// addresses and record ids in paths translated to the ones this service gave
+// the same records.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -48,6 +49,9 @@ class TrafficReplay {
   std::map<std::string, std::string> passwords_;  // user name -> the seed's password
   std::map<std::string, std::string> tokens_;     // user name -> this service's token
   std::map<std::string, std::string> media_;      // recorded address -> this service's
+  // Per collection, a recorded record id -> the id this service gave the same POST. The page
+  // sends some POSTs together (a kit's log entries), and the service may take them in another order.
+  std::map<std::string, std::map<std::string, std::string>> ids_;
 };
 
 }  // namespace content_test

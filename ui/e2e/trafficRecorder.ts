@@ -166,13 +166,22 @@ function mediaAddresses(value: unknown, pointer = '', found = new Map<string, st
   return found;
 }
 
-// Keeps, for each media read, one place where an earlier answer named it.
+// Every media address a request names: the file it reads, and those its body carries (a kit-log
+// entry holds the photo it replaced).
+function mediaUses(entry: RecordedRequest): string[] {
+  const uses = [...mediaAddresses(entry.body).values()];
+  if (entry.target.startsWith('/uploads/')) uses.push(entry.target.split('?')[0]);
+  return uses;
+}
+
+// Keeps, for each media address a request names, one place where an earlier answer named it.
 function noteMediaSources(entries: (RecordedRequest & { addresses?: Map<string, string> })[]) {
   const named = new Map<string, { entry: RecordedRequest; pointer: string }>();
   for (const entry of entries) {
-    const file = entry.target.split('?')[0];
-    const source = entry.target.startsWith('/uploads/') ? named.get(file) : undefined;
-    if (source) source.entry.media = { ...source.entry.media, [source.pointer]: file };
+    for (const address of mediaUses(entry)) {
+      const source = named.get(address);
+      if (source) source.entry.media = { ...source.entry.media, [source.pointer]: address };
+    }
     for (const [pointer, address] of entry.addresses ?? []) named.set(address, { entry, pointer });
     delete entry.addresses;
   }
