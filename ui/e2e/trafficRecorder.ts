@@ -17,6 +17,7 @@ export const RECORD_DIR = process.env.KIOSK_E2E_RECORD ? path.resolve(process.en
 const KEPT_FILE_BYTES = 2048;
 
 type RecordedFile = { field: string; name: string; type: string; size: number; width?: number; height?: number; base64url?: string };
+type MediaFile = { id: number; format?: string };
 type RecordedRequest = {
   n: number;
   method: string;
@@ -28,9 +29,9 @@ type RecordedRequest = {
   status: number;
   error?: string;
   id?: number;
-  // Where answers name media a later request reads (a JSON pointer into the answer): media
-  // names are random, so the replay learns its own names from the same places.
-  media?: Record<string, string>;
+  // The stored file a media read reads, as the answers named it (media names are random, ids are
+  // not): the replay reads the file its own service gave that id.
+  file?: MediaFile;
 };
 
 export type TrafficRecorder = {
@@ -155,35 +156,27 @@ function answerFacts(answer: unknown, text: string, status: number, method: stri
   return {};
 }
 
-// Every media address in an answer, by its JSON pointer.
-function mediaAddresses(value: unknown, pointer = '', found = new Map<string, string>()): Map<string, string> {
-  if (typeof value === 'string') {
-    if (value.startsWith('/uploads/')) found.set(pointer, value);
-  } else if (value && typeof value === 'object') {
-    for (const [key, child] of Object.entries(value))
-      mediaAddresses(child, `${pointer}/${key.replace(/~/g, '~0').replace(/\//g, '~1')}`, found);
+// Every media address in an answer, with its stored file's id and, for a reduced copy, its format.
+function mediaFiles(value: unknown, found = new Map<string, MediaFile>()): Map<string, MediaFile> {
+  if (!value || typeof value !== 'object') return found;
+  const file = value as { id?: unknown; url?: unknown; formats?: Record<string, { url?: unknown }> };
+  if (typeof file.id === 'number' && typeof file.url === 'string' && file.url.startsWith('/uploads/')) {
+    found.set(file.url, { id: file.id });
+    for (const [format, copy] of Object.entries(file.formats ?? {}))
+      if (typeof copy?.url === 'string') found.set(copy.url, { id: file.id, format });
   }
+  for (const child of Object.values(value)) mediaFiles(child, found);
   return found;
 }
 
-// Every media address a request names: the file it reads, and those its body carries (a kit-log
-// entry holds the photo it replaced).
-function mediaUses(entry: RecordedRequest): string[] {
-  const uses = [...mediaAddresses(entry.body).values()];
-  if (entry.target.startsWith('/uploads/')) uses.push(entry.target.split('?')[0]);
-  return uses;
-}
-
-// Keeps, for each media address a request names, one place where an earlier answer named it.
-function noteMediaSources(entries: (RecordedRequest & { addresses?: Map<string, string> })[]) {
-  const named = new Map<string, { entry: RecordedRequest; pointer: string }>();
+// Names, on each media read, the file the latest answer before it gave that address.
+function noteMediaFiles(entries: (RecordedRequest & { filesNamed?: Map<string, MediaFile> })[]) {
+  const named = new Map<string, MediaFile>();
   for (const entry of entries) {
-    for (const address of mediaUses(entry)) {
-      const source = named.get(address);
-      if (source) source.entry.media = { ...source.entry.media, [source.pointer]: address };
-    }
-    for (const [pointer, address] of entry.addresses ?? []) named.set(address, { entry, pointer });
-    delete entry.addresses;
+    const file = entry.target.startsWith('/uploads/') ? named.get(entry.target.split('?')[0]) : undefined;
+    if (file) entry.file = file;
+    for (const [address, namedFile] of entry.filesNamed ?? []) named.set(address, namedFile);
+    delete entry.filesNamed;
   }
 }
 
@@ -196,7 +189,7 @@ export function startRecorder(options: {
   jwtSecret: string;
 }): TrafficRecorder {
   const users = seedUsers(options.seed);
-  const entries: (RecordedRequest & { addresses?: Map<string, string> })[] = [];
+  const entries: (RecordedRequest & { filesNamed?: Map<string, MediaFile> })[] = [];
   const sockets = new Set<net.Socket>();
   const agent = new http.Agent({ keepAlive: true });
   // Notes still being written (an upload's parts are read after its answer).
@@ -218,7 +211,7 @@ export function startRecorder(options: {
       const write = async (status: number, text: string) => {
         if (method === 'GET' && target.startsWith('/__test/')) return;
         const answer = parsedOr(text);
-        const addresses = status === 200 ? mediaAddresses(answer) : new Map<string, string>();
+        const named = status === 200 ? mediaFiles(answer) : new Map<string, MediaFile>();
         const type = request.headers['content-type'] ?? '';
         const sent = type.startsWith('multipart/form-data')
           ? await multipart(body, type).then(({ data, files }) => ({ body: data, files }))
@@ -233,7 +226,7 @@ export function startRecorder(options: {
           ...sent,
           status,
           ...answerFacts(answer, text, status, method),
-          ...(addresses.size > 0 ? { addresses } : {}),
+          ...(named.size > 0 ? { filesNamed: named } : {}),
         });
       };
       const note = (status: number, answer: string) => {
@@ -300,7 +293,7 @@ export function startRecorder(options: {
       await pause();
       await Promise.all(noting);
       entries.sort((a, b) => a.n - b.n);
-      noteMediaSources(entries);
+      noteMediaFiles(entries);
       const lines = [
         JSON.stringify({ stack: options.name, seed: seedEntry(options.seed) }),
         ...entries.map(({ n: _n, ...entry }) => JSON.stringify(entry)),
