@@ -38,7 +38,7 @@ kiosk::Result<RecordedRequest> request_of(const kiosk::Json& line) {
       r.body_is_text = true;
     }
     r.error = line.value("error", "");
-    r.media = line.value("media", kiosk::Json::object());
+    if (line.contains("file")) r.file = {line["file"].at("id").get<std::int64_t>(), line["file"].value("format", "")};
     if (line.contains("id")) r.created_id = line["id"].get<std::int64_t>();
     if (line.contains("files")) {
       r.multipart = true;

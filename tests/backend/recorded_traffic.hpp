@@ -31,7 +31,8 @@ struct RecordedRequest {
   int status = 0;     // 0: no answer (the client gave up, or the service was stopped)
   std::string error;  // an error answer's message
   std::optional<std::int64_t> created_id;
-  kiosk::Json media;  // JSON pointer into the answer -> a media address a later request reads
+  // A media read's stored file, as the recorded answers named it: its id and, for a reduced copy, its format.
+  std::optional<std::pair<std::int64_t, std::string>> file;
 
   std::string path() const { return target.substr(0, target.find('?')); }
 };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -30,6 +31,12 @@ std::string describe(std::size_t index, const RecordedRequest& r, const content_
   return "#" + std::to_string(index) + " " + r.method + " " + r.target + " (" + r.auth + "): recorded " +
          std::to_string(r.status) + (r.error.empty() ? "" : " \"" + r.error + "\"") + ", replayed " +
          std::to_string(answer.status) + (answer.error.empty() ? "" : " \"" + answer.error + "\"");
+}
+
+// KIOSK_CONTENT_SERVICE replays against another build of the service (one with a limit lowered, say).
+std::string service_binary() {
+  const char* chosen = std::getenv("KIOSK_CONTENT_SERVICE");
+  return chosen && *chosen ? chosen : CONTENT_SERVICE_BINARY;
 }
 
 // A folder for a seed the recording holds whole, removed at the end.
@@ -67,7 +74,7 @@ TEST_P(RecordedTraffic, AnswersAsRecordedWithNothingRefusedByALimit) {
   SeedFolder folder;
   const auto seed = content_test::seed_file(stack, folder.path);
   ASSERT_TRUE(seed) << seed.error();
-  ServiceProcess service({"--seed", seed->string(), "--test-hooks"});
+  ServiceProcess service({"--seed", seed->string(), "--test-hooks"}, {}, {}, service_binary());
   ASSERT_TRUE(service.ready()) << service.start().output;
   TrafficReplay replay(service, *seed);
 

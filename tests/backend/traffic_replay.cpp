@@ -40,6 +40,28 @@ std::pair<std::string, std::string> record_path(const std::string& path) {
   return {path.substr(api.size(), slash - api.size()), path.substr(slash + 1)};
 }
 
+// A stored file as an answer gives it: {id, url, hash, formats, ...}.
+bool is_stored_file(const kiosk::Json& value) {
+  return value.is_object() && value.contains("id") && value["id"].is_number_integer() && value.contains("url") &&
+         value["url"].is_string() && value["url"].get<std::string>().starts_with("/uploads/");
+}
+
+void collect_files(const kiosk::Json& value, std::map<std::int64_t, kiosk::Json>& files) {
+  if (!value.is_structured()) return;
+  if (is_stored_file(value)) files[value["id"].get<std::int64_t>()] = value;
+  for (const auto& child : value) collect_files(child, files);
+}
+
+// A body's stored files (a kit-log entry holds the photo it replaced) take this service's names.
+void rename_files(kiosk::Json& value, const std::map<std::int64_t, kiosk::Json>& files) {
+  if (!value.is_structured()) return;
+  if (is_stored_file(value))
+    if (auto known = files.find(value["id"].get<std::int64_t>()); known != files.end())
+      for (const char* field : {"url", "hash", "formats"})
+        if (value.contains(field) && known->second.contains(field)) value[field] = known->second[field];
+  for (auto& child : value) rename_files(child, files);
+}
+
 }  // namespace
 
 bool limit_refusal(int status, const std::string& error) {
@@ -75,7 +97,15 @@ void TrafficReplay::sign_in_everyone() {
 std::string TrafficReplay::target_of(const RecordedRequest& request) const {
   const std::string path = request.path();
   const std::string query = request.target.substr(path.size());
-  if (auto known = media_.find(path); known != media_.end()) return known->second + query;
+  if (request.file) {
+    const auto file = files_.find(request.file->first);
+    if (file == files_.end()) return request.target;
+    const auto& copy =
+        request.file->second.empty()
+            ? file->second
+            : file->second.value("formats", kiosk::Json::object()).value(request.file->second, kiosk::Json());
+    return copy.is_object() && copy.contains("url") ? copy["url"].get<std::string>() + query : request.target;
+  }
   const auto [name, recorded_id] = record_path(path);
   const auto collection = ids_.find(name);
   if (recorded_id.empty() || collection == ids_.end()) return request.target;
@@ -83,23 +113,26 @@ std::string TrafficReplay::target_of(const RecordedRequest& request) const {
   return id == collection->second.end() ? request.target : "/api/" + name + "/" + id->second + query;
 }
 
-// A sign-in's token becomes its user's; the media the answer names map to this service's names.
+// A sign-in's token becomes its user's; the stored files the answer names are kept by id.
 void TrafficReplay::learn(const RecordedRequest& request, const kiosk::Json& answer) {
   if (!answer.is_object()) return;
   const std::string path = request.path();
   if ((path == "/api/auth/local" || path == "/api/face-auth") && answer.contains("jwt") && answer.contains("user"))
     tokens_[answer["user"].value("username", "")] = answer.value("jwt", "");
-  for (const auto& [pointer, recorded] : request.media.items()) {
-    const kiosk::Json::json_pointer at(pointer);
-    if (answer.contains(at) && answer[at].is_string()) media_[recorded] = answer[at];
-  }
+  collect_files(answer, files_);
+}
+
+kiosk::Json TrafficReplay::body_of(const RecordedRequest& request) const {
+  kiosk::Json body = request.body;
+  if (!request.body_is_text) rename_files(body, files_);
+  return body;
 }
 
 httplib::Result TrafficReplay::deliver(const RecordedRequest& request, const std::string& target,
                                        const httplib::Headers& headers) {
   if (request.multipart) {
     httplib::MultipartFormDataItems items;
-    if (!request.body.is_null()) items.push_back({"data", request.body.dump(), "", ""});
+    if (!request.body.is_null()) items.push_back({"data", body_of(request).dump(), "", ""});
     for (const auto& file : request.files) items.push_back({file.field, upload_bytes(file), file.name, file.type});
     return request.method == "PUT" ? client_.Put(target, headers, items) : client_.Post(target, headers, items);
   }
@@ -110,15 +143,18 @@ httplib::Result TrafficReplay::deliver(const RecordedRequest& request, const std
   if (request.body_is_text) {
     req.body = request.body.get<std::string>();
   } else if (!request.body.is_null()) {
-    req.body = request.body.dump();
+    req.body = body_of(request).dump();
     req.set_header("Content-Type", "application/json");
   }
   return client_.send(req);
 }
 
 ReplayedAnswer TrafficReplay::send(const RecordedRequest& request) {
-  // A reset seeds the records again: ids start over as they did then.
-  if (request.path() == "/__test/reset") ids_.clear();
+  // A reset seeds the records again: ids start over as they did then, and the seed's files get new names.
+  if (request.path() == "/__test/reset") {
+    ids_.clear();
+    files_.clear();
+  }
   const auto res = deliver(request, target_of(request), credential(request.auth));
   if (!res) return {};
   ReplayedAnswer answer{res->status, ""};

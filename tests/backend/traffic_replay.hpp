@@ -2,8 +2,8 @@
 // Sends recorded requests again to a service started on the recording's seed:
 // each with a credential of its recorded kind (a user's own fresh token,
 // signed in with the seed's password), its uploads made again, and media
-// addresses and record ids in paths translated to the ones this service gave
-// the same records.
+// addresses (in paths and bodies) and record ids in paths translated to the
+// ones this service gave the same records.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -43,12 +43,14 @@ class TrafficReplay {
   std::string target_of(const RecordedRequest& request) const;
   httplib::Result deliver(const RecordedRequest& request, const std::string& target, const httplib::Headers& headers);
   void learn(const RecordedRequest& request, const kiosk::Json& answer);
+  kiosk::Json body_of(const RecordedRequest& request) const;
 
   const ServiceProcess& service_;
   httplib::Client client_;
   std::map<std::string, std::string> passwords_;  // user name -> the seed's password
   std::map<std::string, std::string> tokens_;     // user name -> this service's token
-  std::map<std::string, std::string> media_;      // recorded address -> this service's
+  // Stored files as this service's answers gave them, by id: media names are random.
+  std::map<std::int64_t, kiosk::Json> files_;
   // Per collection, a recorded record id -> the id this service gave the same POST. The page
   // sends some POSTs together (a kit's log entries), and the service may take them in another order.
   std::map<std::string, std::map<std::string, std::string>> ids_;
