@@ -19,6 +19,8 @@
 // - Records are shared by the tests of a file. A test that changes records the next ones read
 //   calls `await stack.reset()` first (or in beforeEach): it re-seeds and clears the request log.
 // - Other browsers (a second fake camera) go through `stack.prepareContext(context)`.
+// - KIOSK_E2E_RECORD=<folder> records what each stack's content service is asked and answers
+//   (trafficRecorder.ts; bench/backend/record-traffic makes the backend's replay fixture with it).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
