@@ -9,14 +9,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <thread>
 
+#include "process_status.hpp"
 #include "recorded_traffic.hpp"
 #include "traffic_replay.hpp"
 
+using content_bench::status_figure;
 using content_test::RecordedRequest;
 using content_test::RecordedStack;
 using content_test::ServiceProcess;
@@ -33,14 +34,6 @@ struct Figures {
   double rss_mib = 0, hwm_mib = 0;
   long threads = 0;
 };
-
-long status_figure(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.starts_with(name + ":")) return std::atol(line.c_str() + name.size() + 1);
-  return -1;
-}
 
 Figures figures_of(pid_t pid) {
   return {static_cast<double>(status_figure(pid, "VmRSS")) / 1024.0,
