@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -104,8 +105,17 @@ std::string stack_test_name(const ::testing::TestParamInfo<std::size_t>& info) {
   return second == std::string::npos ? out : out + "_" + recording()[info.param].name.substr(second + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BrowserSuite, RecordedTraffic, ::testing::Range<std::size_t>(0, recording().size()),
-                         stack_test_name);
+// The stacks on the demo hospital, whose many resets seed it again each time, take half the time:
+// a suite of their own, so that ctest runs the two side by side.
+std::vector<std::size_t> stacks_where(bool demo) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < recording().size(); ++i)
+    if ((recording()[i].seed == "demo") == demo) out.push_back(i);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BrowserSuite, RecordedTraffic, ::testing::ValuesIn(stacks_where(false)), stack_test_name);
+INSTANTIATE_TEST_SUITE_P(DemoBrowserSuite, RecordedTraffic, ::testing::ValuesIn(stacks_where(true)), stack_test_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecordedTraffic);
 
 }  // namespace
