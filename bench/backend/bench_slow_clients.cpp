@@ -14,13 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "process_status.hpp"
 #include "service_process.hpp"
 
+using content_bench::status_figure;
 using content_test::ServiceProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -124,15 +124,6 @@ double timed_login(const ServiceProcess& service, const std::string& name, const
   c.Post("/api/auth/local", service.key(), kiosk::Json{{"identifier", name}, {"password", password}}.dump(),
          "application/json");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A figure of the service's /proc/PID/status ("VmRSS" in KiB, "Threads").
-long status_figure(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.starts_with(name + ":")) return std::atol(line.c_str() + name.size() + 1);
-  return -1;
 }
 
 double resident_mib(pid_t pid) {

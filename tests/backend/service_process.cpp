@@ -32,7 +32,7 @@ kiosk::Json reply_json(const std::string& body) {
 }
 
 ServiceProcess::ServiceProcess(std::vector<std::string> extra, std::map<std::string, std::string> env,
-                               std::filesystem::path dir) {
+                               std::filesystem::path dir, std::string binary) {
   if (dir.empty()) {
     std::random_device rd;
     dir_ = std::filesystem::temp_directory_path() / ("content-test-" + std::to_string(rd()) + std::to_string(getpid()));
@@ -45,7 +45,7 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra, std::map<std::str
   if (!env.count("CONTENT_JWT_SECRET")) env["CONTENT_JWT_SECRET"] = kJwtSecret;
 
   std::vector<std::string> args = {
-      CONTENT_SERVICE_BINARY,   "--port", "0", "--db", (dir_ / "content.db").string(), "--media-dir",
+      std::move(binary),        "--port", "0", "--db", (dir_ / "content.db").string(), "--media-dir",
       (dir_ / "media").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];

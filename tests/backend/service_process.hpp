@@ -26,9 +26,11 @@ struct StartResult {
 
 class ServiceProcess {
  public:
-  // extra: further command-line flags; env: replaces the two secrets when given.
+  // extra: further command-line flags; env: replaces the two secrets when given; binary: another
+  // build of the service (a bench compares two).
   explicit ServiceProcess(std::vector<std::string> extra = {"--seed", "test", "--test-hooks"},
-                          std::map<std::string, std::string> env = {}, std::filesystem::path dir = {});
+                          std::map<std::string, std::string> env = {}, std::filesystem::path dir = {},
+                          std::string binary = CONTENT_SERVICE_BINARY);
   ~ServiceProcess();
   ServiceProcess(const ServiceProcess&) = delete;
 

@@ -19,6 +19,8 @@
 // - Records are shared by the tests of a file. A test that changes records the next ones read
 //   calls `await stack.reset()` first (or in beforeEach): it re-seeds and clears the request log.
 // - Other browsers (a second fake camera) go through `stack.prepareContext(context)`.
+// - KIOSK_E2E_RECORD=<folder> records what each stack's content service is asked and answers
+//   (trafficRecorder.ts; bench/backend/record-traffic makes the backend's replay fixture with it).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -27,6 +29,7 @@ import { expect } from 'vitest';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { binaryPath, BUILD_DIR, missingBinaries, UI_DIR, type BinaryName } from './binaries';
 import { freePort, runProgram, startProgram, type Running } from './processes';
+import { RECORD_DIR, startRecorder, type TrafficRecorder } from './trafficRecorder';
 import { claimComPort, ON_WINDOWS_HOST, underWine, windowsPath, type ComPort } from './windowsHost';
 
 export { binaryPath, BUILD_DIR } from './binaries';
@@ -172,6 +175,16 @@ function currentTestKey(): string {
   return state.currentTestName ? `${state.testPath ?? ''}\u0000${state.currentTestName}` : '';
 }
 
+// Stacks started so far by each file, to name their recordings.
+const stacksOfFile = new Map<string, number>();
+
+function recordingName(): string {
+  const file = path.basename(expect.getState().testPath ?? 'unknown');
+  const count = (stacksOfFile.get(file) ?? 0) + 1;
+  stacksOfFile.set(file, count);
+  return count === 1 ? file : `${file}#${count}`;
+}
+
 export async function startStack(options: StackOptions = {}): Promise<Stack> {
   requireBinaries([
     'devhost',
@@ -188,12 +201,14 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
   // Under Wine the scale is reached as a COM port of the session's prefix, held for the stack's
   // life: devhost keeps its name across unplugging and plugging in the scale.
   let comPort: ComPort | undefined;
+  let recorder: TrafficRecorder | undefined;
 
   const stop = async () => {
     const stopping = performance.now();
     await launching.catch(() => undefined);
     await browser?.close().catch(() => undefined);
     for (const program of running.reverse()) await program.stop();
+    await recorder?.close();
     comPort?.release();
     fs.rmSync(tempDir, { recursive: true, force: true });
     noteTime('stack-stop', stopping);
@@ -218,6 +233,12 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
 
     // A service started late needs its address before it runs: devhost is told it at start.
     let servicePort = options.serviceLate ? await freePort() : 0;
+    if (RECORD_DIR) {
+      // The recorder takes the service's address; the service listens where the OS puts it.
+      const name = recordingName();
+      const seed = options.seed ?? 'test';
+      recorder = startRecorder({ port: await freePort(), file: path.join(RECORD_DIR, `${name}.jsonl`), name, seed, serviceKey, jwtSecret });
+    }
     let serviceProgram: Running | undefined;
     const startService = async () => {
       const content = await startProgram(
@@ -226,7 +247,7 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
           '--host',
           '127.0.0.1',
           '--port',
-          String(servicePort),
+          String(recorder ? 0 : servicePort),
           '--db',
           path.join(tempDir, 'content.db'),
           '--media-dir',
@@ -242,15 +263,21 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
       started.push({ name: 'kiosk-content-service', program: content });
       serviceProgram = content;
       const address = content.match[1].replace(/\/+$/, '');
+      if (recorder) {
+        await recorder.open(Number(new URL(address).port));
+        return `http://127.0.0.1:${recorder.port}`;
+      }
       servicePort = Number(new URL(address).port);
       return address;
     };
-    const serviceUrl = options.serviceLate ? `http://127.0.0.1:${servicePort}` : await startService();
+    const lateAddress = `http://127.0.0.1:${recorder?.port ?? servicePort}`;
+    const serviceUrl = options.serviceLate ? lateAddress : await startService();
     const stopService = async () => {
       if (!serviceProgram) return;
       const program = serviceProgram;
       serviceProgram = undefined;
       running.splice(running.indexOf(program), 1);
+      await recorder?.pause();
       await program.stop();
     };
 
