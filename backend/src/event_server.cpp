@@ -1,12 +1,10 @@
 #include "event_server.hpp"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <linux/tcp.h>  // as connection_gate.cpp: the two cannot meet in one unit with glibc's
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,7 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "media_store.hpp"
+#include "request_reader.hpp"
+#include "socket_address.hpp"
 #include "worker_pool.hpp"
 
 namespace content {
@@ -30,46 +29,11 @@ constexpr unsigned kIdleSeconds = 5;
 constexpr std::size_t kWorkers = 16;
 // What one connection may hold for its request head and the library's own bookkeeping.
 constexpr std::size_t kConnectionMemory = std::size_t{64} * 1024;
-// The request target's longest form; longer is answered 414.
-constexpr std::size_t kMostTargetBytes = 8192;
-// A whole request body: the largest upload, with the form around it.
-constexpr std::size_t kMostBodyBytes = kMaxUploadBytes + std::size_t{1024} * 1024;
 // Far more than a loopback or LAN link needs in flight to run at full speed; a
 // fixed size keeps the kernel from growing it to megabytes for a reader that takes nothing.
 constexpr int kSendBufferBytes = 256 * 1024;
 // How often deadlines are looked at.
 constexpr milliseconds kSweep{100};
-
-std::string address_of(const sockaddr* addr) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (addr->sa_family == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, text, sizeof text);
-  else if (addr->sa_family == AF_INET6)
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, text, sizeof text);
-  return text;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent escapes decoded ('+' stays): the path the routes match.
-std::string decode_path(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 int socket_of(MHD_Connection* connection) {
   const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -80,18 +44,9 @@ int socket_of(MHD_Connection* connection) {
 
 // One request on its way through the server: what has arrived of it and, once made, its answer.
 struct ServerExchange {
-  std::string target;
-  HttpRequest request;
+  RequestReader reader;
   HttpResponse response;
-  MHD_PostProcessor* form = nullptr;
-  std::size_t received = 0;
-  bool started = false, dispatched = false, too_large = false, malformed = false;
-
-  ServerExchange() = default;
-  ServerExchange(const ServerExchange&) = delete;
-  ~ServerExchange() {
-    if (form) MHD_destroy_post_processor(form);
-  }
+  bool dispatched = false;
 };
 
 // A connection refused at the door: its 503 is sent, and what it sends is read a
@@ -114,61 +69,8 @@ struct EventServer::State {
       : limits(l), routes(r), gate(limits, std::chrono::seconds(kIdleSeconds)) {}
 
   static void* on_uri(void*, const char* uri, MHD_Connection*) {
-    auto* exchange = new ServerExchange;  // NOLINT(cppcoreguidelines-owning-memory): the library hands it back; freed on completion
-    exchange->target = uri ? uri : "";
-    return exchange;
-  }
-
-  static MHD_Result on_header(void* cls, MHD_ValueKind, const char* key, const char* value) {
-    static_cast<HttpRequest*>(cls)->headers.emplace_back(key ? key : "", value ? value : "");
-    return MHD_YES;
-  }
-
-  static MHD_Result on_part(void* cls, MHD_ValueKind, const char* key, const char* filename, const char* content_type,
-                            const char*, const char* data, std::uint64_t offset, std::size_t size) {
-    auto& parts = static_cast<ServerExchange*>(cls)->request.parts;
-    const std::string name = key ? key : "";
-    // A part's first call starts at offset 0; an empty first call may come before its bytes.
-    const bool same = !parts.empty() && parts.back().name == name && parts.back().content.empty() && size > 0;
-    if (offset == 0 && !same) parts.push_back({name, filename ? filename : "", content_type ? content_type : "", {}});
-    if (size > 0) parts.back().content.append(data, size);
-    return MHD_YES;
-  }
-
-  void start(MHD_Connection* connection, ServerExchange& exchange) {
-    exchange.started = true;
-    gate.enter(socket_of(connection), ConnectionGate::Phase::Body);
-    HttpRequest& req = exchange.request;
-    const std::string& target = exchange.target;
-    const auto q = target.find('?');
-    req.path = decode_path(target.substr(0, q));
-    if (q != std::string::npos) req.query = target.substr(q + 1);
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, on_header, &req);
-    if (const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
-      req.remote_addr = address_of(client->client_addr);
-    const std::string type = req.header("Content-Type");
-    if (::strncasecmp(type.c_str(), "multipart/form-data", 19) == 0) {
-      req.multipart = true;
-      exchange.form = MHD_create_post_processor(connection, 64 * 1024, on_part, &exchange);
-      exchange.malformed = exchange.form == nullptr;
-    }
-  }
-
-  void take(ServerExchange& exchange, const char* data, std::size_t size) {
-    exchange.received += size;
-    // Past the limit the rest is read and dropped, so that the client reads the 413 instead of a reset.
-    if (exchange.too_large || exchange.malformed) return;
-    if (exchange.received > kMostBodyBytes) {
-      exchange.too_large = true;
-      exchange.request.parts.clear();
-      exchange.request.body.clear();
-      exchange.request.body.shrink_to_fit();
-      return;
-    }
-    if (exchange.form)
-      exchange.malformed = MHD_post_process(exchange.form, data, size) != MHD_YES;
-    else
-      exchange.request.body.append(data, size);
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the library hands it back; freed on completion
+    return new ServerExchange{RequestReader(uri ? uri : ""), {}, false};
   }
 
   static ssize_t drop_body(void*, std::uint64_t, char*, std::size_t) { return MHD_CONTENT_READER_END_WITH_ERROR; }
@@ -197,29 +99,26 @@ struct EventServer::State {
     auto& self = *static_cast<State*>(cls);
     auto* exchange = static_cast<ServerExchange*>(*context);
     if (!exchange) *context = exchange = static_cast<ServerExchange*>(on_uri(nullptr, "", connection));
-    if (!exchange->started) {
-      exchange->request.method = method ? method : "";
-      self.start(connection, *exchange);
-      if (exchange->target.size() > kMostTargetBytes) {
-        exchange->response = HttpRoutes::refuse(414);
+    RequestReader& reader = exchange->reader;
+    if (!reader.started()) {
+      self.gate.enter(socket_of(connection), ConnectionGate::Phase::Body);
+      if (const int refusal = reader.start(connection, method); refusal != 0) {
         exchange->dispatched = true;
+        exchange->response = HttpRoutes::refuse(refusal);
+        exchange->response.set_header("Connection", "close");
         return send(connection, exchange->response);
       }
       return MHD_YES;
     }
     if (*upload_size > 0) {
-      self.take(*exchange, upload, *upload_size);
+      reader.take(upload, *upload_size);
       *upload_size = 0;
       return MHD_YES;
     }
     if (exchange->dispatched) return send(connection, exchange->response);
     exchange->dispatched = true;
-    if (exchange->form) {
-      MHD_destroy_post_processor(exchange->form);  // hands over the last part
-      exchange->form = nullptr;
-    }
-    if (exchange->too_large || exchange->malformed) {
-      exchange->response = HttpRoutes::refuse(exchange->too_large ? 413 : 400);
+    if (const int refusal = reader.finish(); refusal != 0) {
+      exchange->response = HttpRoutes::refuse(refusal);
       exchange->response.set_header("Connection", "close");
       return send(connection, exchange->response);
     }
@@ -227,7 +126,7 @@ struct EventServer::State {
     self.gate.enter(sock, ConnectionGate::Phase::Working);
     MHD_suspend_connection(connection);
     self.workers.submit([&self, connection, exchange, sock] {
-      exchange->response = self.routes.answer(exchange->request);
+      exchange->response = self.routes.answer(exchange->reader.request());
       self.gate.enter(sock, ConnectionGate::Phase::Answering);
       MHD_resume_connection(connection);
     });

@@ -212,6 +212,10 @@ Figures measure() {
     for (auto& t : slow) t.join();
   }
 
+  figures.p50_calm = percentile(calm.ms, 0.5);
+  figures.p95_calm = percentile(calm.ms, 0.95);
+  figures.p50_busy = percentile(busy.ms, 0.5);
+  figures.p95_busy = percentile(busy.ms, 0.95);
   report("kiosks alone", calm);
   report("kiosks among 20 slow clients", busy);
   std::printf("sheet|backend: %d kiosks among %d slow clients, p95|%.2f|ms|without slow clients|%.2f\n", kKiosks,
@@ -235,16 +239,12 @@ Figures measure() {
     add(calm, kiosk_traffic(service, token));
     if (pass == 1) first = resident_mib(service.pid());
   }
-  std::printf("sheet|backend: memory after 8 passes of kiosk traffic|%.1f|MiB|after the first pass|%.1f\n",
-              resident_mib(service.pid()), first);
-  std::printf("sheet|backend: threads after 8 passes of kiosk traffic|%ld|threads|at most kiosks at once|%d\n",
-              status_figure(service.pid(), "Threads"), kKiosks);
-  figures.p50_calm = percentile(calm.ms, 0.5);
-  figures.p95_calm = percentile(calm.ms, 0.95);
-  figures.p50_busy = percentile(busy.ms, 0.5);
-  figures.p95_busy = percentile(busy.ms, 0.95);
   figures.memory_first = first;
   figures.memory_last = resident_mib(service.pid());
+  std::printf("sheet|backend: memory after 8 passes of kiosk traffic|%.1f|MiB|after the first pass|%.1f\n",
+              figures.memory_last, first);
+  std::printf("sheet|backend: threads after 8 passes of kiosk traffic|%ld|threads|at most kiosks at once|%d\n",
+              status_figure(service.pid(), "Threads"), kKiosks);
   figures.threads = status_figure(service.pid(), "Threads");
   figures.failures = calm.failures + busy.failures;
   slow_readers(service, token, figures);
