@@ -159,12 +159,13 @@ struct EventServer::State {
     refused.push_back({sock, Clock::now() + milliseconds(1600)});
   }
 
-  void accept_all() {
+  // Accepts what is waiting; false when the process is out of descriptors (the next sweep frees some).
+  bool accept_all() {
     for (;;) {
       sockaddr_storage peer{};
       socklen_t len = sizeof peer;
       const int sock = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (sock < 0) return;
+      if (sock < 0) return errno != EMFILE && errno != ENFILE;
       const std::string address = address_of(reinterpret_cast<const sockaddr*>(&peer));
       if (!gate.admit(address, sock)) {
         refuse(sock);
@@ -231,8 +232,9 @@ int EventServer::bind(const std::string& host, int port) {
 bool EventServer::run() {
   State& s = *state_;
   if (s.listener < 0) return false;
-  // The gate holds the caps; the library's own connection cap only stands behind it.
-  const auto most = static_cast<unsigned>(s.limits.most_open + 64);
+  // The gate holds the caps; the library's own connection cap only stands behind it, with room
+  // for the connections the gate has let go that the library has not closed yet.
+  const auto most = static_cast<unsigned>(s.limits.most_open * 2 + 64);
   s.daemon = MHD_start_daemon(
       MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC, 0, nullptr,
       nullptr, &State::on_request, &s, MHD_OPTION_URI_LOG_CALLBACK, &State::on_uri, nullptr,
@@ -240,11 +242,13 @@ bool EventServer::run() {
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_LIMIT, most,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_END);
   if (!s.daemon) return false;
+  bool starved = false;
   for (;;) {
-    std::vector<pollfd> watched{{s.listener, POLLIN, 0}};
+    // Out of descriptors, the waiting connections stay queued until a sweep has ended some.
+    std::vector<pollfd> watched{{starved ? -1 : s.listener, POLLIN, 0}};
     for (const auto& r : s.refused) watched.push_back({r.sock, POLLIN, 0});
     if (::poll(watched.data(), watched.size(), static_cast<int>(kSweep.count())) < 0 && errno != EINTR) return false;
-    if ((watched[0].revents & POLLIN) != 0) s.accept_all();
+    starved = (watched[0].revents & POLLIN) != 0 && !s.accept_all();
     const auto now = Clock::now();
     s.drain_refused(now);
     s.gate.cut_overdue(now);
