@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/thread_pool_runtime.hpp"
 #include "request_reader.hpp"
 #include "socket_address.hpp"
-#include "worker_pool.hpp"
 
 namespace content {
 namespace {
@@ -25,8 +25,9 @@ using std::chrono::milliseconds;
 
 // Between requests a connection may stay idle this long (the library's inactivity time-out).
 constexpr unsigned kIdleSeconds = 5;
-// Handlers at work at once; more requests wait for a free one, their connections suspended.
-constexpr std::size_t kWorkers = 16;
+// Handlers at work at once (they block on SQLite, password checks and picture decoding, never
+// on the HTTP thread); more requests wait for a free one, their connections suspended.
+constexpr unsigned kWorkers = 16;
 // What one connection may hold for its request head and the library's own bookkeeping.
 constexpr std::size_t kConnectionMemory = std::size_t{64} * 1024;
 // Far more than a loopback or LAN link needs in flight to run at full speed; a
@@ -44,6 +45,7 @@ int socket_of(MHD_Connection* connection) {
 
 // One request on its way through the server: what has arrived of it and, once made, its answer.
 struct ServerExchange {
+  explicit ServerExchange(std::string target) : reader(std::move(target)) {}
   RequestReader reader;
   HttpResponse response;
   bool dispatched = false;
@@ -60,7 +62,7 @@ struct EventServer::State {
   ConnectionLimits limits;
   const HttpRoutes& routes;
   ConnectionGate gate;
-  WorkerPool workers{kWorkers};
+  kiosk::ThreadPoolRuntime workers{kWorkers};
   int listener = -1;
   MHD_Daemon* daemon = nullptr;
   std::vector<RefusedConnection> refused;
@@ -70,7 +72,7 @@ struct EventServer::State {
 
   static void* on_uri(void*, const char* uri, MHD_Connection*) {
     // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the library hands it back; freed on completion
-    return new ServerExchange{RequestReader(uri ? uri : ""), {}, false};
+    return new ServerExchange(uri ? uri : "");
   }
 
   static ssize_t drop_body(void*, std::uint64_t, char*, std::size_t) { return MHD_CONTENT_READER_END_WITH_ERROR; }
@@ -125,7 +127,7 @@ struct EventServer::State {
     const int sock = socket_of(connection);
     self.gate.enter(sock, ConnectionGate::Phase::Working);
     MHD_suspend_connection(connection);
-    self.workers.submit([&self, connection, exchange, sock] {
+    self.workers.spawn([&self, connection, exchange, sock] {
       exchange->response = self.routes.answer(exchange->reader.request());
       self.gate.enter(sock, ConnectionGate::Phase::Answering);
       MHD_resume_connection(connection);

@@ -22,8 +22,8 @@ struct HttpRequest {
   std::string query;  // as sent, after '?'
   std::string remote_addr;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;              // when not a multipart form
-  std::vector<FormPart> parts;   // a multipart form's parts, in order
+  std::string body;             // when not a multipart form
+  std::vector<FormPart> parts;  // a multipart form's parts, in order
   bool multipart = false;
   std::vector<std::string> matches;  // the route's captures; [0] is the whole path
 

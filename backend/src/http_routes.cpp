@@ -51,7 +51,9 @@ void send_error(HttpResponse& res, int status, const std::string& message) {
   send(res, error_reply(ApiError{status, status_name(status), message}));
 }
 
-const std::string& query_of(HttpRequest& req) { return req.query; }
+const std::string& query_of(HttpRequest& req) {
+  return req.query;
+}
 
 // Refuses a caller without the right credential: 401 for a bad one, 403 for
 // none or one that may not do this.
@@ -132,7 +134,7 @@ bool answer_injected(ContentService& service, TestHooks* hooks, HttpRequest& req
 }
 
 bool known_method(const std::string& method) {
-  static constexpr std::string_view kMethods[] = {"GET",     "HEAD",    "POST",  "PUT", "DELETE",
+  static constexpr std::string_view kMethods[] = {"GET",     "HEAD",    "POST",  "PUT",  "DELETE",
                                                   "CONNECT", "OPTIONS", "TRACE", "PATCH"};
   return std::ranges::find(kMethods, method) != std::end(kMethods);
 }
@@ -164,9 +166,7 @@ HttpResponse HttpRoutes::refuse(int status) {
 
 HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(service), hooks_(hooks) {
   HttpRouter& router = router_;
-  auto caller_of = [&service](HttpRequest& req) {
-    return service.identify(req.header("Authorization"));
-  };
+  auto caller_of = [&service](HttpRequest& req) { return service.identify(req.header("Authorization")); };
 
   router.add("POST", "/api/auth/local", [&, caller_of](HttpRequest& req, HttpResponse& res) {
     if (!admit(caller_of(req), true, res)) return;
@@ -198,17 +198,14 @@ HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(ser
     if (!admit(caller, true, res)) return;
     send(res, service.read(req.matches[1], req.matches[2], query_of(req), caller.viewer()));
   });
-  router.add("POST", R"(/api/([A-Za-z0-9_\-]+)/?)",
-              [&, caller_of, hooks](HttpRequest& req, HttpResponse& res) {
-                Caller caller = caller_of(req);
-                if (!admit(caller, false, res)) return;
-                auto body = write_body_of(req, res);
-                if (body) log_data(hooks, *body);
-                if (body)
-                  send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
-              });
-  router.add("PUT", R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of, hooks](HttpRequest& req,
-                                                                        HttpResponse& res) {
+  router.add("POST", R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of, hooks](HttpRequest& req, HttpResponse& res) {
+    Caller caller = caller_of(req);
+    if (!admit(caller, false, res)) return;
+    auto body = write_body_of(req, res);
+    if (body) log_data(hooks, *body);
+    if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
+  });
+  router.add("PUT", R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of, hooks](HttpRequest& req, HttpResponse& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
     auto body = write_body_of(req, res);
@@ -216,12 +213,11 @@ HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(ser
     if (body)
       send(res, service.update(req.matches[1], req.matches[2], query_of(req), body->data, body->files, caller.user_id));
   });
-  router.add("DELETE", R"(/api/([A-Za-z0-9_\-]+)/([^/]+))",
-                [&, caller_of](HttpRequest& req, HttpResponse& res) {
-                  Caller caller = caller_of(req);
-                  if (!admit(caller, false, res)) return;
-                  send(res, service.remove(req.matches[1], req.matches[2], query_of(req), caller.user_id));
-                });
+  router.add("DELETE", R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](HttpRequest& req, HttpResponse& res) {
+    Caller caller = caller_of(req);
+    if (!admit(caller, false, res)) return;
+    send(res, service.remove(req.matches[1], req.matches[2], query_of(req), caller.user_id));
+  });
   router.add("GET", R"(/uploads/(.+))", [&](HttpRequest& req, HttpResponse& res) {
     auto path = service.media().resolve(req.matches[1]);
     if (!path) return send_error(res, 400, "Invalid media path");

@@ -48,8 +48,8 @@ void on_completed(void*, MHD_Connection*, void** context, MHD_RequestTermination
 }
 
 MHD_Daemon* start_server() {
-  return MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC, 0, nullptr,
-                          nullptr, on_request, nullptr, MHD_OPTION_URI_LOG_CALLBACK, on_uri, nullptr,
+  return MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC, 0, nullptr, nullptr,
+                          on_request, nullptr, MHD_OPTION_URI_LOG_CALLBACK, on_uri, nullptr,
                           MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr, MHD_OPTION_END);
 }
 

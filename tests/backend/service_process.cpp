@@ -46,9 +46,13 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra, std::map<std::str
 
   // A benchmark may start another build of the service beside this one.
   const char* other = std::getenv("KIOSK_CONTENT_SERVICE_BINARY");  // NOLINT(concurrency-mt-unsafe): read only
-  std::vector<std::string> args = {
-      other && *other ? other : CONTENT_SERVICE_BINARY,   "--port", "0", "--db", (dir_ / "content.db").string(), "--media-dir",
-      (dir_ / "media").string()};
+  std::vector<std::string> args = {other && *other ? other : CONTENT_SERVICE_BINARY,
+                                   "--port",
+                                   "0",
+                                   "--db",
+                                   (dir_ / "content.db").string(),
+                                   "--media-dir",
+                                   (dir_ / "media").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];
   if (pipe(out) != 0) return;
