@@ -68,6 +68,9 @@ int RequestReader::start(MHD_Connection* connection, const char* method) {
   MHD_get_connection_values(connection, MHD_HEADER_KIND, on_header, &request_);
   if (const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
     request_.remote_addr = address_of(client->client_addr);
+  // A write that tells neither its length nor its chunks is answered 400, as it always was.
+  const bool writes = request_.method == "POST" || request_.method == "PUT" || request_.method == "PATCH";
+  if (writes && request_.header("Content-Length").empty() && request_.header("Transfer-Encoding").empty()) return 400;
   const std::string type = request_.header("Content-Type");
   if (::strncasecmp(type.c_str(), "multipart/form-data", 19) == 0) {
     request_.multipart = true;

@@ -23,7 +23,7 @@ class RequestReader {
   ~RequestReader();
 
   bool started() const { return started_; }
-  // The head has arrived; 0, or the status that refuses the request (414).
+  // The head has arrived; 0, or the status that refuses the request (414; 400 for a write whose length is not told).
   int start(MHD_Connection* connection, const char* method);
   void take(const char* data, std::size_t size);
   // The body is whole; 0 when the request goes to the routes, or the status refusing it (400, 413).
