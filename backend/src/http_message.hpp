@@ -39,7 +39,7 @@ struct HttpResponse {
   // Sent from this open file instead of body; the answer owns it.
   int file = -1;
   std::uint64_t file_size = 0;
-  // Headers promising `body_size` bytes, then the connection closes before any (a test hook).
+  // Headers promising as many bytes as body holds, then the connection closes before any (a test hook).
   bool drop = false;
 
   HttpResponse() = default;

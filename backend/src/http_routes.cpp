@@ -109,12 +109,14 @@ bool answer_injected(ContentService& service, TestHooks* hooks, HttpRequest& req
   logged_request = hooks->record({req.method, req.path, query_of(req), caller.label()});
   auto failure = hooks->take_failure(req.method, req.path);
   if (!failure) return false;
+  // An injected answer ends its connection, as the failing service it stands for would.
   if (failure->kind != FailureKind::slow) res.set_header("Connection", "close");
   switch (failure->kind) {
     case FailureKind::status:
       send(res, error_reply(ApiError{failure->status, status_name(failure->status), "Injected failure"}));
       break;
     case FailureKind::slow:
+      // It holds one of the service's workers for its delay.
       std::this_thread::sleep_for(std::chrono::milliseconds(failure->delay_ms));
       return false;
     case FailureKind::malformed:
