@@ -166,6 +166,10 @@ HttpResponse HttpRoutes::refuse(int status) {
   return res;
 }
 
+bool HttpRoutes::is_password_login(const HttpRequest& req) {
+  return req.method == "POST" && req.path == "/api/auth/local";
+}
+
 HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(service), hooks_(hooks) {
   HttpRouter& router = router_;
   auto caller_of = [&service](HttpRequest& req) { return service.identify(req.header("Authorization")); };

@@ -244,6 +244,29 @@ TEST(SlowClients, ASlowHandlerHoldsOnlyItsOwnRequest) {
   EXPECT_FALSE(held.answered_or_closed()) << "the held request was answered before its minute";
 }
 
+// Kiosks signing in, each login held here for a minute by the test hooks, more of them than the
+// service has workers: the reads sent after them are answered before any login is.
+TEST(SlowClients, LoginsThatWaitDoNotHoldUpReads) {
+  ServiceProcess service;
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  auto cl = service.client();
+  auto rule = cl.Post("/__test/fail", R"({"path":"/api/auth/local","kind":"slow","delayMs":60000,"count":24})",
+                      "application/json");
+  ASSERT_TRUE(rule && rule->status == 200);
+  const std::string login = R"({"identifier":"estoque","password":"estoque-senha"})";
+  const std::string request =
+      "POST /api/auth/local HTTP/1.1\r\nHost: kiosk\r\nAuthorization: Bearer " + content_test::kServiceKey +
+      "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " + std::to_string(login.size()) +
+      "\r\n\r\n" + login;
+  std::vector<std::unique_ptr<RawClient>> logins;
+  for (int n = 0; n < 24; ++n) {
+    logins.push_back(std::make_unique<RawClient>("127.0.0.3", service.port()));
+    ASSERT_TRUE(logins.back()->connected() && logins.back()->send(request)) << n;
+  }
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(get_from("127.0.0.2", service.port(), "/api/kits/2"), 200) << n;
+  for (const auto& l : logins) EXPECT_FALSE(l->answered_or_closed()) << "a login was answered before its minute";
+}
+
 TEST(SlowClients, ARequestTrickledPastTheDeadlineIsCut) {
   ServiceProcess service({"--seed", "test", "--request-deadline", "1"});
   ASSERT_TRUE(service.ready()) << service.start().output;
