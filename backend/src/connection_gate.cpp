@@ -1,47 +1,110 @@
 #include "connection_gate.hpp"
 
+#include <netinet/in.h>
+#include <linux/tcp.h>  // its tcp_info has tcpi_bytes_acked; glibc's lacks it
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace content {
+namespace {
 
-ConnectionGate::Admission::~Admission() {
-  if (gate_) gate_->release(slot_);
+using std::chrono::milliseconds;
+
+// An answer is taken at least this fast once its grace has passed: 20 MiB in
+// about ten minutes, far below any kiosk's link, far above a reader that holds
+// a connection by taking a few bytes at a time.
+constexpr std::uint64_t kLeastAnswerBytesPerSecond = std::uint64_t{32} * 1024;
+// A kiosk's request head (well under 2 KiB) comes in one packet; one trickled
+// slower than this holds a slot for nothing.
+constexpr milliseconds kHeadDeadline{10000};
+
+// Bytes of everything sent on sock that the client has acknowledged.
+std::uint64_t acked(int sock) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (::getsockopt(sock, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return 0;
+  return info.tcpi_bytes_acked;
 }
 
-void ConnectionGate::Admission::enter(Phase phase) {
-  std::lock_guard lock(gate_->mutex_);
-  slot_->phase = phase;
-  slot_->since = Clock::now();
-}
+}  // namespace
 
-ConnectionGate::Admission ConnectionGate::admit(const std::string& address, int sock) {
+ConnectionGate::ConnectionGate(const ConnectionLimits& limits, milliseconds idle)
+    : limits_(limits), most_waiting_(idle + std::min(limits.request_deadline, kHeadDeadline)) {}
+
+bool ConnectionGate::admit(const std::string& address, int sock) {
   std::lock_guard lock(mutex_);
   auto mine = per_address_.find(address);
-  if (mine != per_address_.end() && mine->second >= limits_.most_per_address) return {};
-  if (open_ >= limits_.most_open && !make_room()) return {};
+  if (mine != per_address_.end() && mine->second >= limits_.most_per_address) return false;
+  if (open_ >= limits_.most_open && !make_room()) return false;
   ++per_address_[address];
   ++open_;
-  slots_.push_front(Slot{address, sock});
-  return Admission(this, slots_.begin());
+  slots_[sock] = Slot{address};
+  return true;
+}
+
+void ConnectionGate::enter(int sock, Phase phase) {
+  std::lock_guard lock(mutex_);
+  auto found = slots_.find(sock);
+  if (found == slots_.end()) return;
+  found->second.phase = phase;
+  found->second.since = Clock::now();
+  if (phase == Phase::Answering) found->second.acked_before = acked(sock);
 }
 
 bool ConnectionGate::make_room() {
-  Slot* chosen = nullptr;
+  std::pair<const int, Slot>* chosen = nullptr;
   std::size_t chosen_count = 0;
-  for (auto& s : slots_) {
-    if (s.gave_way || s.phase == Phase::Busy) continue;
+  for (auto& entry : slots_) {
+    const Slot& s = entry.second;
+    if (s.gave_way || s.phase != Phase::Waiting) continue;
     const std::size_t count = per_address_.at(s.address);
-    if (!chosen || count > chosen_count || (count == chosen_count && s.since < chosen->since)) {
-      chosen = &s;
+    if (!chosen || count > chosen_count || (count == chosen_count && s.since < chosen->second.since)) {
+      chosen = &entry;
       chosen_count = count;
     }
   }
   if (!chosen) return false;
-  // Its worker sees the end of the connection at its next read and ends it; the slot is free now.
-  chosen->gave_way = true;
-  ::shutdown(chosen->sock, SHUT_RDWR);
-  uncount(chosen->address);
+  // The server sees the end of the connection at once and closes it; the slot is free now.
+  chosen->second.gave_way = true;
+  ::shutdown(chosen->first, SHUT_RDWR);
+  uncount(chosen->second.address);
   return true;
+}
+
+bool ConnectionGate::overdue(int sock, const Slot& slot, Clock::time_point now, bool& slow_reader) const {
+  const auto spent = now - slot.since;
+  switch (slot.phase) {
+    case Phase::Waiting:
+      return spent > most_waiting_;
+    case Phase::Body:
+      return spent > limits_.request_deadline;
+    case Phase::Working:
+      return false;
+    case Phase::Answering: {
+      const std::uint64_t taken = acked(sock) - std::min(acked(sock), slot.acked_before);
+      const auto allowed = limits_.request_deadline + milliseconds(taken * 1000 / kLeastAnswerBytesPerSecond);
+      slow_reader = spent > allowed;
+      return slow_reader;
+    }
+  }
+  return false;
+}
+
+void ConnectionGate::cut_overdue(Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  for (auto& [sock, slot] : slots_) {
+    bool slow_reader = false;
+    if (slot.gave_way || !overdue(sock, slot, now, slow_reader)) continue;
+    if (slow_reader) {
+      // What is still queued for a reader that fell behind is dropped when the server closes it, not delivered.
+      const linger drop{1, 0};
+      ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+    }
+    slot.gave_way = true;
+    ::shutdown(sock, SHUT_RDWR);
+    uncount(slot.address);
+  }
 }
 
 void ConnectionGate::uncount(const std::string& address) {
@@ -50,10 +113,12 @@ void ConnectionGate::uncount(const std::string& address) {
   if (found != per_address_.end() && --found->second == 0) per_address_.erase(found);
 }
 
-void ConnectionGate::release(std::list<Slot>::iterator slot) {
+void ConnectionGate::release(int sock) {
   std::lock_guard lock(mutex_);
-  if (!slot->gave_way) uncount(slot->address);
-  slots_.erase(slot);
+  auto found = slots_.find(sock);
+  if (found == slots_.end()) return;
+  if (!found->second.gave_way) uncount(found->second.address);
+  slots_.erase(found);
 }
 
 std::size_t ConnectionGate::open() const {

@@ -1,13 +1,20 @@
 #pragma once
-// Counts open connections per client address and in all. Past the cap for all,
-// a new client takes the slot of a connection that only waits (idle between
-// requests, or still sending its request head), chosen from the address that
-// holds the most connections, longest waiting first: clients that hold many
-// slowly cannot keep a client at another address out. Past the cap for its
-// own address, or when every connection is at work, a client is refused.
+// Counts open connections per client address and in all, and knows what each
+// is doing. Past the cap for all, a new client takes the slot of a connection
+// that only waits (idle between requests, or still sending its request head),
+// chosen from the address that holds the most, longest waiting first: clients
+// that hold many slowly cannot keep a client at another address out. Past the
+// cap for its own address, or when every connection is at work, a client is
+// refused.
+//
+// The HTTP library has caps of its own, but it closes a refused connection
+// without a word and never makes room: the kiosk is told 503 with Retry-After,
+// and a crowd at a few addresses gives way. Its inactivity time-out is reset by
+// every byte, so the deadlines for a whole head, a whole body and an answer's
+// least pace are kept here too (cut_overdue).
 #include <chrono>
 #include <cstddef>
-#include <list>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,50 +29,45 @@ struct ConnectionLimits {
 };
 
 class ConnectionGate {
-  struct Slot;
-
  public:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { Idle, Head, Busy };  // waiting for a request, reading its head, at work on it
-
-  explicit ConnectionGate(const ConnectionLimits& limits) : limits_(limits) {}
-  ConnectionGate(const ConnectionGate&) = delete;
-
-  // A slot, held while it lives; empty when the client is refused.
-  class Admission {
-   public:
-    Admission() = default;
-    Admission(ConnectionGate* gate, std::list<Slot>::iterator slot) : gate_(gate), slot_(slot) {}
-    Admission(Admission&& other) noexcept : gate_(other.gate_), slot_(other.slot_) { other.gate_ = nullptr; }
-    Admission& operator=(Admission&&) = delete;
-    ~Admission();
-    explicit operator bool() const { return gate_ != nullptr; }
-    void enter(Phase phase);
-
-   private:
-    ConnectionGate* gate_ = nullptr;
-    std::list<Slot>::iterator slot_;
+  enum class Phase {
+    Waiting,    // for a request's head: idle between requests or sending it
+    Body,       // the head is read, the body is arriving
+    Working,    // a handler is at work on it
+    Answering,  // its answer is being sent
   };
 
-  // sock is shut down if the connection has to give way; it stays open until the admission ends.
-  Admission admit(const std::string& address, int sock);
+  // idle: what a connection may wait between requests before its head (the HTTP
+  // library's own inactivity time-out ends one that sends nothing).
+  ConnectionGate(const ConnectionLimits& limits, std::chrono::milliseconds idle);
+  ConnectionGate(const ConnectionGate&) = delete;
+
+  // Whether the connection on `sock` may stay; sock is shut down later if it has to give way.
+  bool admit(const std::string& address, int sock);
+  void enter(int sock, Phase phase);
+  // The connection ended; its socket is closed after this.
+  void release(int sock);
+  // Ends the connections past their deadline or behind the least pace of their answer.
+  void cut_overdue(Clock::time_point now);
   std::size_t open() const;
 
  private:
   struct Slot {
     std::string address;
-    int sock;
-    Phase phase = Phase::Idle;
+    Phase phase = Phase::Waiting;
     Clock::time_point since = Clock::now();
+    std::uint64_t acked_before = 0;  // bytes the client had acknowledged when its answer began
     bool gave_way = false;
   };
   bool make_room();  // caller holds the lock
-  void release(std::list<Slot>::iterator slot);
+  bool overdue(int sock, const Slot& slot, Clock::time_point now, bool& slow_reader) const;
   void uncount(const std::string& address);
 
   const ConnectionLimits& limits_;
+  const std::chrono::milliseconds most_waiting_;
   mutable std::mutex mutex_;
-  std::list<Slot> slots_;
+  std::map<int, Slot> slots_;
   std::map<std::string, std::size_t> per_address_;
   std::size_t open_ = 0;
 };

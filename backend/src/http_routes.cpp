@@ -1,10 +1,12 @@
 #include "http_routes.hpp"
 
-#include <chrono>
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <memory>
+#include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "json_input.hpp"
@@ -39,24 +41,23 @@ std::string json_text(const kiosk::Json& value) {
   return value.dump(-1, ' ', false, kiosk::Json::error_handler_t::replace);
 }
 
-void send(httplib::Response& res, const Reply& reply) {
+void send(HttpResponse& res, const Reply& reply) {
   res.status = reply.status;
   if (reply.retry_after_seconds > 0) res.set_header("Retry-After", std::to_string(reply.retry_after_seconds));
   res.set_content(json_text(reply.body), "application/json; charset=utf-8");
 }
 
-void send_error(httplib::Response& res, int status, const std::string& message) {
+void send_error(HttpResponse& res, int status, const std::string& message) {
   send(res, error_reply(ApiError{status, status_name(status), message}));
 }
 
-std::string query_of(const httplib::Request& req) {
-  auto q = req.target.find('?');
-  return q == std::string::npos ? std::string() : req.target.substr(q + 1);
+const std::string& query_of(HttpRequest& req) {
+  return req.query;
 }
 
 // Refuses a caller without the right credential: 401 for a bad one, 403 for
 // none or one that may not do this.
-bool admit(const Caller& caller, bool key_allowed, httplib::Response& res) {
+bool admit(const Caller& caller, bool key_allowed, HttpResponse& res) {
   using K = Caller::Kind;
   if (caller.kind == K::User || (key_allowed && caller.kind == K::ServiceKey)) return true;
   if (caller.kind == K::Invalid || caller.kind == K::Expired)
@@ -67,7 +68,7 @@ bool admit(const Caller& caller, bool key_allowed, httplib::Response& res) {
 }
 
 // The write body, or the error answer already sent.
-std::optional<WriteBody> write_body_of(const httplib::Request& req, httplib::Response& res) {
+std::optional<WriteBody> write_body_of(HttpRequest& req, HttpResponse& res) {
   auto body = read_write_body(req);
   if (!body) {
     send(res, error_reply(body.error()));
@@ -84,7 +85,7 @@ void log_data(TestHooks* hooks, const WriteBody& body) {
   if (hooks) hooks->attach_data(logged_request, body.data);
 }
 
-std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Response& res) {
+std::optional<kiosk::Json> read_json(HttpRequest& req, HttpResponse& res) {
   auto parsed = parse_json_input(req.body);
   if (!parsed) {
     if (parsed.error() == JsonRefusal::TooDeep)
@@ -97,98 +98,120 @@ std::optional<kiosk::Json> read_json(const httplib::Request& req, httplib::Respo
 }
 
 // A test hook's body; anything unreadable is null, which each hook refuses.
-kiosk::Json hook_body(const httplib::Request& req) {
+kiosk::Json hook_body(HttpRequest& req) {
   return parse_json_input(req.body).value_or(nullptr);
+}
+
+// Injected failures go before routing, with the request logged first: they stand for a service that fails.
+bool answer_injected(ContentService& service, TestHooks* hooks, HttpRequest& req, HttpResponse& res) {
+  if (!hooks || req.path.starts_with("/__test/")) return false;
+  Caller caller = service.identify(req.header("Authorization"));
+  logged_request = hooks->record({req.method, req.path, query_of(req), caller.label()});
+  auto failure = hooks->take_failure(req.method, req.path);
+  if (!failure) return false;
+  // An injected answer ends its connection, as the failing service it stands for would.
+  if (failure->kind != FailureKind::slow) res.set_header("Connection", "close");
+  switch (failure->kind) {
+    case FailureKind::status:
+      send(res, error_reply(ApiError{failure->status, status_name(failure->status), "Injected failure"}));
+      break;
+    case FailureKind::slow:
+      // It holds one of the service's workers for its delay.
+      std::this_thread::sleep_for(std::chrono::milliseconds(failure->delay_ms));
+      return false;
+    case FailureKind::malformed:
+      res.set_content(R"({"data":{"id":1,"name":"trunc)", "application/json");
+      break;
+    case FailureKind::empty:
+      res.status = 200;
+      res.set_header("Content-Type", "application/json");
+      break;
+    case FailureKind::drop:
+      res.content_type = "application/json";
+      res.body.assign(64, ' ');
+      res.drop = true;
+      break;
+  }
+  return true;
+}
+
+bool known_method(const std::string& method) {
+  static constexpr std::string_view kMethods[] = {"GET",     "HEAD",    "POST",  "PUT",  "DELETE",
+                                                  "CONNECT", "OPTIONS", "TRACE", "PATCH"};
+  return std::ranges::find(kMethods, method) != std::end(kMethods);
 }
 
 }  // namespace
 
-void install_routes(httplib::Server& server, ContentService& service, TestHooks* hooks) {
-  server.set_payload_max_length(kMaxUploadBytes + std::size_t{1024} * 1024);
-  server.set_tcp_nodelay(true);  // headers and body go out in separate writes
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    send_error(res, res.status, res.status == 404 ? "Not Found" : "Request refused");
-  });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
-    send_error(res, 500, "Internal Server Error");
-  });
-  server.set_pre_routing_handler([&service, hooks](const httplib::Request& req, httplib::Response& res) {
-    if (!hooks || req.path.starts_with("/__test/")) return httplib::Server::HandlerResponse::Unhandled;
-    Caller caller = service.identify(req.get_header_value("Authorization"));
-    logged_request = hooks->record({req.method, req.path, query_of(req), caller.label()});
-    auto failure = hooks->take_failure(req.method, req.path);
-    if (!failure) return httplib::Server::HandlerResponse::Unhandled;
-    // An injected answer leaves the request body unread: a reused connection would take its bytes for the next request.
-    if (failure->kind != FailureKind::slow) res.set_header("Connection", "close");
-    switch (failure->kind) {
-      case FailureKind::status:
-        send(res, error_reply(ApiError{failure->status, status_name(failure->status), "Injected failure"}));
-        break;
-      case FailureKind::slow:
-        std::this_thread::sleep_for(std::chrono::milliseconds(failure->delay_ms));
-        return httplib::Server::HandlerResponse::Unhandled;
-      case FailureKind::malformed:
-        res.set_content(R"({"data":{"id":1,"name":"trunc)", "application/json");
-        break;
-      case FailureKind::empty:
-        res.status = 200;
-        res.set_header("Content-Type", "application/json");
-        break;
-      case FailureKind::drop:
-        // Returning false from the provider closes the connection before any body byte.
-        res.set_content_provider(64, "application/json",
-                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-        break;
+HttpResponse HttpRoutes::answer(HttpRequest& req) const {
+  HttpResponse res;
+  try {
+    if (!known_method(req.method)) {
+      res.status = 400;
+    } else if (!answer_injected(service_, hooks_, req, res) && !router_.dispatch(req, res)) {
+      res.status = 404;
     }
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  } catch (...) {  // NOLINT(bugprone-empty-catch): answered below
+    res = HttpResponse();
+    send_error(res, 500, "Internal Server Error");
+  }
+  if (res.status >= 400 && res.body.empty() && res.file < 0)
+    send_error(res, res.status, res.status == 404 ? "Not Found" : "Request refused");
+  return res;
+}
 
-  auto caller_of = [&service](const httplib::Request& req) {
-    return service.identify(req.get_header_value("Authorization"));
-  };
+HttpResponse HttpRoutes::refuse(int status) {
+  HttpResponse res;
+  send_error(res, status, status == 404 ? "Not Found" : "Request refused");
+  return res;
+}
 
-  server.Post("/api/auth/local", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+bool HttpRoutes::is_password_login(const HttpRequest& req) {
+  return req.method == "POST" && req.path == "/api/auth/local";
+}
+
+HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(service), hooks_(hooks) {
+  HttpRouter& router = router_;
+  auto caller_of = [&service](HttpRequest& req) { return service.identify(req.header("Authorization")); };
+
+  router.add("POST", "/api/auth/local", [&, caller_of](HttpRequest& req, HttpResponse& res) {
     if (!admit(caller_of(req), true, res)) return;
     auto body = read_json(req, res);
     if (body) send(res, service.login(*body, req.remote_addr));
   });
-  server.Post("/api/face-auth", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+  router.add("POST", "/api/face-auth", [&, caller_of](HttpRequest& req, HttpResponse& res) {
     if (!admit(caller_of(req), true, res)) return;
     auto body = read_json(req, res);
     if (body) send(res, service.face_login(*body, req.remote_addr));
   });
-  server.Get("/api/users/me", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+  router.add("GET", "/api/users/me", [&, caller_of](HttpRequest& req, HttpResponse& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
     send(res, service.me(caller.user_id, query_of(req)));
   });
-  server.Put("/api/config", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+  router.add("PUT", "/api/config", [&, caller_of](HttpRequest& req, HttpResponse& res) {
     if (!admit(caller_of(req), false, res)) return;
     auto body = write_body_of(req, res);
     if (body) send(res, service.update_config(query_of(req), body->data));
   });
-  server.Get(R"(/api/([A-Za-z0-9_\-]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+  router.add("GET", R"(/api/([A-Za-z0-9_\-]+))", [&, caller_of](HttpRequest& req, HttpResponse& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, true, res)) return;
     send(res, service.list(req.matches[1], query_of(req), caller.viewer()));
   });
-  server.Get(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](const httplib::Request& req, httplib::Response& res) {
+  router.add("GET", R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](HttpRequest& req, HttpResponse& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, true, res)) return;
     send(res, service.read(req.matches[1], req.matches[2], query_of(req), caller.viewer()));
   });
-  server.Post(R"(/api/([A-Za-z0-9_\-]+)/?)",
-              [&, caller_of, hooks](const httplib::Request& req, httplib::Response& res) {
-                Caller caller = caller_of(req);
-                if (!admit(caller, false, res)) return;
-                auto body = write_body_of(req, res);
-                if (body) log_data(hooks, *body);
-                if (body)
-                  send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
-              });
-  server.Put(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of, hooks](const httplib::Request& req,
-                                                                        httplib::Response& res) {
+  router.add("POST", R"(/api/([A-Za-z0-9_\-]+)/?)", [&, caller_of, hooks](HttpRequest& req, HttpResponse& res) {
+    Caller caller = caller_of(req);
+    if (!admit(caller, false, res)) return;
+    auto body = write_body_of(req, res);
+    if (body) log_data(hooks, *body);
+    if (body) send(res, service.create(req.matches[1], query_of(req), body->data, body->files, caller.user_id));
+  });
+  router.add("PUT", R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of, hooks](HttpRequest& req, HttpResponse& res) {
     Caller caller = caller_of(req);
     if (!admit(caller, false, res)) return;
     auto body = write_body_of(req, res);
@@ -196,54 +219,50 @@ void install_routes(httplib::Server& server, ContentService& service, TestHooks*
     if (body)
       send(res, service.update(req.matches[1], req.matches[2], query_of(req), body->data, body->files, caller.user_id));
   });
-  server.Delete(R"(/api/([A-Za-z0-9_\-]+)/([^/]+))",
-                [&, caller_of](const httplib::Request& req, httplib::Response& res) {
-                  Caller caller = caller_of(req);
-                  if (!admit(caller, false, res)) return;
-                  send(res, service.remove(req.matches[1], req.matches[2], query_of(req), caller.user_id));
-                });
-  server.Get(R"(/uploads/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+  router.add("DELETE", R"(/api/([A-Za-z0-9_\-]+)/([^/]+))", [&, caller_of](HttpRequest& req, HttpResponse& res) {
+    Caller caller = caller_of(req);
+    if (!admit(caller, false, res)) return;
+    send(res, service.remove(req.matches[1], req.matches[2], query_of(req), caller.user_id));
+  });
+  router.add("GET", R"(/uploads/(.+))", [&](HttpRequest& req, HttpResponse& res) {
     auto path = service.media().resolve(req.matches[1]);
     if (!path) return send_error(res, 400, "Invalid media path");
     // Sent from the open file as the client takes it: a slow reader holds a socket's buffer, never the file.
-    auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
-    std::error_code failed;
-    const auto size = std::filesystem::file_size(*path, failed);
-    if (!*file || failed) return send_error(res, 404, "Not Found");
-    res.set_content_provider(static_cast<std::size_t>(size), mime_for_extension(path->extension().string()),
-                             [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               char chunk[64 * 1024];
-                               file->seekg(static_cast<std::streamoff>(offset));
-                               file->read(chunk, static_cast<std::streamsize>(std::min(length, sizeof chunk)));
-                               const auto got = file->gcount();
-                               return got > 0 && sink.write(chunk, static_cast<std::size_t>(got));
-                             });
+    const int file = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+      if (file >= 0) ::close(file);
+      return send_error(res, 404, "Not Found");
+    }
+    res.file = file;
+    res.file_size = static_cast<std::uint64_t>(info.st_size);
+    res.content_type = mime_for_extension(path->extension().string());
   });
 
   if (!hooks) return;
-  server.Post("/__test/reset", [&, hooks](const httplib::Request&, httplib::Response& res) {
+  router.add("POST", "/__test/reset", [&, hooks](HttpRequest&, HttpResponse& res) {
     hooks->clear_failures();
     hooks->clear_requests();
     if (auto done = service.reset(); !done) return send_error(res, 500, done.error());
     res.set_content(R"({"ok":true})", "application/json");
   });
-  server.Get("/__test/requests", [hooks](const httplib::Request&, httplib::Response& res) {
+  router.add("GET", "/__test/requests", [hooks](HttpRequest&, HttpResponse& res) {
     res.set_content(json_text(kiosk::Json{{"data", hooks->requests()}}), "application/json");
   });
-  server.Delete("/__test/requests", [hooks](const httplib::Request&, httplib::Response& res) {
+  router.add("DELETE", "/__test/requests", [hooks](HttpRequest&, HttpResponse& res) {
     hooks->clear_requests();
     res.set_content(R"({"ok":true})", "application/json");
   });
-  server.Post("/__test/fail", [hooks](const httplib::Request& req, httplib::Response& res) {
+  router.add("POST", "/__test/fail", [hooks](HttpRequest& req, HttpResponse& res) {
     auto rule = hook_body(req);
     if (auto added = hooks->add_failure(rule); !added) return send_error(res, 400, added.error());
     res.set_content(R"({"ok":true})", "application/json");
   });
-  server.Delete("/__test/fail", [hooks](const httplib::Request&, httplib::Response& res) {
+  router.add("DELETE", "/__test/fail", [hooks](HttpRequest&, HttpResponse& res) {
     hooks->clear_failures();
     res.set_content(R"({"ok":true})", "application/json");
   });
-  server.Post("/__test/clock", [&](const httplib::Request& req, httplib::Response& res) {
+  router.add("POST", "/__test/clock", [&](HttpRequest& req, HttpResponse& res) {
     auto body = hook_body(req);
     if (!body.is_object()) return send_error(res, 400, "the body must be an object");
     const bool freeze = body.contains("freeze") && body["freeze"] == true;

@@ -2,13 +2,28 @@
 // Binds the service's operations to HTTP routes, with the access rules:
 // reads and the two logins take the service key or a user token; writes
 // and /api/users/me take a user token.
-#include <httplib.h>
-
 #include "content_service.hpp"
+#include "http_message.hpp"
+#include "http_router.hpp"
 #include "test_hooks.hpp"
 
 namespace content {
 
-void install_routes(httplib::Server& server, ContentService& service, TestHooks* hooks);
+class HttpRoutes {
+ public:
+  HttpRoutes(ContentService& service, TestHooks* hooks);
+  HttpRoutes(const HttpRoutes&) = delete;
+  // The answer to one whole request; a failure inside is a 500, never an exception.
+  HttpResponse answer(HttpRequest& req) const;
+  // The error answer the service gives for a status it decides before routing (400, 413, 414).
+  static HttpResponse refuse(int status);
+  // A password login, which waits for one of the service's few password checks.
+  static bool is_password_login(const HttpRequest& req);
+
+ private:
+  ContentService& service_;
+  TestHooks* hooks_;
+  HttpRouter router_;
+};
 
 }  // namespace content

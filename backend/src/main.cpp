@@ -1,6 +1,7 @@
 // kiosk-content-service: the local content service the kiosk talks to.
 #include <malloc.h>
 #include <sodium.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <iostream>
@@ -9,7 +10,7 @@
 
 #include "auth_tokens.hpp"
 #include "content_service.hpp"
-#include "guarded_server.hpp"
+#include "event_server.hpp"
 #include "http_routes.hpp"
 #include "media_store.hpp"
 #include "migrate.hpp"
@@ -72,9 +73,8 @@ int create_user(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // glibc gives each thread that allocates an arena of its own, kept after the
-  // thread ends: with hundreds of workers at a peak that is most of the
-  // service's memory. Two arenas serve its requests as fast.
+  // glibc gives each thread that allocates an arena of its own: two serve the
+  // service's few workers as fast and hold less.
   mallopt(M_ARENA_MAX, 2);  // NOLINT(concurrency-mt-unsafe): before any thread starts
   std::vector<std::string> args(argv + 1, argv + argc);
   if (sodium_init() < 0) {
@@ -105,15 +105,21 @@ int main(int argc, char** argv) {
   limits.most_open = static_cast<std::size_t>(options->max_connections);
   limits.most_per_address = static_cast<std::size_t>(options->max_connections_per_address);
   limits.request_deadline = std::chrono::seconds(options->request_deadline_seconds);
-  content::GuardedServer server(limits);
+  // Every open connection is a descriptor: take what the system allows.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
   content::TestHooks hooks;
-  content::install_routes(server, **service, options->test_hooks ? &hooks : nullptr);
-  const int port = server.bind_and_listen_wide(options->host, options->port);
+  const content::HttpRoutes routes(**service, options->test_hooks ? &hooks : nullptr);
+  content::EventServer server(limits, routes);
+  const int port = server.bind(options->host, options->port);
   if (port < 0) {
     std::cerr << "kiosk-content-service: cannot listen on " << options->host << ":" << options->port << "\n";
     return 1;
   }
   std::printf("kiosk-content-service listening on http://%s:%d\n", options->host.c_str(), port);
   std::fflush(stdout);
-  return server.listen_after_bind() ? 0 : 1;
+  return server.run() ? 0 : 1;
 }

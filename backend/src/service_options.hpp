@@ -19,7 +19,7 @@ struct ServiceOptions {
   bool test_hooks = false;
   std::int64_t token_lifetime_seconds = std::int64_t{12} * 3600;
   double face_threshold = 0.5;
-  // Connection limits (see guarded_server.hpp for the defaults' reasons).
+  // Connection limits (connection_gate.hpp and backend/README.md give the defaults' reasons).
   int max_connections = 512;
   int max_connections_per_address = 384;
   int request_deadline_seconds = 30;

@@ -4,21 +4,22 @@
 
 namespace content {
 
-ApiResult<WriteBody> read_write_body(const httplib::Request& req) {
+ApiResult<WriteBody> read_write_body(HttpRequest& req) {
   WriteBody body;
-  if (req.is_multipart_form_data()) {
-    for (const auto& [name, part] : req.files) {
-      if (name == "data") {
+  if (req.multipart) {
+    for (auto& part : req.parts) {
+      if (part.name == "data") {
         if (part.content.empty()) continue;
         auto parsed = parse_json_input(part.content);
         if (!parsed && parsed.error() == JsonRefusal::TooDeep) return too_deep_json("The data part");
         if (!parsed || !parsed->is_object())
           return api_fail(400, "ValidationError", "The data part is not a JSON object");
         body.data = std::move(*parsed);
-      } else if (name.starts_with("files.")) {
+      } else if (part.name.starts_with("files.")) {
         if (part.content.size() > kMaxUploadBytes)
-          return api_fail(413, "PayloadTooLargeError", "File " + name + " is larger than 20 MiB");
-        body.files.push_back({name.substr(6), part.filename, part.content_type, part.content});
+          return api_fail(413, "PayloadTooLargeError", "File " + part.name + " is larger than 20 MiB");
+        body.files.push_back(
+            {part.name.substr(6), std::move(part.filename), std::move(part.content_type), std::move(part.content)});
       }
     }
     return body;

@@ -1,12 +1,11 @@
 #pragma once
 // The body of a create or an update: JSON {"data": {...}}, or a multipart
 // form with a "data" part (a JSON object) and "files.<field>" parts.
-#include <httplib.h>
-
 #include <vector>
 
 #include "api_error.hpp"
 #include "content_service.hpp"
+#include "http_message.hpp"
 
 namespace content {
 
@@ -15,6 +14,7 @@ struct WriteBody {
   std::vector<UploadPart> files;
 };
 
-ApiResult<WriteBody> read_write_body(const httplib::Request& req);
+// Takes the request's parts: each upload is held once.
+ApiResult<WriteBody> read_write_body(HttpRequest& req);
 
 }  // namespace content

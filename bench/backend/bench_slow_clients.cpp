@@ -5,6 +5,10 @@
 // service's memory and threads after eight passes of that traffic beside after
 // the first; and its memory while 24 clients read a 20 MiB upload at 250 bytes/s
 // beside after one client read it at once.
+//
+// bench_slow_clients [BASELINE_BINARY]: with another build of the service
+// (the main branch's, say), the same traffic runs against it too, and each
+// figure is printed beside that build's.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -130,14 +134,24 @@ double resident_mib(pid_t pid) {
   return static_cast<double>(status_figure(pid, "VmRSS")) / 1024.0;
 }
 
+struct Figures {
+  double p50_calm = 0, p95_calm = 0, p50_busy = 0, p95_busy = 0;
+  double memory_first = 0, memory_last = 0, memory_slow_readers = 0, memory_fast_read = 0;
+  long threads = 0;
+  int failures = 0;
+};
+
 // Memory while 24 clients read an upload of 20 MiB at 250 bytes/s, after 5 s, and after one fast read of it.
-void slow_readers(const ServiceProcess& service, const std::string& token) {
+void slow_readers(const ServiceProcess& service, const std::string& token, Figures& figures) {
   auto c = service.client();
   const std::string bytes(20 * 1024 * 1024, 'm');
   auto stored = c.Post("/api/kits?populate=photo", ServiceProcess::bearer(token),
                        httplib::MultipartFormDataItems{{"files.photo", bytes, "manual.bin", "application/octet-stream"},
                                                        {"data", R"({"name":"Manual"})", "", ""}});
-  if (!stored || stored->status != 200) return;
+  if (!stored || stored->status != 200) {
+    ++figures.failures;
+    return;
+  }
   const std::string url = kiosk::Json::parse(stored->body)["data"]["photo"]["url"];
   c.Get(url);
   const double fast = resident_mib(service.pid());
@@ -159,15 +173,17 @@ void slow_readers(const ServiceProcess& service, const std::string& token) {
   std::printf(
       "sheet|backend: memory while 24 clients read a 20 MiB upload at 250 B/s|%.1f|MiB|after one fast read|%.1f\n",
       slow, fast);
+  figures.memory_slow_readers = slow;
+  figures.memory_fast_read = fast;
 }
 
-}  // namespace
-
-int main() {
+Figures measure() {
+  Figures figures;
   ServiceProcess service({"--seed", "test"});
   if (!service.ready()) {
     std::fprintf(stderr, "service did not start: %s\n", service.start().output.c_str());
-    return 1;
+    figures.failures = 1;
+    return figures;
   }
   const std::string token = service.login("estoque", "estoque-senha");
 
@@ -187,6 +203,10 @@ int main() {
     for (auto& t : slow) t.join();
   }
 
+  figures.p50_calm = percentile(calm.ms, 0.5);
+  figures.p95_calm = percentile(calm.ms, 0.95);
+  figures.p50_busy = percentile(busy.ms, 0.5);
+  figures.p95_busy = percentile(busy.ms, 0.95);
   report("kiosks alone", calm);
   report("kiosks among 20 slow clients", busy);
   std::printf("sheet|backend: %d kiosks among %d slow clients, p95|%.2f|ms|without slow clients|%.2f\n", kKiosks,
@@ -210,10 +230,39 @@ int main() {
     add(calm, kiosk_traffic(service, token));
     if (pass == 1) first = resident_mib(service.pid());
   }
+  figures.memory_first = first;
+  figures.memory_last = resident_mib(service.pid());
   std::printf("sheet|backend: memory after 8 passes of kiosk traffic|%.1f|MiB|after the first pass|%.1f\n",
-              resident_mib(service.pid()), first);
+              figures.memory_last, first);
   std::printf("sheet|backend: threads after 8 passes of kiosk traffic|%ld|threads|at most kiosks at once|%d\n",
               status_figure(service.pid(), "Threads"), kKiosks);
-  slow_readers(service, token);
-  return calm.failures + busy.failures == 0 ? 0 : 1;
+  figures.threads = status_figure(service.pid(), "Threads");
+  figures.failures = calm.failures + busy.failures;
+  slow_readers(service, token, figures);
+  return figures;
+}
+
+void compare(const char* what, double value, const char* unit, double baseline) {
+  std::printf("sheet|backend, this build against the baseline: %s|%.2f|%s|baseline build|%.2f\n", what, value, unit,
+              baseline);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Figures mine = measure();
+  if (argc < 2) return mine.failures == 0 ? 0 : 1;
+  std::printf("--- the same traffic against the baseline %s\n", argv[1]);
+  ::setenv("KIOSK_CONTENT_SERVICE_BINARY", argv[1], 1);  // NOLINT(concurrency-mt-unsafe): no other thread runs
+  const Figures base = measure();
+  compare("memory after the first pass", mine.memory_first, "MiB", base.memory_first);
+  compare("memory after 8 passes", mine.memory_last, "MiB", base.memory_last);
+  compare("threads after 8 passes", static_cast<double>(mine.threads), "threads", static_cast<double>(base.threads));
+  compare("p50 without slow clients", mine.p50_calm, "ms", base.p50_calm);
+  compare("p95 without slow clients", mine.p95_calm, "ms", base.p95_calm);
+  compare("p50 among 20 slow clients", mine.p50_busy, "ms", base.p50_busy);
+  compare("p95 among 20 slow clients", mine.p95_busy, "ms", base.p95_busy);
+  compare("memory while 24 clients read a 20 MiB upload slowly", mine.memory_slow_readers, "MiB",
+          base.memory_slow_readers);
+  return mine.failures + base.failures == 0 ? 0 : 1;
 }

@@ -206,15 +206,65 @@ TEST(SlowClients, SlowConnectionsFromFourAddressesGiveWayToAKioskAtAnother) {
   }
 }
 
-// Workers start as connections need them: a service that has answered a few requests holds a few threads.
+long threads_of(pid_t pid) {
+  return std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"),
+                       std::filesystem::directory_iterator());
+}
+
+// A service that has answered a few requests holds a few threads, and a connection held open costs none.
 TEST(SlowClients, AServiceHoldsTheWorkersItsTrafficNeeds) {
   ServiceProcess service;
   ASSERT_TRUE(service.ready()) << service.start().output;
   for (int n = 0; n < 5; ++n) ASSERT_EQ(service.get("/api/kits/1").first, 200);
-  const auto threads =
-      std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(service.pid()) + "/task"),
-                    std::filesystem::directory_iterator());
-  EXPECT_LT(threads, 32) << "threads of the service";
+  EXPECT_LT(threads_of(service.pid()), 32) << "threads of the service";
+  Tricklers held;
+  for (int n = 0; n < 100; ++n) ASSERT_TRUE(held.add("127.0.0.1", service.port())) << n;
+  EXPECT_EQ(service.get("/api/kits/1").first, 200);
+  EXPECT_LT(threads_of(service.pid()), 32) << "threads of the service while 100 connections are held";
+}
+
+// A handler that takes long (here a request held by the test hooks for a minute) holds up only its own request.
+TEST(SlowClients, ASlowHandlerHoldsOnlyItsOwnRequest) {
+  ServiceProcess service;
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  auto cl = service.client();
+  auto rule = cl.Post("/__test/fail", R"({"path":"/api/kits/1","kind":"slow","delayMs":60000})", "application/json");
+  ASSERT_TRUE(rule && rule->status == 200);
+  RawClient held("127.0.0.1", service.port());
+  ASSERT_TRUE(held.connected() && held.send(get_request("/api/kits/1", false)));
+  // Its handler is at work once the request is in the log.
+  for (bool logged = false; !logged;) {
+    auto log = cl.Get("/__test/requests");
+    ASSERT_TRUE(log);
+    logged = log->body.find(R"("path":"/api/kits/1")") != std::string::npos;
+    if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks at the log
+  }
+  for (int n = 0; n < 20; ++n) EXPECT_EQ(get_from("127.0.0.2", service.port(), "/api/kits/2"), 200) << n;
+  EXPECT_FALSE(service.login("estoque", "estoque-senha").empty());
+  EXPECT_FALSE(held.answered_or_closed()) << "the held request was answered before its minute";
+}
+
+// Kiosks signing in, each login held here for a minute by the test hooks, more of them than the
+// service has workers: the reads sent after them are answered before any login is.
+TEST(SlowClients, LoginsThatWaitDoNotHoldUpReads) {
+  ServiceProcess service;
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  auto cl = service.client();
+  auto rule = cl.Post("/__test/fail", R"({"path":"/api/auth/local","kind":"slow","delayMs":60000,"count":24})",
+                      "application/json");
+  ASSERT_TRUE(rule && rule->status == 200);
+  const std::string login = R"({"identifier":"estoque","password":"estoque-senha"})";
+  const std::string request =
+      "POST /api/auth/local HTTP/1.1\r\nHost: kiosk\r\nAuthorization: Bearer " + content_test::kServiceKey +
+      "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " + std::to_string(login.size()) +
+      "\r\n\r\n" + login;
+  std::vector<std::unique_ptr<RawClient>> logins;
+  for (int n = 0; n < 24; ++n) {
+    logins.push_back(std::make_unique<RawClient>("127.0.0.3", service.port()));
+    ASSERT_TRUE(logins.back()->connected() && logins.back()->send(request)) << n;
+  }
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(get_from("127.0.0.2", service.port(), "/api/kits/2"), 200) << n;
+  for (const auto& l : logins) EXPECT_FALSE(l->answered_or_closed()) << "a login was answered before its minute";
 }
 
 TEST(SlowClients, ARequestTrickledPastTheDeadlineIsCut) {
