@@ -540,6 +540,7 @@ int double_count(const char* what) {
             : name == "navigations" ? record.navigations
             : name == "reloads"     ? record.reloads
             : name == "heartbeats"  ? record.heartbeats
+            : name == "unanswered"  ? static_cast<int>(record.unanswered.size())
                                     : -1;
   });
   return count;

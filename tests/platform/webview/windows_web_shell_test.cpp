@@ -402,6 +402,12 @@ class WebShellWatchdog : public WebShellOnDouble {
     const int asked = double_count("heartbeats");
     return wait_until([&] { return double_count("heartbeats") > asked; });
   }
+  // Waits until the watch has asked a heartbeat that the silent page holds unanswered. (Not "a
+  // new one since now": the watch asks no other while one is awaited, and one may have been asked
+  // between the page going silent and the count being read.)
+  static bool awaits_an_answer() {
+    return wait_until([] { return double_count("unanswered") > 0; });
+  }
   // The shell has opened a new web view on the page: the counts since the start.
   static bool page_loaded_in(int environments, int controllers) {
     return wait_until([&] {
@@ -475,7 +481,7 @@ TEST_F(WebShellWatchdog, APageThatDoesNotAnswerIsReplacedByANewWebViewOnTheSameR
       double_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
                             COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
     }
-    ASSERT_TRUE(asked_again());  // this one is never answered
+    ASSERT_TRUE(awaits_an_answer());
     testing::internal::CaptureStderr();
     clock_->pass(kGrace - 1s);
     EXPECT_EQ(double_count("controllers"), 1) << "replaced before the grace had passed";
@@ -510,7 +516,7 @@ TEST_F(WebShellWatchdog, ThePageIsNotReplacedWhileItsPrintDialogIsUp) {
   EXPECT_EQ(double_count("controllers"), 1) << "replaced while the print dialog was up";
   // Once it has closed, a page that still does not answer is replaced a grace after it was asked.
   double_post_message(on_origin("/inspection").c_str(), LR"({"printDialog":"closed"})");
-  ASSERT_TRUE(asked_again());
+  ASSERT_TRUE(awaits_an_answer());
   EXPECT_EQ(double_count("controllers"), 1);
   clock_->pass(kGrace);
   EXPECT_TRUE(page_loaded_in(1, 2)) << "controllers " << double_count("controllers");
@@ -523,7 +529,7 @@ TEST_F(WebShellWatchdog, ANewDocumentHoldsNothing) {
   double_post_message(on_origin("/inspection").c_str(), LR"({"printDialog":"open"})");
   double_new_document();
   double_page_silent();
-  ASSERT_TRUE(asked_again()) << "the new document is still held";
+  ASSERT_TRUE(awaits_an_answer()) << "the new document is still held";
   clock_->pass(kGrace);
   EXPECT_TRUE(page_loaded_in(1, 2)) << "controllers " << double_count("controllers");
 }
