@@ -1,4 +1,5 @@
 import { act, renderHook } from '@testing-library/react';
+import { createRoot } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { QrReader } from './QrReader';
 
@@ -115,5 +116,36 @@ describe('QrReader', () => {
     typeText('Z');
     press(['Enter']);
     expect(result.current).toBeUndefined();
+  });
+});
+
+describe('QrReader as its step appears', () => {
+  it('reads a code whose keys arrive as soon as the step is on the screen, before passive effects run', async () => {
+    vi.useRealTimers();
+    const actEnvironment = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    const container = document.createElement('div');
+    document.body.append(container);
+    function Step() {
+      const code = QrReader();
+      return <p>{code ?? 'Leitura do QR Code'}</p>;
+    }
+    // A reader fires the moment the step is drawn: in the microtask after React has put it in
+    // the page, before the task that runs the passive effects.
+    const observer = new MutationObserver(() => {
+      observer.disconnect();
+      for (const key of [...'76656c6d02', 'Enter']) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+    });
+    observer.observe(container, { childList: true, subtree: true });
+    const root = createRoot(container);
+    try {
+      root.render(<Step />);
+      await vi.waitFor(() => expect(container.textContent).toBe('76656c6d02'), { timeout: 10_000 });
+    } finally {
+      observer.disconnect();
+      root.unmount();
+      container.remove();
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    }
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 
 export const CODE_PAUSE_MS = 500;
 export const CODE_HOLD_MS = 1000;
@@ -16,7 +16,9 @@ export function QrReader(): string | undefined {
   const lastKeyAt = useRef(0);
   const pauseTimer = useRef<ReturnType<typeof setTimeout>>();
 
-  useEffect(() => {
+  // Listening from the moment the step is on the screen: a code read as it appears (a reader
+  // fires at once, and a passive effect may run only after the first paint) is not lost.
+  useLayoutEffect(() => {
     const flush = () => {
       const code = buffer.current.trim();
       buffer.current = '';
