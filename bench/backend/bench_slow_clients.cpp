@@ -177,9 +177,9 @@ void slow_readers(const ServiceProcess& service, const std::string& token, Figur
   figures.memory_fast_read = fast;
 }
 
-Figures measure() {
+Figures measure(const std::string& binary = CONTENT_SERVICE_BINARY) {
   Figures figures;
-  ServiceProcess service({"--seed", "test"});
+  ServiceProcess service({"--seed", "test"}, {}, {}, binary);
   if (!service.ready()) {
     std::fprintf(stderr, "service did not start: %s\n", service.start().output.c_str());
     figures.failures = 1;
@@ -253,8 +253,7 @@ int main(int argc, char** argv) {
   const Figures mine = measure();
   if (argc < 2) return mine.failures == 0 ? 0 : 1;
   std::printf("--- the same traffic against the baseline %s\n", argv[1]);
-  ::setenv("KIOSK_CONTENT_SERVICE_BINARY", argv[1], 1);  // NOLINT(concurrency-mt-unsafe): no other thread runs
-  const Figures base = measure();
+  const Figures base = measure(argv[1]);
   compare("memory after the first pass", mine.memory_first, "MiB", base.memory_first);
   compare("memory after 8 passes", mine.memory_last, "MiB", base.memory_last);
   compare("threads after 8 passes", static_cast<double>(mine.threads), "threads", static_cast<double>(base.threads));

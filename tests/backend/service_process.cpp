@@ -44,15 +44,9 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra, std::map<std::str
   if (!env.count("CONTENT_SERVICE_KEY")) env["CONTENT_SERVICE_KEY"] = kServiceKey;
   if (!env.count("CONTENT_JWT_SECRET")) env["CONTENT_JWT_SECRET"] = kJwtSecret;
 
-  // A benchmark may start another build of the service beside this one.
-  const char* other = std::getenv("KIOSK_CONTENT_SERVICE_BINARY");  // NOLINT(concurrency-mt-unsafe): read only
-  std::vector<std::string> args = {other && *other ? std::string(other) : std::move(binary),
-                                   "--port",
-                                   "0",
-                                   "--db",
-                                   (dir_ / "content.db").string(),
-                                   "--media-dir",
-                                   (dir_ / "media").string()};
+  std::vector<std::string> args = {
+      std::move(binary),        "--port", "0", "--db", (dir_ / "content.db").string(), "--media-dir",
+      (dir_ / "media").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];
   if (pipe(out) != 0) return;
