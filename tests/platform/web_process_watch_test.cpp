@@ -24,7 +24,8 @@ struct Event {
     hold,
     release,
     new_page,
-    replaced_process
+    replaced_process,
+    dialog
   };
   Kind kind;
   int value = 0;  // later: seconds; tick: the expected step; answer: the heartbeat
@@ -45,7 +46,8 @@ struct Case {
 };
 
 TEST(WebProcessWatch, ReplacesAPageSilentForTheGraceAndNoOther) {
-  const Event notice{Event::notice}, responsive{Event::responsive}, hold{Event::hold}, release{Event::release};
+  const Event notice{Event::notice}, responsive{Event::responsive}, hold{Event::hold}, release{Event::release},
+      dialog{Event::dialog};
   const Case cases[] = {
       {"an answering page is asked each period and never replaced",
        {expect(Step::ask), answer(1), later(5), expect(Step::ask), answer(2), later(40), expect(Step::ask)}},
@@ -70,6 +72,25 @@ TEST(WebProcessWatch, ReplacesAPageSilentForTheGraceAndNoOther) {
       {"a new page holds nothing", {hold, hold, {Event::new_page}, expect(Step::ask)}},
       {"a new web process owes nothing",
        {expect(Step::ask), notice, later(29), {Event::replaced_process}, later(1), expect(Step::ask)}},
+      {"a page's dialog holds until the page answers a heartbeat asked after it opened",
+       {expect(Step::ask), later(5), dialog, expect(Step::ask), later(60), expect(Step::wait), answer(1), later(60),
+        expect(Step::wait), answer(2), expect(Step::ask), later(29), expect(Step::wait), later(1),
+        expect(Step::replace)}},
+      {"the engine's notice beside an open dialog counts for nothing",
+       {dialog, notice, expect(Step::ask), later(60), notice, expect(Step::wait), answer(1), expect(Step::ask),
+        answer(2), later(30), expect(Step::ask)}},
+      {"a new web process or a new page owes no dialog",
+       {dialog,
+        expect(Step::ask),
+        {Event::replaced_process},
+        expect(Step::ask),
+        later(30),
+        expect(Step::replace),
+        dialog,
+        {Event::new_page},
+        expect(Step::ask),
+        later(30),
+        expect(Step::replace)}},
   };
   for (const Case& c : cases) {
     WatchClock::time_point now{};
@@ -107,6 +128,9 @@ TEST(WebProcessWatch, ReplacesAPageSilentForTheGraceAndNoOther) {
           break;
         case Event::replaced_process:
           watch.forget();
+          break;
+        case Event::dialog:
+          watch.page_dialog_opened();
           break;
       }
     }

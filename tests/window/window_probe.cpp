@@ -5,6 +5,9 @@
 //   kiosk-window-probe page DATA_DIR
 //     shows the product's page with stand-in command bodies and prints one
 //     "call NAME" line per native call; runs until stopped.
+//   kiosk-window-probe dialog DATA_DIR
+//     shows a page that asks a confirm() and hangs once it is answered; prints
+//     "call NAME ARGS" per native call; runs until stopped.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -162,12 +165,29 @@ int run_page(const std::string& data_dir) {
   std::_Exit(ran ? 0 : 1);
 }
 
+int run_dialog_page(const std::string& data_dir) {
+  webview::ShellHooks hooks;
+  hooks.serve = [page = read_file(KIOSK_DIALOG_PAGE)](std::string_view) {
+    return webview::SchemeResponse{"text/html", page};
+  };
+  hooks.on_call = [](PageCall call) {
+    std::printf("call %s %s\n", call.command.c_str(), call.args.value_or(Json()).dump().c_str());
+    std::fflush(stdout);
+    call.respond(true, Json());
+  };
+  auto ran = webview::make_gtk_web_shell()->run(probe_window(data_dir), std::move(hooks));
+  if (!ran) std::printf("shell failed: %s\n", ran.error().c_str());
+  std::fflush(nullptr);
+  std::_Exit(ran ? 0 : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "bridge" && argc == 4) return run_bridge(argv[2], std::atoi(argv[3]));
   if (mode == "page" && argc == 3) return run_page(argv[2]);
-  std::fprintf(stderr, "usage: kiosk-window-probe bridge DATA_DIR RUNS_BEFORE | page DATA_DIR\n");
+  if (mode == "dialog" && argc == 3) return run_dialog_page(argv[2]);
+  std::fprintf(stderr, "usage: kiosk-window-probe bridge DATA_DIR RUNS_BEFORE | page DATA_DIR | dialog DATA_DIR\n");
   return 2;
 }

@@ -52,6 +52,14 @@ void on_responsiveness_changed(WebKitWebView* view, GParamSpec*, gpointer data) 
   }
 }
 
+// alert(), confirm(), prompt() or a leave question: the web engine draws the dialog (returning
+// FALSE keeps its own), and the page's thread waits on the operator until it closes.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer data) {
+  Watchdog& watchdog = **static_cast<std::shared_ptr<Watchdog>*>(data);
+  watchdog.watch.page_dialog_opened();
+  return FALSE;
+}
+
 const char* termination_cause(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
@@ -108,6 +116,7 @@ void watch_web_process(WebKitWebView* view, WatchTiming timing, std::function<vo
   g_object_set_data_full(G_OBJECT(view), kWatchdogKey, held, release_watchdog);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), held);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness_changed), held);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), held);
   g_signal_connect(view, "destroy", G_CALLBACK(on_watched_view_destroyed), held);
   (*held)->timer = g_timeout_add(period, on_watchdog_tick, held);
 }

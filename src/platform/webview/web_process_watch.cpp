@@ -5,6 +5,8 @@
 namespace kiosk::webview {
 
 void WebProcessWatch::engine_unresponsive() {
+  // A tap beside an open dialog goes to the waiting page and is never acknowledged.
+  if (page_dialog_) return;
   if (!unresponsive_) unresponsive_since_ = timing_.clock();
   unresponsive_ = true;
   heartbeat_at_notice_ = heartbeats_;
@@ -15,7 +17,10 @@ void WebProcessWatch::engine_responsive() {
 }
 
 void WebProcessWatch::answered(unsigned heartbeat, bool ends_engine_notice) {
-  if (awaited_ == heartbeat) awaited_ = 0;
+  if (awaited_ == heartbeat) {
+    awaited_ = 0;
+    page_dialog_ = false;
+  }
   if (ends_engine_notice && heartbeat > heartbeat_at_notice_) unresponsive_ = false;
 }
 
@@ -29,11 +34,20 @@ void WebProcessWatch::release() {
 
 void WebProcessWatch::release_all() {
   holds_ = 0;
+  page_dialog_ = false;
+}
+
+void WebProcessWatch::page_dialog_opened() {
+  page_dialog_ = true;
+  unresponsive_ = false;
+  // A heartbeat asked before the dialog opened may still be answered: only a later one tells.
+  awaited_ = 0;
 }
 
 void WebProcessWatch::forget() {
   unresponsive_ = false;
   awaited_ = 0;
+  page_dialog_ = false;
 }
 
 WebProcessWatch::Tick WebProcessWatch::tick() {
@@ -42,6 +56,12 @@ WebProcessWatch::Tick WebProcessWatch::tick() {
   if (holds_ > 0) {
     forget();
     return {};
+  }
+  if (page_dialog_) {
+    if (awaited_ != 0) return {};
+    awaited_ = ++heartbeats_;
+    awaited_since_ = now;
+    return {Step::ask, awaited_, {}};
   }
   WatchClock::duration silent{0};
   if (unresponsive_) silent = now - unresponsive_since_;

@@ -44,6 +44,10 @@ class WebProcessWatch {
   void hold();
   void release();
   void release_all();
+  // The page shows a dialog of its own (alert, confirm, prompt, leave question): its thread waits
+  // on the operator, and the engine tells the window only that it opened. Its silence is no hang
+  // until the page answers a heartbeat asked since, which it does once the dialog has closed.
+  void page_dialog_opened();
   // A new web process serves the page: what the old one left unanswered is forgotten.
   void forget();
   // Once every heartbeat period: what the window does now.
@@ -58,6 +62,7 @@ class WebProcessWatch {
   unsigned awaited_ = 0;  // the heartbeat not yet answered, or 0
   WatchClock::time_point awaited_since_{};
   unsigned holds_ = 0;
+  bool page_dialog_ = false;
 };
 
 // The script a heartbeat runs in the page: any answer shows its thread runs.
