@@ -87,7 +87,8 @@ Result<void> lock_settings(ICoreWebView2* view) {
   if (FAILED(view->get_Settings(&settings))) return fail("cannot read the web view's settings");
   settings->put_IsScriptEnabled(TRUE);
   settings->put_IsWebMessageEnabled(TRUE);
-  settings->put_AreDefaultScriptDialogsEnabled(TRUE);
+  // The window asks the page's dialogs itself (webview2_script_dialogs), so that it knows when one is up.
+  settings->put_AreDefaultScriptDialogsEnabled(FALSE);
   settings->put_AreDevToolsEnabled(FALSE);
   settings->put_AreDefaultContextMenusEnabled(FALSE);
   settings->put_IsZoomControlEnabled(FALSE);

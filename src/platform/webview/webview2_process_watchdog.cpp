@@ -159,6 +159,10 @@ void WebView2Watchdog::print_dialog(bool open) {
   }
 }
 
+void WebView2Watchdog::page_dialog(bool open) {
+  print_dialog(open);
+}
+
 void WebView2Watchdog::new_document() {
   state_->watch.release_all();
 }

@@ -34,6 +34,8 @@ class WebView2Watchdog {
   void tick();
   // The page's print dialog opens or has closed: the page waits on the window meanwhile.
   void print_dialog(bool open);
+  // A dialog of the page's own opens or has been answered: its thread waits on the operator.
+  void page_dialog(bool open);
   // A new document holds nothing.
   void new_document();
 

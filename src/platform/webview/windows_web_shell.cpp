@@ -13,6 +13,7 @@
 #include "platform/webview/webview2_environment.hpp"
 #include "platform/webview/webview2_policy.hpp"
 #include "platform/webview/webview2_process_watchdog.hpp"
+#include "platform/webview/webview2_script_dialogs.hpp"
 #include "platform/webview/webview2_serving.hpp"
 #include "platform/webview/wide_text.hpp"
 #include "platform/webview/win32_window.hpp"
@@ -69,6 +70,11 @@ Result<void> open_page(ShellState& state, WebViewParts parts) {
   // Every rule is in place before the page is asked for.
   if (auto locked = lock_settings(view); !locked) return locked;
   if (auto guarded = guard_page(view); !guarded) return guarded;
+  if (auto asked = ask_page_dialogs(view, state.window.handle(), wide_from_utf8(state.options.title),
+                                    [&state](bool open) { state.watchdog.page_dialog(open); });
+      !asked) {
+    return asked;
+  }
   if (auto served = serve_app_origin(view, parts.environment, state.hooks.serve); !served) return served;
   PageHooks page_hooks{state.hooks.on_call, [&state](bool open) { state.watchdog.print_dialog(open); },
                        [&state] { state.watchdog.new_document(); }};

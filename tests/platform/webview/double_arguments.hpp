@@ -128,4 +128,53 @@ inline const ICoreWebView2DevToolsProtocolEventReceiverVtbl receiver_table = [] 
   return table;
 }();
 
+// A dialog of the page's own: the page's thread waits until the shell returns from the event, or
+// completes the deferral it took.
+struct Deferral {
+  Head head;
+  bool taken = false;
+  bool completed = false;
+};
+inline void (*deferral_completed)() = nullptr;  // the double's own step once the page goes on
+inline const ICoreWebView2DeferralVtbl deferral_table = [] {
+  auto table = stub_table<ICoreWebView2DeferralVtbl>();
+  table.Complete = [](ICoreWebView2Deferral* self) -> HRESULT {
+    from<Deferral>(self)->completed = true;
+    if (deferral_completed != nullptr) deferral_completed();
+    return S_OK;
+  };
+  return table;
+}();
+
+struct ScriptDialogArgs {
+  Head head;
+  std::wstring uri, message, default_text;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind;
+  std::wstring result_text;
+  bool accepted = false;
+  Deferral deferral{{&deferral_table, {&IID_ICoreWebView2Deferral}}};
+};
+inline const ICoreWebView2ScriptDialogOpeningEventArgsVtbl script_dialog_table = [] {
+  auto table = stub_table<ICoreWebView2ScriptDialogOpeningEventArgsVtbl>();
+  table.get_Uri = get<&ScriptDialogArgs::uri>;
+  table.get_Message = get<&ScriptDialogArgs::message>;
+  table.get_DefaultText = get<&ScriptDialogArgs::default_text>;
+  table.get_Kind = get<&ScriptDialogArgs::kind>;
+  table.put_ResultText = [](ICoreWebView2ScriptDialogOpeningEventArgs* self, LPCWSTR text) -> HRESULT {
+    from<ScriptDialogArgs>(self)->result_text = text != nullptr ? text : L"";
+    return S_OK;
+  };
+  table.Accept = [](ICoreWebView2ScriptDialogOpeningEventArgs* self) -> HRESULT {
+    from<ScriptDialogArgs>(self)->accepted = true;
+    return S_OK;
+  };
+  table.GetDeferral = [](ICoreWebView2ScriptDialogOpeningEventArgs* self, ICoreWebView2Deferral** out) -> HRESULT {
+    auto* args = from<ScriptDialogArgs>(self);
+    args->deferral.taken = true;
+    *out = reinterpret_cast<ICoreWebView2Deferral*>(&args->deferral);
+    return S_OK;
+  };
+  return table;
+}();
+
 }  // namespace webview2_double

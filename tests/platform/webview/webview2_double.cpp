@@ -49,6 +49,7 @@ struct Record {
   bool silent = false;  // the page's thread answers nothing
   std::vector<ICoreWebView2ExecuteScriptCompletedHandler*> unanswered;
   int next_start = double_starts;
+  std::unique_ptr<ScriptDialogArgs> dialog;  // the page's last dialog
   HANDLE navigated_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   // The last response the shell gave.
   int status = 0;
@@ -138,6 +139,7 @@ struct View {
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources;
   Handlers<ICoreWebView2ContentLoadingEventHandler> loads;
   Handlers<ICoreWebView2ProcessFailedEventHandler> failures;
+  Handlers<ICoreWebView2ScriptDialogOpeningEventHandler> dialogs;
   std::vector<std::wstring> filters;
   Receiver console{{&receiver_table, {&IID_ICoreWebView2DevToolsProtocolEventReceiver}}};
   std::vector<std::wstring> protocol_methods;
@@ -152,6 +154,7 @@ struct View {
     resources.clear();
     loads.clear();
     failures.clear();
+    dialogs.clear();
     filters.clear();
     console.handlers.clear();
     protocol_methods.clear();
@@ -212,6 +215,10 @@ const ICoreWebView2Vtbl view_table = [] {
   table.add_ProcessFailed = [](ICoreWebView2* self, ICoreWebView2ProcessFailedEventHandler* handler,
                                EventRegistrationToken* token) {
     return from<View>(self)->failures.add(handler, token);
+  };
+  table.add_ScriptDialogOpening = [](ICoreWebView2* self, ICoreWebView2ScriptDialogOpeningEventHandler* handler,
+                                     EventRegistrationToken* token) {
+    return from<View>(self)->dialogs.add(handler, token);
   };
   // A reload brings the page back in a renderer that answers.
   table.Reload = [](ICoreWebView2* self) -> HRESULT {
@@ -377,6 +384,7 @@ void double_next_start(int start) {
   record.environments = record.controllers = record.navigations = record.reloads = record.heartbeats = 0;
   record.silent = false;
   record.unanswered.clear();
+  record.dialog.reset();
   record.parent = nullptr;
   record.navigated.clear();
   record.settings.clear();
@@ -544,4 +552,52 @@ int double_count(const char* what) {
                                     : -1;
   });
   return count;
+}
+
+// ---- the page's own dialogs -------------------------------------------------------------------
+
+namespace {
+
+// The page's thread goes on once its dialog has been answered: what it was asked meanwhile is
+// answered then.
+void answer_if_dialog_closed() {
+  ScriptDialogArgs* dialog = record.dialog.get();
+  if (dialog == nullptr || !record.silent || (dialog->deferral.taken && !dialog->deferral.completed)) return;
+  record.silent = false;
+  for (auto* handler : record.unanswered) later([handler] { handler->lpVtbl->Invoke(handler, S_OK, L"0"); });
+  record.unanswered.clear();
+}
+
+}  // namespace
+
+void double_script_dialog(int kind, const wchar_t* message, const wchar_t* default_text) {
+  on_window_thread([&] {
+    deferral_completed = answer_if_dialog_closed;
+    record.dialog = std::make_unique<ScriptDialogArgs>(
+        ScriptDialogArgs{{&script_dialog_table, {&IID_ICoreWebView2ScriptDialogOpeningEventArgs}},
+                         L"https://kiosk.localhost/",
+                         message,
+                         default_text,
+                         static_cast<COREWEBVIEW2_SCRIPT_DIALOG_KIND>(kind)});
+    record.silent = true;
+    view->dialogs.raise(view->self(),
+                        reinterpret_cast<ICoreWebView2ScriptDialogOpeningEventArgs*>(record.dialog.get()));
+    answer_if_dialog_closed();
+  });
+}
+
+int double_script_dialog_outcome() {
+  int outcome = 0;
+  on_window_thread([&] {
+    const ScriptDialogArgs* dialog = record.dialog.get();
+    if (dialog == nullptr || (dialog->deferral.taken && !dialog->deferral.completed)) return;
+    outcome = dialog->accepted ? 1 : 2;
+  });
+  return outcome;
+}
+
+int double_script_dialog_result(wchar_t* out, int capacity) {
+  int length = 0;
+  on_window_thread([&] { length = copy_out(record.dialog ? record.dialog->result_text : L"", out, capacity); });
+  return length;
 }

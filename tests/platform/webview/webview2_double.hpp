@@ -65,6 +65,13 @@ KIOSK_DOUBLE_API void double_process_failed(int kind, int reason);
 // The page's thread answers no script the shell asks an answer of, until a new renderer serves
 // the page (a new web view, or a reload).
 KIOSK_DOUBLE_API void double_page_silent();
+// The page opens a dialog of its own (COREWEBVIEW2_SCRIPT_DIALOG_KIND) with `message` and
+// `default_text`; its thread answers nothing until the shell has answered the dialog (returned from
+// the event without a deferral, or completed the one it took). Then: 0 while it is open, 1
+// accepted, 2 dismissed; and the result text the shell gave (for a prompt).
+KIOSK_DOUBLE_API void double_script_dialog(int kind, const wchar_t* message, const wchar_t* default_text);
+KIOSK_DOUBLE_API int double_script_dialog_outcome();
+KIOSK_DOUBLE_API int double_script_dialog_result(wchar_t* out, int capacity);
 // How often since the start: "environments" started, "controllers" made (each with a new view),
 // "navigations" and "reloads" of the page, "heartbeats" (scripts the shell asked an answer of),
 // "unanswered" (those a silent page holds unanswered).

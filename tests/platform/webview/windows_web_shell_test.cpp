@@ -24,6 +24,7 @@
 #include "platform/webview/web_shell.hpp"
 #include "platform/webview/web_process_watch.hpp"
 #include "platform/webview/webview2_policy.hpp"
+#include "platform/webview/wide_text.hpp"
 #include "webview2_double.hpp"
 
 namespace kiosk::webview {
@@ -532,6 +533,106 @@ TEST_F(WebShellWatchdog, ANewDocumentHoldsNothing) {
   ASSERT_TRUE(awaits_an_answer()) << "the new document is still held";
   clock_->pass(kGrace);
   EXPECT_TRUE(page_loaded_in(1, 2)) << "controllers " << double_count("controllers");
+}
+
+// The message box the window thread shows, once it is up: its title and its texts.
+struct MessageBox {
+  HWND window = nullptr;
+  std::wstring title, text;
+};
+MessageBox shown_message_box() {
+  MessageBox box;
+  EnumThreadWindows(
+      double_window_thread(),
+      [](HWND window, LPARAM out) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wstring_view(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+        reinterpret_cast<MessageBox*>(out)->window = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  if (box.window == nullptr) return box;
+  wchar_t text[512] = {};
+  GetWindowTextW(box.window, text, 512);
+  box.title = text;
+  EnumChildWindows(
+      box.window,
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t part[512] = {};
+        GetWindowTextW(child, part, 512);
+        reinterpret_cast<MessageBox*>(out)->text += std::wstring(part) + L"|";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+MessageBox wait_for_message_box() {
+  MessageBox box;
+  wait_until([&] { return (box = shown_message_box()).window != nullptr; });
+  return box;
+}
+
+TEST_F(WebShellWatchdog, APageDialogIsAskedInTheWindowAndHoldsTheWatchUntilAnswered) {
+  start_watched();
+  EXPECT_EQ(double_setting("AreDefaultScriptDialogsEnabled"), 0) << "the runtime would ask it and tell nobody";
+  ASSERT_TRUE(asked_again());
+  double_script_dialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, L"Sair sem salvar?", L"");
+  const MessageBox box = wait_for_message_box();
+  ASSERT_NE(box.window, nullptr) << "no dialog was shown";
+  EXPECT_EQ(box.title, L"velmora-kelto");
+  EXPECT_NE(box.text.find(L"Sair sem salvar?"), std::wstring::npos) << utf8_from_wide(box.text);
+  // The operator reads it for as long as they like.
+  testing::internal::CaptureStderr();
+  clock_->pass(10 * kGrace);
+  EXPECT_EQ(double_count("controllers"), 1) << "replaced while the page's dialog was up";
+  EXPECT_EQ(double_script_dialog_outcome(), 0);
+  PostMessageW(box.window, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(wait_until([] { return double_script_dialog_outcome() == 1; }))
+      << "the page's confirm() was not accepted";
+  EXPECT_TRUE(page_answers(43));
+  // A page that hangs after it is replaced a grace after its heartbeat.
+  double_page_silent();
+  ASSERT_TRUE(awaits_an_answer());
+  clock_->pass(kGrace);
+  EXPECT_TRUE(page_loaded_in(1, 2)) << "controllers " << double_count("controllers");
+  const std::string errors = captured_errors();
+  EXPECT_EQ(errors, "the page's web process has not answered for 30 s; replacing it\n");
+}
+
+TEST_F(WebShellWatchdog, EachKindOfPageDialogIsAnsweredAsTheOperatorChose) {
+  struct Case {
+    COREWEBVIEW2_SCRIPT_DIALOG_KIND kind;
+    std::wstring message;
+    int button;
+    int outcome;  // 1 accepted, 2 dismissed
+    std::wstring shown, result;
+  };
+  const Case cases[] = {
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, L"Sair sem salvar?", IDOK, 1, L"Sair sem salvar?", L""},
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, L"Sair sem salvar?", IDCANCEL, 2, L"Sair sem salvar?", L""},
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, L"Kit salvo", IDOK, 1, L"Kit salvo", L""},
+      // No text field: a prompt is answered with its default text, or dismissed.
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, L"Peso?", IDOK, 1, L"Peso?", L"1.5"},
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, L"Peso?", IDCANCEL, 2, L"Peso?", L""},
+      // The runtime gives the leave question no text of its own.
+      {COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, L"", IDOK, 1, L"Sair desta p\u00e1gina?", L""},
+  };
+  start_watched();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8_from_wide(c.shown) + " button " + std::to_string(c.button));
+    double_script_dialog(c.kind, c.message.c_str(), L"1.5");
+    const MessageBox box = wait_for_message_box();
+    ASSERT_NE(box.window, nullptr) << "no dialog was shown";
+    EXPECT_NE(box.text.find(c.shown), std::wstring::npos) << utf8_from_wide(box.text);
+    PostMessageW(box.window, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+    EXPECT_TRUE(wait_until([&] { return double_script_dialog_outcome() == c.outcome; }))
+        << "outcome " << double_script_dialog_outcome();
+    wchar_t result[64] = {};
+    double_script_dialog_result(result, 64);
+    EXPECT_EQ(std::wstring(result), c.result);
+    EXPECT_TRUE(wait_until([] { return shown_message_box().window == nullptr; }));
+  }
 }
 
 TEST(PageConsole, ADevelopmentBuildPrintsEachConsoleCallAsOneLine) {
