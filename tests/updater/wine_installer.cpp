@@ -1,6 +1,7 @@
 // The kiosk's own installer (scripts/package-windows) under Wine: it installs
-// passive into the 64-bit Program Files folder, the installed program starts,
-// and an older package does not install over a newer one. Run from the Windows
+// passive for the user, into %LOCALAPPDATA%\Programs, the installed program
+// starts, an older package does not install over a newer one, and none
+// installs without the WebView2 runtime's registration. Run from the Windows
 // tree's tests (scripts/wine-env sets the prefix); PACKAGE_WINDOWS builds the
 // packages from the tree WINDOWS_BUILD_DIR names.
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@ namespace fs = std::filesystem;
 using test::InstalledProduct;
 using test::read_file;
 
-constexpr const char* kInstalledProgram = "C:\\Program Files\\velmora-kelto\\velmora-kelto.exe";
+std::string installed_program() {
+  return test::user_programs_on_windows() + "\\velmora-kelto\\velmora-kelto.exe";
+}
 
 // The program of the Windows tree the packages are made from.
 fs::path built_program() {
@@ -28,7 +31,7 @@ fs::path built_program() {
 }
 
 fs::path installed_folder() {
-  return test::program_files() / "velmora-kelto";
+  return test::user_programs() / "velmora-kelto";
 }
 
 // The Start-menu shortcut, in the common menu or (as Wine places it) the user's.
@@ -61,6 +64,7 @@ class WineInstaller : public testing::Test {
     ASSERT_TRUE(fs::exists(older_) && fs::exists(newer_)) << "scripts/package-windows made no package";
     test::uninstall_kiosks();
     ASSERT_EQ(test::installed_kiosks(), std::vector<InstalledProduct>{});
+    test::register_webview2_stand_in();
   }
 
   static inline std::unique_ptr<test::TempDir> dir_;
@@ -75,16 +79,18 @@ TEST_F(WineInstaller, InstallsPassiveAndTheProgramWithoutTheWebViewRuntimeEndsWi
   auto listed = test::installed_kiosks();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].version, "2.0.3");
-  // The 64-bit folder, not "Program Files (x86)", with the program's own bytes.
+  // The user's own program folder (no administrator needed), with the program's own bytes.
   EXPECT_TRUE(read_file(installed_folder() / "velmora-kelto.exe") == read_file(built_program()))
       << "no copy of " << built_program() << " in " << installed_folder();
   EXPECT_TRUE(fs::is_regular_file(installed_folder() / "WebView2Loader.dll"));
   auto shortcuts = start_menu_shortcuts();
   ASSERT_EQ(shortcuts.size(), 1u);
-  EXPECT_NE(read_file(shortcuts[0]).find(kInstalledProgram), std::string::npos)
+  EXPECT_NE(read_file(shortcuts[0]).find(installed_program()), std::string::npos)
       << "the shortcut starts another program";
+  EXPECT_FALSE(fs::exists(test::program_files() / "velmora-kelto")) << "installed for the machine";
 
-  auto run = test::run_windows({kInstalledProgram});
+  // Installed by hand, nothing was started: the stand-in registration is no runtime.
+  auto run = test::run_windows({installed_program()});
   EXPECT_EQ(run.exit_status, 101) << run.out << run.err;
   auto err = test::console_lines(run.err);
   ASSERT_FALSE(err.empty());
@@ -103,6 +109,21 @@ TEST_F(WineInstaller, AnOlderPackageDoesNotInstallOverANewerOne) {
   EXPECT_EQ(listed[0].version, "2.1.0");
   EXPECT_TRUE(fs::is_regular_file(installed_folder() / "velmora-kelto.exe"));
   EXPECT_EQ(start_menu_shortcuts().size(), 1u);
+}
+
+TEST_F(WineInstaller, WithoutTheWebViewRuntimeThePackageRefusesToInstallWithItsMessage) {
+  test::remove_webview2_stand_in();
+  // Quiet: passive would show the message in a box and wait for a click.
+  auto refused = test::install_quiet(newer_);
+  EXPECT_EQ(refused.exit_status, test::kInstallFailedStatus) << refused.err;
+  EXPECT_EQ(test::installed_kiosks(), std::vector<InstalledProduct>{});
+  EXPECT_FALSE(fs::exists(installed_folder() / "velmora-kelto.exe"));
+  // Wine's installer logs no launch condition's text: the package's own table holds it.
+  auto conditions = test::run_child({"msiinfo", "export", newer_.string(), "LaunchCondition"});
+  EXPECT_NE(conditions.out.find("velmora-kelto needs the Microsoft Edge WebView2 Runtime, which is not installed on "
+                                "this computer."),
+            std::string::npos)
+      << conditions.out;
 }
 
 }  // namespace

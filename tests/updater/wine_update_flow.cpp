@@ -3,7 +3,9 @@
 // the probe, run as that installed version, updates it from an HTTPS server on
 // loopback to a newer package signed by make-release. Run from the Windows
 // tree's tests (scripts/wine-env sets the prefix); KIOSK_WINDOWS_PROBE names
-// the probe and KIOSK_WINE_EMULATOR the command that starts Windows programs.
+// the probe, KIOSK_STARTED_MARKER the program the newer release packs (it
+// leaves a file when started) and KIOSK_WINE_EMULATOR the command that starts
+// Windows programs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "support/child_process.hpp"
 #include "support/signing_key.hpp"
@@ -65,6 +68,25 @@ std::vector<fs::path> written_installers() {
   return found;
 }
 
+fs::path kiosk_folder() {
+  return test::user_programs() / "velmora-kelto";
+}
+
+// What the newer release's program writes when it has been started.
+fs::path started_marker() {
+  return kiosk_folder() / "started.txt";
+}
+
+template <class Condition>
+bool wait_until(Condition condition, std::chrono::steady_clock::duration limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
 class WineUpdateFlow : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -76,8 +98,9 @@ class WineUpdateFlow : public testing::Test {
     key_ = test::make_signing_key(suite_dir_->path(), "release");
     https_ = std::make_unique<test::TestServer>(&trusted_);
     unknown_https_ = std::make_unique<test::TestServer>(&unknown_);
-    for (const auto* version : {"2.0.0", "2.1.1", "2.2.0"})
+    for (const auto* version : {"2.0.0", "2.1.1"})
       packages_[version] = test::package_kiosk(*suite_dir_ / "packages", version);
+    packages_["2.2.0"] = test::package_kiosk(*suite_dir_ / "packages", "2.2.0", env("KIOSK_STARTED_MARKER"));
   }
   static void TearDownTestSuite() {
     https_.reset();
@@ -88,11 +111,14 @@ class WineUpdateFlow : public testing::Test {
   // The kiosk as a hospital has it: one version installed, alone.
   void SetUp() override {
     ASSERT_FALSE(env("KIOSK_WINDOWS_PROBE").empty()) << "KIOSK_WINDOWS_PROBE is not set";
+    ASSERT_FALSE(env("KIOSK_STARTED_MARKER").empty()) << "KIOSK_STARTED_MARKER is not set";
     ASSERT_FALSE(test::wine_prefix().empty()) << "run through scripts/wine-env";
     for (const auto& [version, package] : packages_) ASSERT_TRUE(fs::exists(package)) << "no package " << version;
     name_ = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (const auto& installer : written_installers()) fs::remove(installer);
     test::uninstall_kiosks();
+    fs::remove(started_marker());
+    test::register_webview2_stand_in();
     auto installed = test::install_passive(packages_.at(kInstalledVersion));
     ASSERT_EQ(installed.exit_status, 0) << installed.err;
     ASSERT_EQ(installed_versions(), std::vector<std::string>{kInstalledVersion});
@@ -133,6 +159,7 @@ class WineUpdateFlow : public testing::Test {
     EXPECT_TRUE(written_installers().empty()) << "the installer was written out";
     EXPECT_FALSE(test::installer_running());
     EXPECT_EQ(installed_versions(), std::vector<std::string>{kInstalledVersion});
+    EXPECT_FALSE(fs::exists(started_marker())) << "a newer program was started";
   }
 
   static inline std::unique_ptr<test::TempDir> suite_dir_;
@@ -169,7 +196,14 @@ TEST_F(WineUpdateFlow, ANewerSignedReleaseStartsItsInstallerWhichReplacesTheInst
   // The installer goes on after the process has gone; then the newer kiosk is listed, once.
   auto products = test::wait_for_installed_kiosk("2.2.0", std::chrono::minutes(2));
   EXPECT_EQ(installed_versions(products), std::vector<std::string>{"2.2.0"});
-  EXPECT_TRUE(fs::is_regular_file(test::program_files() / "velmora-kelto" / "velmora-kelto.exe"));
+  // Once installed, the new version's program was started by the installer, with nobody's help.
+  EXPECT_TRUE(wait_until([] { return fs::exists(started_marker()); }, std::chrono::minutes(1)))
+      << "the new version's program was not started";
+  const auto lines = console_lines(read_file(started_marker()));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("started ")) << lines[0];
+  EXPECT_NE(lines[0].find("velmora-kelto.exe"), std::string::npos) << lines[0];
+  EXPECT_EQ(installed_versions(), std::vector<std::string>{"2.2.0"});
 }
 
 TEST_F(WineUpdateFlow, ABadSignatureStartsNoInstaller) {

@@ -48,7 +48,10 @@ Result<void> install_update_package(std::span<const std::uint8_t> package, const
     if (!out) return fail("could not write the installer to " + installer.string());
   }
 
-  std::wstring parameters = L"/i \"" + installer.wstring() + L"\" " + msiexec_mode(program.install_mode);
+  // KIOSK_RESTART=1: the package starts the new program once it is installed, so the kiosk comes
+  // back by itself. /norestart: an installation that wants a reboot never reboots the kiosk.
+  std::wstring parameters =
+      L"/i \"" + installer.wstring() + L"\" " + msiexec_mode(program.install_mode) + L" /norestart KIOSK_RESTART=1";
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOASYNC;
@@ -64,7 +67,7 @@ Result<void> install_update_package(std::span<const std::uint8_t> package, const
 }
 
 Result<void> restart_program(const InstalledProgram& program) {
-  // Not reached after an install (the installer restarts nothing here), but
+  // Not reached after an install (the installer starts the new program), but
   // kept so the interface is whole.
   std::wstring file = program.executable.wstring();
   SHELLEXECUTEINFOW info{};

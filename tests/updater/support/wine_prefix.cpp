@@ -58,6 +58,24 @@ fs::path program_files() {
   return wine_prefix() / "drive_c" / "Program Files";
 }
 
+// Wine names the prefix's user after the Unix one.
+std::string wine_user() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(wine_prefix() / "drive_c" / "users", ec)) {
+    const auto name = entry.path().filename().string();
+    if (name != "Public" && fs::is_directory(entry.path() / "AppData" / "Local")) return name;
+  }
+  return env("USER");
+}
+
+fs::path user_programs() {
+  return wine_prefix() / "drive_c" / "users" / wine_user() / "AppData" / "Local" / "Programs";
+}
+
+std::string user_programs_on_windows() {
+  return "C:\\users\\" + wine_user() + "\\AppData\\Local\\Programs";
+}
+
 std::string windows_path(const fs::path& path) {
   std::string out = "Z:" + path.string();
   std::ranges::replace(out, '/', '\\');
@@ -86,8 +104,10 @@ ChildResult run_windows(const std::vector<std::string>& argv) {
   return result;
 }
 
-fs::path package_kiosk(const fs::path& dir, const std::string& version) {
-  auto made = run_child({PACKAGE_WINDOWS, "--version", version, "--output", dir.string()});
+fs::path package_kiosk(const fs::path& dir, const std::string& version, const fs::path& program) {
+  std::vector<std::string> command{PACKAGE_WINDOWS, "--version", version, "--output", dir.string()};
+  if (!program.empty()) command.insert(command.end(), {"--program", program.string()});
+  auto made = run_child(command);
   EXPECT_EQ(made.exit_status, 0) << made.err;
   auto lines = lines_of(made.out);
   return lines.empty() ? fs::path() : fs::path(lines.back());
@@ -101,20 +121,39 @@ ChildResult install_quiet(const std::filesystem::path& package) {
   return run_windows({"msiexec", "/i", windows_path(package), "/qn"});
 }
 
+constexpr const char* kWebView2Key =
+    "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+void register_webview2_stand_in() {
+  auto added = run_windows({"reg", "add", kWebView2Key, "/v", "pv", "/t", "REG_SZ", "/d", "120.0.2210.91", "/f"});
+  EXPECT_EQ(added.exit_status, 0) << added.err;
+}
+
+void remove_webview2_stand_in() {
+  run_windows({"reg", "delete", kWebView2Key, "/f"});
+}
+
 std::vector<InstalledProduct> installed_kiosks() {
-  const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-  const std::string root = key + "\\";
-  auto listed = run_windows({"reg", "query", key, "/s"});
-  EXPECT_EQ(listed.exit_status, 0) << listed.err;
   std::vector<InstalledProduct> all;
-  for (const auto& line : console_lines(listed.out)) {
-    std::string value;
-    if (line.starts_with(root))
-      all.push_back({line.substr(root.size()), "", ""});
-    else if (!all.empty() && value_of(line, "DisplayName", value))
-      all.back().name = value;
-    else if (!all.empty() && value_of(line, "DisplayVersion", value))
-      all.back().version = value;
+  // A per-user product is listed in the user's registry on Windows; Wine lists it for the machine.
+  for (const char* hive : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}) {
+    const std::string key = std::string(hive) + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    const std::string root = key + "\\";
+    auto listed = run_windows({"reg", "query", key, "/s"});
+    // The user's list exists only once something was installed for the user.
+    if (std::string_view(hive) == "HKEY_LOCAL_MACHINE") EXPECT_EQ(listed.exit_status, 0) << listed.err;
+    bool in_hive = false;
+    for (const auto& line : console_lines(listed.out)) {
+      std::string value;
+      if (line.starts_with(root)) {
+        all.push_back({line.substr(root.size()), "", ""});
+        in_hive = true;
+      } else if (in_hive && value_of(line, "DisplayName", value)) {
+        all.back().name = value;
+      } else if (in_hive && value_of(line, "DisplayVersion", value)) {
+        all.back().version = value;
+      }
+    }
   }
   std::erase_if(all, [](const InstalledProduct& product) { return product.name != "velmora-kelto"; });
   return all;

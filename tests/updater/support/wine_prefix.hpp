@@ -21,6 +21,10 @@ struct InstalledProduct {
 
 std::filesystem::path wine_prefix();
 std::filesystem::path program_files();
+// The prefix user's own program folder (%LOCALAPPDATA%\Programs), where the kiosk installs, and
+// its Windows path.
+std::filesystem::path user_programs();
+std::string user_programs_on_windows();
 
 // Wine shows the Linux root as drive Z:.
 std::string windows_path(const std::filesystem::path& path);
@@ -33,8 +37,15 @@ std::vector<std::string> console_lines(const std::string& text);
 // one then fails at once (ChildResult::hung tells the first).
 ChildResult run_windows(const std::vector<std::string>& argv);
 
-// The kiosk's installer of this Windows tree, made by scripts/package-windows in DIR.
-std::filesystem::path package_kiosk(const std::filesystem::path& dir, const std::string& version);
+// The kiosk's installer of this Windows tree, made by scripts/package-windows in DIR; with PROGRAM,
+// that file is packed as the kiosk's program.
+std::filesystem::path package_kiosk(const std::filesystem::path& dir, const std::string& version,
+                                    const std::filesystem::path& program = {});
+
+// The WebView2 runtime's registration, as its installer leaves it for the machine (a stand-in:
+// the runtime itself is not there), which the kiosk's installer asks for; and its removal.
+void register_webview2_stand_in();
+void remove_webview2_stand_in();
 
 // msiexec /i PACKAGE /passive, waited for.
 ChildResult install_passive(const std::filesystem::path& package);
@@ -48,7 +59,7 @@ ChildResult install_quiet(const std::filesystem::path& package);
 // parent sees a Windows program's exit code: its low eight bits.
 inline constexpr int kInstallFailedStatus = 1603 & 0xff;
 
-// The installed products called velmora-kelto.
+// The installed products called velmora-kelto (listed for the machine or for the user).
 std::vector<InstalledProduct> installed_kiosks();
 
 // Removes every installed velmora-kelto product.
