@@ -60,6 +60,26 @@ std::string console_argument(const Json& value) {
   return {};
 }
 
+// A shared kiosk on a touch screen: a pinch or a swipe would zoom the page or leave it, and
+// autofill would offer the next operator what the last one typed. Runtimes older than these
+// settings have none of it to turn off.
+void lock_touch_and_autofill(ICoreWebView2Settings* settings) {
+  ComPtr<ICoreWebView2Settings4> autofill;
+  if (SUCCEEDED(
+          settings->QueryInterface(IID_ICoreWebView2Settings4, reinterpret_cast<void**>(autofill.GetAddressOf())))) {
+    autofill->put_IsGeneralAutofillEnabled(FALSE);
+    autofill->put_IsPasswordAutosaveEnabled(FALSE);
+  }
+  ComPtr<ICoreWebView2Settings5> pinch;
+  if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings5, reinterpret_cast<void**>(pinch.GetAddressOf())))) {
+    pinch->put_IsPinchZoomEnabled(FALSE);
+  }
+  ComPtr<ICoreWebView2Settings6> swipe;
+  if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings6, reinterpret_cast<void**>(swipe.GetAddressOf())))) {
+    swipe->put_IsSwipeNavigationEnabled(FALSE);
+  }
+}
+
 }  // namespace
 
 Result<void> guard_page(ICoreWebView2* view) {
@@ -98,6 +118,7 @@ Result<void> lock_settings(ICoreWebView2* view) {
       FAILED(keys->put_AreBrowserAcceleratorKeysEnabled(FALSE))) {
     return fail("the WebView2 runtime is too old: its accelerator keys cannot be turned off");
   }
+  lock_touch_and_autofill(settings.Get());
   return {};
 }
 

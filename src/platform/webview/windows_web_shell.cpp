@@ -15,6 +15,7 @@
 #include "platform/webview/webview2_process_watchdog.hpp"
 #include "platform/webview/webview2_serving.hpp"
 #include "platform/webview/wide_text.hpp"
+#include "platform/webview/win32_console.hpp"
 #include "platform/webview/win32_window.hpp"
 
 namespace kiosk::webview {
@@ -33,6 +34,18 @@ class ComApartment {
 
  private:
   HRESULT result_;
+};
+
+// The console's close ends the kiosk through its window, for as long as the window runs.
+class ConsoleEnd {
+ public:
+  explicit ConsoleEnd(HWND window) {
+    quiet_console();
+    end_with_console(window);
+  }
+  ~ConsoleEnd() { end_with_console_done(); }
+  ConsoleEnd(const ConsoleEnd&) = delete;
+  ConsoleEnd& operator=(const ConsoleEnd&) = delete;
 };
 
 // What a new web view is opened in: the runtime as it runs, or a new start of it.
@@ -78,6 +91,9 @@ Result<void> open_page(ShellState& state, WebViewParts parts) {
   }
   if (auto followed = state.watchdog.follow(parts.view); !followed) return followed;
   state.window.on_resize([controller = parts.controller](RECT area) { controller->put_Bounds(area); });
+  // The runtime places its own pop-ups (a select's list, the dialogs) and what accessibility
+  // tools read by where the window is.
+  state.window.on_move([controller = parts.controller] { controller->NotifyParentWindowPositionChanged(); });
   // Keys go to the page, not to the empty window around it: a barcode reader types into the page
   // from the start, without a click first.
   state.window.on_focus(
@@ -138,6 +154,7 @@ class WindowsWebShell final : public WebShell {
     auto made = Win32Window::create(options);
     if (!made) return fail(made.error());
     Win32Window& window = **made;
+    const ConsoleEnd console(window.handle());
 
     ShellState* self = nullptr;
     WatchdogActions actions{[&self] { ++self->page->load; }, [&self] { rebuild(*self, Rebuild::view); },

@@ -24,6 +24,7 @@
 #include "platform/webview/web_shell.hpp"
 #include "platform/webview/web_process_watch.hpp"
 #include "platform/webview/webview2_policy.hpp"
+#include "platform/webview/win32_console.hpp"
 #include "webview2_double.hpp"
 
 namespace kiosk::webview {
@@ -77,6 +78,11 @@ class ShellRun {
   ShellRun& operator=(const ShellRun&) = delete;
 
   static void close() { PostMessageW(double_parent_window(), WM_CLOSE, 0, 0); }
+  // Whether run() has returned by now, without waiting.
+  bool returned() {
+    if (!ended_.valid()) ended_ = result_.get_future();
+    return ended_.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+  }
   // Waits until run() has returned; nullopt when it still runs at the bound.
   std::optional<Result<void>> result() {
     if (!ended_.valid()) ended_ = result_.get_future();
@@ -160,6 +166,8 @@ TEST_F(WebShellOnDouble, OpensTheMainWindowFullScreenAndNavigatesToTheApplicatio
   wchar_t text[256];
   double_navigated_uri(text, 256);
   EXPECT_EQ(std::wstring(text), on_origin("/"));
+  // Plain http on a ".localhost" name: the content service's plain-http photos are not upgraded.
+  EXPECT_EQ(std::wstring(text), L"http://kiosk.localhost/");
   HWND window = double_parent_window();
   ASSERT_TRUE(IsWindow(window));
   GetClassNameW(window, text, 256);
@@ -326,6 +334,50 @@ TEST_F(WebShellOnDouble, TheRuntimesOwnToolsAreOff) {
   EXPECT_EQ(double_setting("IsWebMessageEnabled"), 1);
 }
 
+TEST_F(WebShellOnDouble, TouchGesturesAndAutofillAreOff) {
+  start();
+  for (const char* setting :
+       {"IsPinchZoomEnabled", "IsSwipeNavigationEnabled", "IsGeneralAutofillEnabled", "IsPasswordAutosaveEnabled"}) {
+    EXPECT_EQ(double_setting(setting), 0) << setting;
+  }
+}
+
+TEST_F(WebShellOnDouble, TheWindowIsDrawnAtItsMonitorsOwnScale) {
+  start();
+  HWND window = double_parent_window();
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window)), DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+// Windows proposes a place at the new scale; a full-screen window covers its monitor again.
+TEST_F(WebShellOnDouble, TheWindowFollowsAChangeOfScale) {
+  for (const bool fullscreen : {false, true}) {
+    options_.fullscreen = fullscreen;
+    start();
+    HWND window = double_parent_window();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    SetWindowPos(window, nullptr, 10, 10, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT proposed{20, 30, 620, 480};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&proposed));
+    RECT area{};
+    GetWindowRect(window, &area);
+    EXPECT_TRUE(EqualRect(&area, fullscreen ? &monitor.rcMonitor : &proposed))
+        << "full screen " << fullscreen << ": " << area.left << "," << area.top << " " << area.right << ","
+        << area.bottom;
+    TearDown();
+    run_.reset();
+  }
+}
+
+TEST_F(WebShellOnDouble, AWindowThatMovesTellsTheRuntime) {
+  options_.fullscreen = false;
+  start();
+  const int before = double_count("positions");
+  SetWindowPos(double_parent_window(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(wait_until([&] { return double_count("positions") > before; }));
+}
+
 TEST_F(WebShellOnDouble, AProductionBuildKeepsThePagesConsoleToItself) {
   start();
   EXPECT_FALSE(double_protocol_method_called(L"Runtime.enable"));
@@ -351,6 +403,64 @@ TEST_F(WebShellOnDouble, ClosingTheWindowEndsTheEventLoopAndRun) {
   EXPECT_TRUE(ended->has_value()) << ended->error();
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(double_controller_closed());
+}
+
+// ---- the console beside the window -----------------------------------------------------------
+
+// The console's input, as the program has one. A test process without a usable one (Wine's,
+// under ctest, is attached to none it can open) is given one of its own.
+HANDLE console_input() {
+  const auto open = [] {
+    return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  };
+  HANDLE input = open();
+  if (input != INVALID_HANDLE_VALUE) return input;
+  FreeConsole();
+  return AllocConsole() ? open() : INVALID_HANDLE_VALUE;
+}
+
+TEST_F(WebShellOnDouble, QuickEditIsOffInTheConsole) {
+  HANDLE input = console_input();
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(input, &mode));
+  ASSERT_TRUE(SetConsoleMode(input, mode | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS));
+  ASSERT_TRUE(GetConsoleMode(input, &mode));
+  ASSERT_NE(mode & ENABLE_QUICK_EDIT_MODE, 0u) << "the console does not keep Quick Edit";
+  start();
+  ASSERT_TRUE(GetConsoleMode(input, &mode));
+  EXPECT_EQ(mode & ENABLE_QUICK_EDIT_MODE, 0u);
+  CloseHandle(input);
+}
+
+// Windows ends the process as soon as the close event's handler returns: by then the window has
+// closed and run() has returned, so the program ends its own way.
+TEST_F(WebShellOnDouble, ClosingTheConsoleEndsTheKioskThroughItsWindow) {
+  start();
+  HWND window = double_parent_window();
+  EXPECT_TRUE(console_event(CTRL_CLOSE_EVENT));
+  EXPECT_TRUE(run_->returned());
+  const auto ended = run_->result();
+  run_.reset();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(ended->has_value()) << ended->error();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(double_controller_closed());
+}
+
+// The console's events reach the kiosk's handler, not the default one that ends the process on
+// the spot (Wine raises Ctrl+C, not a close, for a test).
+TEST_F(WebShellOnDouble, ACtrlCInTheConsoleClosesTheWindow) {
+  HANDLE input = console_input();
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  CloseHandle(input);
+  start();
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  const auto ended = run_->result();
+  run_.reset();
+  ASSERT_TRUE(ended.has_value()) << "run() did not return after Ctrl+C";
+  EXPECT_TRUE(ended->has_value()) << ended->error();
 }
 
 // ---- the watchdog ----------------------------------------------------------------------------
