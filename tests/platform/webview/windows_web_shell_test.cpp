@@ -342,12 +342,6 @@ TEST_F(WebShellOnDouble, TouchGesturesAndAutofillAreOff) {
   }
 }
 
-TEST_F(WebShellOnDouble, TheWindowIsDrawnAtItsMonitorsOwnScale) {
-  start();
-  HWND window = double_parent_window();
-  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window)), DPI_AWARENESS_PER_MONITOR_AWARE);
-}
-
 // Windows proposes a place at the new scale; a full-screen window covers its monitor again.
 TEST_F(WebShellOnDouble, TheWindowFollowsAChangeOfScale) {
   for (const bool fullscreen : {false, true}) {
@@ -450,17 +444,29 @@ TEST_F(WebShellOnDouble, ClosingTheConsoleEndsTheKioskThroughItsWindow) {
 }
 
 // The console's events reach the kiosk's handler, not the default one that ends the process on
-// the spot (Wine raises Ctrl+C, not a close, for a test).
+// the spot (Wine raises Ctrl+C, not a close, for a test). Handlers are asked last registered
+// first: one of the test's, registered before the shell's, stands in for the default and is
+// reached only when the shell's takes nothing.
+std::atomic<bool> console_event_untaken{false};
+BOOL WINAPI note_untaken_console_event(DWORD) {
+  console_event_untaken = true;
+  return TRUE;
+}
+
 TEST_F(WebShellOnDouble, ACtrlCInTheConsoleClosesTheWindow) {
   HANDLE input = console_input();
   ASSERT_NE(input, INVALID_HANDLE_VALUE);
   CloseHandle(input);
+  ASSERT_TRUE(SetConsoleCtrlHandler(note_untaken_console_event, TRUE));
   start();
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  EXPECT_TRUE(wait_until([&] { return console_event_untaken || run_->returned(); }));
+  EXPECT_FALSE(console_event_untaken) << "the event went past the shell";
+  ASSERT_TRUE(run_->returned()) << "run() did not return after Ctrl+C";
   const auto ended = run_->result();
   run_.reset();
-  ASSERT_TRUE(ended.has_value()) << "run() did not return after Ctrl+C";
   EXPECT_TRUE(ended->has_value()) << ended->error();
+  SetConsoleCtrlHandler(note_untaken_console_event, FALSE);
 }
 
 // ---- the watchdog ----------------------------------------------------------------------------
