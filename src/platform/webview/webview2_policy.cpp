@@ -6,6 +6,7 @@
 
 #include "common/json_nesting.hpp"
 #include "platform/webview/page_policy.hpp"
+#include "platform/webview/webview2_storage_carry.hpp"
 #include "platform/webview/wide_text.hpp"
 
 namespace kiosk::webview {
@@ -26,7 +27,8 @@ HRESULT on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
   LPWSTR target = nullptr;
   args->get_Uri(&target);
   const std::string uri = take_co_text(target);
-  if (allow_navigation(uri)) return S_OK;
+  // The program's own page on the earlier origin, which hands over that origin's storage.
+  if (allow_navigation(uri) || uri == StorageCarry::start_uri()) return S_OK;
   std::fprintf(stderr, "navigation to %s refused\n", uri.c_str());
   return args->put_Cancel(TRUE);
 }

@@ -227,6 +227,49 @@ TEST_F(WebShellOnDouble, ServesThePageAndItsFilesWithTheirTypes) {
   EXPECT_FALSE(double_request(L"https://example.com/index.html"));
 }
 
+std::wstring navigated_uri() {
+  wchar_t text[512];
+  double_navigated_uri(text, 512);
+  return text;
+}
+
+std::string served_body() {
+  std::size_t size = 0;
+  const char* body = double_response_body(&size);
+  return {body, size};
+}
+
+// A kiosk updated from a version that served the page from https://kiosk.localhost: that origin's
+// storage is handed to today's once, before the page opens.
+TEST_F(WebShellOnDouble, AnUpdatedKioskCarriesItsStorageFromTheEarlierOrigin) {
+  const fs::path data = setup_.data.string() + "-carried";
+  fs::remove_all(data);
+  fs::create_directories(data / "EBWebView");  // the runtime stored something before
+  options_.data_directory = data.string();
+  start();
+  EXPECT_EQ(navigated_uri(), L"https://kiosk.localhost/carry-storage");
+  ASSERT_TRUE(double_request(L"https://kiosk.localhost/carry-storage"));
+  EXPECT_EQ(double_response_status(), 200);
+  EXPECT_NE(served_body().find("carriedStorage"), std::string::npos);
+  double_post_message(L"https://kiosk.localhost/carry-storage",
+                      LR"({"carriedStorage":{"config":"{\"location\":\"3\"}","note":"</script><b>"}})");
+  ASSERT_TRUE(wait_until([] { return navigated_uri() == L"http://kiosk.localhost/carry-storage"; }));
+  ASSERT_TRUE(double_request(L"http://kiosk.localhost/carry-storage"));
+  const std::string page = served_body();
+  EXPECT_NE(page.find(R"("config":"{\"location\":\"3\"}")"), std::string::npos) << page;
+  // A stored text cannot end the page's script.
+  EXPECT_NE(page.find(R"("note":"\u003c/script>\u003cb>")"), std::string::npos) << page;
+  EXPECT_NE(page.find("location.replace('/')"), std::string::npos) << page;
+  // Handed over once: the address serves the page again, and the next start opens it at once.
+  ASSERT_TRUE(double_request(L"http://kiosk.localhost/carry-storage"));
+  EXPECT_EQ(served_body(), serve_asset("/index.html").body);
+  TearDown();
+  run_.reset();
+  start();
+  EXPECT_EQ(navigated_uri(), L"http://kiosk.localhost/");
+  fs::remove_all(data);
+}
+
 TEST_F(WebShellOnDouble, APageCallReachesTheDispatcherAndItsAnswerThePage) {
   bodies_.get_thermometer_data = [](const std::string& dir) -> Result<Json> { return Json{{"dir", dir}}; };
   start();
