@@ -263,10 +263,30 @@ TEST_F(WebShellOnDouble, AnUpdatedKioskCarriesItsStorageFromTheEarlierOrigin) {
   // Handed over once: the address serves the page again, and the next start opens it at once.
   ASSERT_TRUE(double_request(L"http://kiosk.localhost/carry-storage"));
   EXPECT_EQ(served_body(), serve_asset("/index.html").body);
+  EXPECT_TRUE(fs::exists(data / "storage-carried"));
   TearDown();
   run_.reset();
   start();
   EXPECT_EQ(navigated_uri(), L"http://kiosk.localhost/");
+  TearDown();
+  run_.reset();
+  fs::remove_all(data);
+}
+
+// An old page that hands nothing over (it could not load) holds the kiosk only a few heartbeats;
+// the next start tries again.
+TEST_F(WebShellOnDouble, AnEarlierOriginThatHandsNothingOverIsGivenUp) {
+  const fs::path data = setup_.data.string() + "-silent";
+  fs::remove_all(data);
+  fs::create_directories(data / "EBWebView");
+  options_.data_directory = data.string();
+  options_.web_process_watch.heartbeat = std::chrono::milliseconds(20);
+  start();
+  EXPECT_EQ(navigated_uri(), L"https://kiosk.localhost/carry-storage");
+  ASSERT_TRUE(wait_until([] { return navigated_uri() == L"http://kiosk.localhost/"; }));
+  EXPECT_FALSE(fs::exists(data / "storage-carried"));
+  TearDown();
+  run_.reset();
   fs::remove_all(data);
 }
 
