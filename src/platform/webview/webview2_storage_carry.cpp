@@ -40,16 +40,13 @@ HRESULT answer_old_origin(ICoreWebView2Environment* environment, ICoreWebView2We
   if (FAILED(args->get_Request(&request))) return S_OK;
   LPWSTR uri = nullptr;
   request->get_Uri(&uri);
-  const std::string asked = take_co_text(uri);
-  if (!asked.starts_with(std::string(old_origin) + "/")) return S_OK;
-  const bool carry = asked == StorageCarry::start_uri();
-  const std::string_view body = carry ? old_page : std::string_view();
+  if (take_co_text(uri) != StorageCarry::start_uri()) return S_OK;
   ComPtr<IStream> stream;
-  stream.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
+  stream.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(old_page.data()), static_cast<UINT>(old_page.size())));
   if (stream == nullptr) return E_OUTOFMEMORY;
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  const HRESULT made = environment->CreateWebResourceResponse(
-      stream.Get(), carry ? 200 : 404, carry ? L"OK" : L"Not Found", L"Content-Type: text/html", &response);
+  const HRESULT made =
+      environment->CreateWebResourceResponse(stream.Get(), 200, L"OK", L"Content-Type: text/html", &response);
   if (FAILED(made)) return made;
   return args->put_Response(response.Get());
 }
@@ -84,7 +81,8 @@ void StorageCarry::take(const std::string& entries_json) {
 }
 
 Result<void> StorageCarry::follow(ICoreWebView2* view, const ComPtr<ICoreWebView2Environment>& environment) {
-  const std::wstring filter = wide_from_utf8(old_origin) + L"/*";
+  // Only that page: nothing else of the old origin is the program's any more.
+  const std::wstring filter = wide_from_utf8(start_uri());
   EventRegistrationToken token{};
   auto requested = make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
       IID_ICoreWebView2WebResourceRequestedEventHandler,
