@@ -142,15 +142,10 @@ async function expectLoadedFromTheService(photo: Locator) {
 }
 
 describe("the Windows window's origin with the content service on another machine", () => {
-  it("is a secure context, so the camera and the storage stay the page's", async () => {
+  it("shows the signed-in user's photo in the header, in a secure context (the camera and the storage stay the page's)", async () => {
     const page = await openSignedIn('/');
     await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
     expect(await page.evaluate(() => window.isSecureContext)).toBe(true);
-    await page.close();
-  });
-
-  it("shows the signed-in user's photo in the header", async () => {
-    const page = await openSignedIn('/');
     await expectLoadedFromTheService(page.locator('header img[alt="Logo"]').nth(1));
     await page.close();
   });
