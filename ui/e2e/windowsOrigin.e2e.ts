@@ -11,10 +11,11 @@ import { startStack, STRAPI_URL, type Stack } from './harness';
 import { UI_DIR } from './binaries';
 import { scanCode } from './fixtures/codeReader';
 
-// The page as the Windows window shows it: served by the host under the window's own origin
-// (every request of that origin answered by the program, as the runtime's request event does),
-// with the content service at a plain-http name that is not loopback, as a hospital's server is.
-// The names are mapped to loopback inside the browser; no byte leaves the machine.
+// The page as the Windows window shows it: under the window's own scheme and host (a loopback
+// server of the test's, on a port of its own, stands in for the program that answers every request
+// of that origin), with the content service at a plain-http name that is not loopback, as a
+// hospital's server is. The names are mapped to loopback inside the browser; no byte leaves the
+// machine.
 
 // The origin comes from the shell's own constant, so this follows what the Windows window serves.
 function windowsPageOrigin(): string {
