@@ -10,7 +10,7 @@
 namespace kiosk::webview {
 namespace {
 
-// The origin differs per platform (a scheme of the shell's own on Linux, an https host on
+// The origin differs per platform (a scheme of the shell's own on Linux, a ".localhost" host on
 // Windows); every case is written relative to it.
 std::string on_origin(std::string_view rest) {
   return std::string(app_origin) + std::string(rest);

@@ -98,6 +98,8 @@ export type StackOptions = {
   scale?: { weight?: number };
   // The browser's time zone (an IANA name) in every context; the machine's own when absent.
   timezoneId?: string;
+  // More command-line switches for the browser (e.g. `--host-resolver-rules`).
+  browserArgs?: string[];
 };
 
 // `data`: a write's data object, as the content service read it.
@@ -218,7 +220,11 @@ export async function startStack(options: StackOptions = {}): Promise<Stack> {
   const camera = options.fakeCamera
     ? ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${options.fakeCamera}`]
     : [];
-  const launching = chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...CHROMIUM_ARGS, ...camera] });
+  const launching = chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: [...CHROMIUM_ARGS, ...camera, ...(options.browserArgs ?? [])],
+  });
   launching.then(
     (launched) => (browser = launched),
     () => undefined,

@@ -7,9 +7,12 @@ namespace kiosk::webview {
 // The origin the page is served from. It is a secure origin, so the page gets camera access and
 // persistent storage like an https page, and it stays the same across starts, so its storage does.
 #ifdef _WIN32
-// Every request of WebView2 to this https host is answered by the shell, with no scheme of its own
-// to register. A ".localhost" name never leaves the machine, even unanswered.
-inline constexpr std::string_view app_origin = "https://kiosk.localhost";
+// Every request of WebView2 to this host is answered by the shell, with no scheme of its own to
+// register. A ".localhost" name never leaves the machine, even unanswered, and counts as a secure
+// context over plain http. Plain http, because the runtime upgrades a plain-http image on an https
+// page to https and drops it when that fails: the content service's photos, at its plain-http
+// address on another machine, would never show.
+inline constexpr std::string_view app_origin = "http://kiosk.localhost";
 #else
 // WebKitGTK serves its own scheme, registered as secure.
 inline constexpr std::string_view app_scheme = "kiosk";

@@ -6,6 +6,7 @@
 
 #include "common/json_nesting.hpp"
 #include "platform/webview/page_policy.hpp"
+#include "platform/webview/webview2_storage_carry.hpp"
 #include "platform/webview/wide_text.hpp"
 
 namespace kiosk::webview {
@@ -26,7 +27,8 @@ HRESULT on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
   LPWSTR target = nullptr;
   args->get_Uri(&target);
   const std::string uri = take_co_text(target);
-  if (allow_navigation(uri)) return S_OK;
+  // The program's own page on the earlier origin, which hands over that origin's storage.
+  if (allow_navigation(uri) || uri == StorageCarry::start_uri()) return S_OK;
   std::fprintf(stderr, "navigation to %s refused\n", uri.c_str());
   return args->put_Cancel(TRUE);
 }
@@ -58,6 +60,26 @@ std::string console_argument(const Json& value) {
       return found->get<std::string>();
   }
   return {};
+}
+
+// A shared kiosk on a touch screen: a pinch or a swipe would zoom the page or leave it, and
+// autofill would offer the next operator what the last one typed. Runtimes older than these
+// settings have none of it to turn off.
+void lock_touch_and_autofill(ICoreWebView2Settings* settings) {
+  ComPtr<ICoreWebView2Settings4> autofill;
+  if (SUCCEEDED(
+          settings->QueryInterface(IID_ICoreWebView2Settings4, reinterpret_cast<void**>(autofill.GetAddressOf())))) {
+    autofill->put_IsGeneralAutofillEnabled(FALSE);
+    autofill->put_IsPasswordAutosaveEnabled(FALSE);
+  }
+  ComPtr<ICoreWebView2Settings5> pinch;
+  if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings5, reinterpret_cast<void**>(pinch.GetAddressOf())))) {
+    pinch->put_IsPinchZoomEnabled(FALSE);
+  }
+  ComPtr<ICoreWebView2Settings6> swipe;
+  if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings6, reinterpret_cast<void**>(swipe.GetAddressOf())))) {
+    swipe->put_IsSwipeNavigationEnabled(FALSE);
+  }
 }
 
 }  // namespace
@@ -99,6 +121,7 @@ Result<void> lock_settings(ICoreWebView2* view) {
       FAILED(keys->put_AreBrowserAcceleratorKeysEnabled(FALSE))) {
     return fail("the WebView2 runtime is too old: its accelerator keys cannot be turned off");
   }
+  lock_touch_and_autofill(settings.Get());
   return {};
 }
 

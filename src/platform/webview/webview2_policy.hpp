@@ -13,7 +13,8 @@ namespace kiosk::webview {
 // that origin gets the camera, without a prompt; every other permission is denied.
 Result<void> guard_page(ICoreWebView2* view);
 
-// No developer tools, no default context menu, no browser accelerator keys or zoom, no status bar.
+// No developer tools, no default context menu, no browser accelerator keys or zoom, no status bar;
+// no pinch zoom, swipe navigation or autofill where the runtime has those settings.
 Result<void> lock_settings(ICoreWebView2* view);
 
 // The page's console lines on standard output (a development build), as "CONSOLE <LEVEL> <text>".

@@ -11,6 +11,40 @@ namespace {
 constexpr UINT run_task_message = WM_APP + 1;
 constexpr UINT_PTR tick_timer = 1;
 constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
+constexpr UINT dpi_changed_message = 0x02E0;  // WM_DPICHANGED
+constexpr UINT default_dpi = 96;
+
+// The process draws at each monitor's own scale: without it, Windows stretches the window as a
+// picture at 125 % or 150 % and the page is blurred. At run time, so the program's manifest keeps
+// only what it declares; a process already made aware (by a manifest) keeps that.
+void make_dpi_aware() {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  if (auto* set_context = reinterpret_cast<SetContext>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+    const auto per_monitor_v2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    const auto per_monitor = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3));
+    if (set_context(per_monitor_v2) || set_context(per_monitor)) return;
+    if (GetLastError() == ERROR_ACCESS_DENIED) return;  // already set for the process
+  }
+  // Windows 8.1's form (Windows 10 before its Creators Update).
+  if (HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    using SetAwareness = HRESULT(WINAPI*)(int);
+    if (auto* set_awareness =
+            reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")))) {
+      set_awareness(2);  // PROCESS_PER_MONITOR_DPI_AWARE
+    }
+  }
+}
+
+// The window's monitor scale in dots per inch (96 at 100 %).
+UINT dpi_of(HWND window) {
+  using GetDpi = UINT(WINAPI*)(HWND);
+  static const auto get_dpi = reinterpret_cast<GetDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const UINT dpi = get_dpi != nullptr ? get_dpi(window) : 0;
+  return dpi != 0 ? dpi : default_dpi;
+}
 
 // A 32-bit icon from RGBA rows, top to bottom; null when the image does not fit its size.
 HICON make_icon(const WindowOptions& options) {
@@ -64,6 +98,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowOptions& op
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     return fail("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
   }
+  make_dpi_aware();
   // The size asked for is the web view's, inside the frame.
   RECT area{0, 0, options.width, options.height};
   AdjustWindowRectEx(&area, windowed_style, FALSE, 0);
@@ -71,6 +106,14 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowOptions& op
                                 CW_USEDEFAULT, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
                                 instance, nullptr);
   if (window == nullptr) return fail("cannot open the window (error " + std::to_string(GetLastError()) + ")");
+  // That size is in logical pixels: on a scaled monitor the window has as many more.
+  if (const UINT dpi = dpi_of(window); dpi != default_dpi) {
+    RECT scaled{0, 0, MulDiv(options.width, static_cast<int>(dpi), default_dpi),
+                MulDiv(options.height, static_cast<int>(dpi), default_dpi)};
+    AdjustWindowRectEx(&scaled, windowed_style, FALSE, 0);
+    SetWindowPos(window, nullptr, 0, 0, scaled.right - scaled.left, scaled.bottom - scaled.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   std::unique_ptr<Win32Window> made(new Win32Window(options, window));
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made.get()));
   made->icon_ = make_icon(options);
@@ -91,18 +134,32 @@ Win32Window::~Win32Window() {
 
 void Win32Window::show() {
   if (fullscreen_) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& screen = monitor.rcMonitor;
     SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_CLIPCHILDREN);
-    SetWindowPos(window_, HWND_TOP, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
-                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    cover_monitor();
   } else {
     ShowWindow(window_, SW_SHOWNORMAL);
   }
   UpdateWindow(window_);
   SetForegroundWindow(window_);
+}
+
+void Win32Window::cover_monitor() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  SetWindowPos(window_, HWND_TOP, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+               SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+void Win32Window::follow_dpi(const RECT& suggested) {
+  // A full-screen window covers its monitor whatever its scale; another takes the place proposed.
+  if (fullscreen_) {
+    if (IsWindowVisible(window_)) cover_monitor();
+    return;
+  }
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 RECT Win32Window::client_area() const {
@@ -134,6 +191,12 @@ LRESULT CALLBACK Win32Window::procedure(HWND window, UINT message, WPARAM wparam
       return 0;
     case WM_TIMER:
       if (self != nullptr && wparam == tick_timer && self->ticked_) self->ticked_();
+      return 0;
+    case WM_MOVE:
+      if (self != nullptr && self->moved_) self->moved_();
+      return 0;
+    case dpi_changed_message:
+      if (self != nullptr && lparam != 0) self->follow_dpi(*reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_SETFOCUS:
       if (self != nullptr && self->focused_) self->focused_();

@@ -26,6 +26,8 @@ class Win32Window {
   RECT client_area() const;
   // Called with the new client area whenever it changes.
   void on_resize(std::function<void(RECT)> resized) { resized_ = std::move(resized); }
+  // Called whenever the window has moved on the screen.
+  void on_move(std::function<void()> moved) { moved_ = std::move(moved); }
   // Called whenever the window gets the keyboard focus.
   void on_focus(std::function<void()> focused) { focused_ = std::move(focused); }
   // Called once when the window is being destroyed, before the message loop is told to end.
@@ -38,11 +40,16 @@ class Win32Window {
  private:
   Win32Window(const WindowOptions& options, HWND window);
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void cover_monitor();
+  // The window moved to a monitor of another scale, or the scale changed: `suggested` is where
+  // Windows proposes it goes.
+  void follow_dpi(const RECT& suggested);
 
   bool fullscreen_;
   HWND window_;
   HICON icon_ = nullptr;
   std::function<void(RECT)> resized_;
+  std::function<void()> moved_;
   std::function<void()> focused_;
   std::function<void()> destroyed_;
   std::function<void()> ticked_;

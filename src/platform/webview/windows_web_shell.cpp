@@ -15,7 +15,9 @@
 #include "platform/webview/webview2_process_watchdog.hpp"
 #include "platform/webview/webview2_script_dialogs.hpp"
 #include "platform/webview/webview2_serving.hpp"
+#include "platform/webview/webview2_storage_carry.hpp"
 #include "platform/webview/wide_text.hpp"
+#include "platform/webview/win32_console.hpp"
 #include "platform/webview/win32_window.hpp"
 
 namespace kiosk::webview {
@@ -36,6 +38,18 @@ class ComApartment {
   HRESULT result_;
 };
 
+// The console's close ends the kiosk through its window, for as long as the window runs.
+class ConsoleEnd {
+ public:
+  explicit ConsoleEnd(HWND window) {
+    quiet_console();
+    end_with_console(window);
+  }
+  ~ConsoleEnd() { end_with_console_done(); }
+  ConsoleEnd(const ConsoleEnd&) = delete;
+  ConsoleEnd& operator=(const ConsoleEnd&) = delete;
+};
+
 // What a new web view is opened in: the runtime as it runs, or a new start of it.
 enum class Rebuild { none, view, runtime };
 
@@ -46,7 +60,8 @@ struct ShellState {
         window(window),
         data_folder(std::move(data_folder)),
         hooks(std::move(hooks)),
-        watchdog(options.web_process_watch, std::move(actions)) {}
+        watchdog(options.web_process_watch, std::move(actions)),
+        carry(StorageCarry::for_data_folder(this->data_folder)) {}
   const WindowOptions& options;
   Win32Window& window;
   std::wstring data_folder;
@@ -55,6 +70,7 @@ struct ShellState {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   WebView2Watchdog watchdog;
+  std::shared_ptr<StorageCarry> carry;
   bool started = false;             // the first web view is up
   bool opening = false;             // a web view is being opened
   Rebuild pending = Rebuild::none;  // a new web view the watchdog asked for and still wants
@@ -75,7 +91,14 @@ Result<void> open_page(ShellState& state, WebViewParts parts) {
       !asked) {
     return asked;
   }
-  if (auto served = serve_app_origin(view, parts.environment, state.hooks.serve); !served) return served;
+  auto serve = [carry = state.carry, serve = state.hooks.serve](std::string_view path) {
+    if (auto carried = carry->page_for(path)) return SchemeResponse{"text/html", std::move(*carried)};
+    return serve(path);
+  };
+  if (auto served = serve_app_origin(view, parts.environment, std::move(serve)); !served) return served;
+  if (state.carry->pending()) {
+    if (auto carrying = state.carry->follow(view, parts.environment); !carrying) return carrying;
+  }
   PageHooks page_hooks{state.hooks.on_call, [&state](bool open) { state.watchdog.print_dialog(open); },
                        [&state] { state.watchdog.new_document(); }};
   if (auto connected = connect_page_calls(state.page, std::move(page_hooks)); !connected) return connected;
@@ -84,6 +107,9 @@ Result<void> open_page(ShellState& state, WebViewParts parts) {
   }
   if (auto followed = state.watchdog.follow(parts.view); !followed) return followed;
   state.window.on_resize([controller = parts.controller](RECT area) { controller->put_Bounds(area); });
+  // The runtime places its own pop-ups (a select's list, the dialogs) and what accessibility
+  // tools read by where the window is.
+  state.window.on_move([controller = parts.controller] { controller->NotifyParentWindowPositionChanged(); });
   // Keys go to the page, not to the empty window around it: a barcode reader types into the page
   // from the start, without a click first.
   state.window.on_focus(
@@ -91,7 +117,8 @@ Result<void> open_page(ShellState& state, WebViewParts parts) {
   if (!state.started) state.window.show();
   parts.controller->put_Bounds(state.window.client_area());
   parts.controller->put_IsVisible(TRUE);
-  if (FAILED(view->Navigate(wide_from_utf8(app_uri(state.options.page)).c_str()))) return fail("cannot open the page");
+  const std::string first = state.carry->pending() ? StorageCarry::start_uri() : app_uri(state.options.page);
+  if (FAILED(view->Navigate(wide_from_utf8(first).c_str()))) return fail("cannot open the page");
   parts.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   return {};
 }
@@ -144,6 +171,7 @@ class WindowsWebShell final : public WebShell {
     auto made = Win32Window::create(options);
     if (!made) return fail(made.error());
     Win32Window& window = **made;
+    const ConsoleEnd console(window.handle());
 
     ShellState* self = nullptr;
     WatchdogActions actions{[&self] { ++self->page->load; }, [&self] { rebuild(*self, Rebuild::view); },
@@ -160,6 +188,11 @@ class WindowsWebShell final : public WebShell {
     window.on_destroy([&state] { close_view(state); });
     window.every(state.watchdog.timing().heartbeat, [&state] {
       if (state.pending != Rebuild::none && !state.opening) return rebuild(state, state.pending);
+      // An earlier origin's page that never handed its storage over holds the page no longer.
+      if (state.carry->pending() && state.page->view != nullptr && state.carry->waited_long()) {
+        state.carry->give_up();
+        state.page->view->Navigate(wide_from_utf8(app_uri(state.options.page)).c_str());
+      }
       state.watchdog.tick();
     });
     auto started = start_web_view(

@@ -24,7 +24,7 @@ inline HRESULT STDMETHODCALLTYPE not_implemented() {
 // until the process ends: reference counts are not kept.
 struct Head {
   const void* table;
-  std::array<const IID*, 3> interfaces;
+  std::array<const IID*, 6> interfaces;
 };
 
 inline HRESULT STDMETHODCALLTYPE query(Head* self, REFIID asked, void** out) {

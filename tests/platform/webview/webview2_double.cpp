@@ -40,6 +40,7 @@ struct Record {
   HWND parent = nullptr;
   bool controller_closed = false;
   int focus_moves = 0;
+  int positions = 0;  // the controller was told that its window moved
   // Counted on the window thread, read by the test through it.
   int environments = 0;
   int controllers = 0;
@@ -110,22 +111,27 @@ struct Settings {
     record.settings[#name] = value ? 1 : 0;   \
     return S_OK;                              \
   }
-const ICoreWebView2Settings3Vtbl settings_table = [] {
-  auto table = stub_table<ICoreWebView2Settings3Vtbl>();
-  table.put_IsScriptEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, IsScriptEnabled);
-  table.put_IsWebMessageEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, IsWebMessageEnabled);
+const ICoreWebView2Settings6Vtbl settings_table = [] {
+  auto table = stub_table<ICoreWebView2Settings6Vtbl>();
+  table.put_IsScriptEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsScriptEnabled);
+  table.put_IsWebMessageEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsWebMessageEnabled);
   table.put_AreDefaultScriptDialogsEnabled =
-      KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreDefaultScriptDialogsEnabled);
-  table.put_AreDevToolsEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreDevToolsEnabled);
-  table.put_AreDefaultContextMenusEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreDefaultContextMenusEnabled);
-  table.put_IsZoomControlEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, IsZoomControlEnabled);
-  table.put_IsStatusBarEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, IsStatusBarEnabled);
+      KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, AreDefaultScriptDialogsEnabled);
+  table.put_AreDevToolsEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, AreDevToolsEnabled);
+  table.put_AreDefaultContextMenusEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, AreDefaultContextMenusEnabled);
+  table.put_IsZoomControlEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsZoomControlEnabled);
+  table.put_IsStatusBarEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsStatusBarEnabled);
   table.put_AreBrowserAcceleratorKeysEnabled =
-      KIOSK_DOUBLE_SETTING(ICoreWebView2Settings3, AreBrowserAcceleratorKeysEnabled);
+      KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, AreBrowserAcceleratorKeysEnabled);
+  table.put_IsPasswordAutosaveEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsPasswordAutosaveEnabled);
+  table.put_IsGeneralAutofillEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsGeneralAutofillEnabled);
+  table.put_IsPinchZoomEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsPinchZoomEnabled);
+  table.put_IsSwipeNavigationEnabled = KIOSK_DOUBLE_SETTING(ICoreWebView2Settings6, IsSwipeNavigationEnabled);
   return table;
 }();
-Settings settings{
-    {&settings_table, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3}}};
+Settings settings{{&settings_table,
+                   {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3,
+                    &IID_ICoreWebView2Settings4, &IID_ICoreWebView2Settings5, &IID_ICoreWebView2Settings6}}};
 
 // ---- the view -----------------------------------------------------------------------------
 
@@ -293,6 +299,10 @@ const ICoreWebView2ControllerVtbl controller_table = [] {
     *out = from<Controller>(self)->view->self();
     return S_OK;
   };
+  table.NotifyParentWindowPositionChanged = [](ICoreWebView2Controller*) -> HRESULT {
+    ++record.positions;
+    return S_OK;
+  };
   table.MoveFocus = [](ICoreWebView2Controller*, COREWEBVIEW2_MOVE_FOCUS_REASON) -> HRESULT {
     ++record.focus_moves;
     return S_OK;
@@ -382,6 +392,7 @@ void double_next_start(int start) {
   record.controller_closed = false;
   record.focus_moves = 0;
   record.environments = record.controllers = record.navigations = record.reloads = record.heartbeats = 0;
+  record.positions = 0;
   record.silent = false;
   record.unanswered.clear();
   record.dialog.reset();
@@ -548,6 +559,7 @@ int double_count(const char* what) {
             : name == "navigations" ? record.navigations
             : name == "reloads"     ? record.reloads
             : name == "heartbeats"  ? record.heartbeats
+            : name == "positions"   ? record.positions
             : name == "unanswered"  ? static_cast<int>(record.unanswered.size())
                                     : -1;
   });

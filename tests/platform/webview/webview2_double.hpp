@@ -74,7 +74,8 @@ KIOSK_DOUBLE_API int double_script_dialog_outcome();
 KIOSK_DOUBLE_API int double_script_dialog_result(wchar_t* out, int capacity);
 // How often since the start: "environments" started, "controllers" made (each with a new view),
 // "navigations" and "reloads" of the page, "heartbeats" (scripts the shell asked an answer of),
-// "unanswered" (those a silent page holds unanswered).
+// "unanswered" (those a silent page holds unanswered), "positions" (the controller told that its
+// window moved).
 KIOSK_DOUBLE_API int double_count(const char* what);
 
 // The value the shell gave a setting of the view (e.g. "AreDevToolsEnabled"); -1 when untouched.

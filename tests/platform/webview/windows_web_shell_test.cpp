@@ -25,6 +25,7 @@
 #include "platform/webview/web_process_watch.hpp"
 #include "platform/webview/webview2_policy.hpp"
 #include "platform/webview/wide_text.hpp"
+#include "platform/webview/win32_console.hpp"
 #include "webview2_double.hpp"
 
 namespace kiosk::webview {
@@ -78,6 +79,11 @@ class ShellRun {
   ShellRun& operator=(const ShellRun&) = delete;
 
   static void close() { PostMessageW(double_parent_window(), WM_CLOSE, 0, 0); }
+  // Whether run() has returned by now, without waiting.
+  bool returned() {
+    if (!ended_.valid()) ended_ = result_.get_future();
+    return ended_.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+  }
   // Waits until run() has returned; nullopt when it still runs at the bound.
   std::optional<Result<void>> result() {
     if (!ended_.valid()) ended_ = result_.get_future();
@@ -161,6 +167,8 @@ TEST_F(WebShellOnDouble, OpensTheMainWindowFullScreenAndNavigatesToTheApplicatio
   wchar_t text[256];
   double_navigated_uri(text, 256);
   EXPECT_EQ(std::wstring(text), on_origin("/"));
+  // Plain http on a ".localhost" name: the content service's plain-http photos are not upgraded.
+  EXPECT_EQ(std::wstring(text), L"http://kiosk.localhost/");
   HWND window = double_parent_window();
   ASSERT_TRUE(IsWindow(window));
   GetClassNameW(window, text, 256);
@@ -218,6 +226,69 @@ TEST_F(WebShellOnDouble, ServesThePageAndItsFilesWithTheirTypes) {
   }
   // Nothing else is answered by the shell.
   EXPECT_FALSE(double_request(L"https://example.com/index.html"));
+}
+
+std::wstring navigated_uri() {
+  wchar_t text[512];
+  double_navigated_uri(text, 512);
+  return text;
+}
+
+std::string served_body() {
+  std::size_t size = 0;
+  const char* body = double_response_body(&size);
+  return {body, size};
+}
+
+// A kiosk updated from a version that served the page from https://kiosk.localhost: that origin's
+// storage is handed to today's once, before the page opens.
+TEST_F(WebShellOnDouble, AnUpdatedKioskCarriesItsStorageFromTheEarlierOrigin) {
+  const fs::path data = setup_.data.string() + "-carried";
+  fs::remove_all(data);
+  fs::create_directories(data / "EBWebView");  // the runtime stored something before
+  options_.data_directory = data.string();
+  start();
+  EXPECT_EQ(navigated_uri(), L"https://kiosk.localhost/carry-storage");
+  ASSERT_TRUE(double_request(L"https://kiosk.localhost/carry-storage"));
+  EXPECT_EQ(double_response_status(), 200);
+  EXPECT_NE(served_body().find("carriedStorage"), std::string::npos);
+  double_post_message(L"https://kiosk.localhost/carry-storage",
+                      LR"({"carriedStorage":{"config":"{\"location\":\"3\"}","note":"</script><b>"}})");
+  ASSERT_TRUE(wait_until([] { return navigated_uri() == L"http://kiosk.localhost/carry-storage"; }));
+  ASSERT_TRUE(double_request(L"http://kiosk.localhost/carry-storage"));
+  const std::string page = served_body();
+  EXPECT_NE(page.find(R"("config":"{\"location\":\"3\"}")"), std::string::npos) << page;
+  // A stored text cannot end the page's script.
+  EXPECT_NE(page.find(R"("note":"\u003c/script>\u003cb>")"), std::string::npos) << page;
+  EXPECT_NE(page.find("location.replace('/')"), std::string::npos) << page;
+  // Handed over once: the address serves the page again, and the next start opens it at once.
+  ASSERT_TRUE(double_request(L"http://kiosk.localhost/carry-storage"));
+  EXPECT_EQ(served_body(), serve_asset("/index.html").body);
+  EXPECT_TRUE(fs::exists(data / "storage-carried"));
+  TearDown();
+  run_.reset();
+  start();
+  EXPECT_EQ(navigated_uri(), L"http://kiosk.localhost/");
+  TearDown();
+  run_.reset();
+  fs::remove_all(data);
+}
+
+// An old page that hands nothing over (it could not load) holds the kiosk only a few heartbeats;
+// the next start tries again.
+TEST_F(WebShellOnDouble, AnEarlierOriginThatHandsNothingOverIsGivenUp) {
+  const fs::path data = setup_.data.string() + "-silent";
+  fs::remove_all(data);
+  fs::create_directories(data / "EBWebView");
+  options_.data_directory = data.string();
+  options_.web_process_watch.heartbeat = std::chrono::milliseconds(20);
+  start();
+  EXPECT_EQ(navigated_uri(), L"https://kiosk.localhost/carry-storage");
+  ASSERT_TRUE(wait_until([] { return navigated_uri() == L"http://kiosk.localhost/"; }));
+  EXPECT_FALSE(fs::exists(data / "storage-carried"));
+  TearDown();
+  run_.reset();
+  fs::remove_all(data);
 }
 
 TEST_F(WebShellOnDouble, APageCallReachesTheDispatcherAndItsAnswerThePage) {
@@ -327,6 +398,44 @@ TEST_F(WebShellOnDouble, TheRuntimesOwnToolsAreOff) {
   EXPECT_EQ(double_setting("IsWebMessageEnabled"), 1);
 }
 
+TEST_F(WebShellOnDouble, TouchGesturesAndAutofillAreOff) {
+  start();
+  for (const char* setting :
+       {"IsPinchZoomEnabled", "IsSwipeNavigationEnabled", "IsGeneralAutofillEnabled", "IsPasswordAutosaveEnabled"}) {
+    EXPECT_EQ(double_setting(setting), 0) << setting;
+  }
+}
+
+// Windows proposes a place at the new scale; a full-screen window covers its monitor again.
+TEST_F(WebShellOnDouble, TheWindowFollowsAChangeOfScale) {
+  for (const bool fullscreen : {false, true}) {
+    options_.fullscreen = fullscreen;
+    start();
+    HWND window = double_parent_window();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    SetWindowPos(window, nullptr, 10, 10, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT proposed{20, 30, 620, 480};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&proposed));
+    RECT area{};
+    GetWindowRect(window, &area);
+    EXPECT_TRUE(EqualRect(&area, fullscreen ? &monitor.rcMonitor : &proposed))
+        << "full screen " << fullscreen << ": " << area.left << "," << area.top << " " << area.right << ","
+        << area.bottom;
+    TearDown();
+    run_.reset();
+  }
+}
+
+TEST_F(WebShellOnDouble, AWindowThatMovesTellsTheRuntime) {
+  options_.fullscreen = false;
+  start();
+  const int before = double_count("positions");
+  SetWindowPos(double_parent_window(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(wait_until([&] { return double_count("positions") > before; }));
+}
+
 TEST_F(WebShellOnDouble, AProductionBuildKeepsThePagesConsoleToItself) {
   start();
   EXPECT_FALSE(double_protocol_method_called(L"Runtime.enable"));
@@ -352,6 +461,76 @@ TEST_F(WebShellOnDouble, ClosingTheWindowEndsTheEventLoopAndRun) {
   EXPECT_TRUE(ended->has_value()) << ended->error();
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(double_controller_closed());
+}
+
+// ---- the console beside the window -----------------------------------------------------------
+
+// The console's input, as the program has one. A test process without a usable one (Wine's,
+// under ctest, is attached to none it can open) is given one of its own.
+HANDLE console_input() {
+  const auto open = [] {
+    return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  };
+  HANDLE input = open();
+  if (input != INVALID_HANDLE_VALUE) return input;
+  FreeConsole();
+  return AllocConsole() ? open() : INVALID_HANDLE_VALUE;
+}
+
+TEST_F(WebShellOnDouble, QuickEditIsOffInTheConsole) {
+  HANDLE input = console_input();
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(input, &mode));
+  ASSERT_TRUE(SetConsoleMode(input, mode | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS));
+  ASSERT_TRUE(GetConsoleMode(input, &mode));
+  ASSERT_NE(mode & ENABLE_QUICK_EDIT_MODE, 0u) << "the console does not keep Quick Edit";
+  start();
+  ASSERT_TRUE(GetConsoleMode(input, &mode));
+  EXPECT_EQ(mode & ENABLE_QUICK_EDIT_MODE, 0u);
+  CloseHandle(input);
+}
+
+// Windows ends the process as soon as the close event's handler returns: by then the window has
+// closed and run() has returned, so the program ends its own way.
+TEST_F(WebShellOnDouble, ClosingTheConsoleEndsTheKioskThroughItsWindow) {
+  start();
+  HWND window = double_parent_window();
+  EXPECT_TRUE(console_event(CTRL_CLOSE_EVENT));
+  EXPECT_TRUE(run_->returned());
+  const auto ended = run_->result();
+  run_.reset();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(ended->has_value()) << ended->error();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(double_controller_closed());
+}
+
+// The console's events reach the kiosk's handler, not the default one that ends the process on
+// the spot (Wine raises Ctrl+C, not a close, for a test). Handlers are asked last registered
+// first: one of the test's, registered before the shell's, stands in for the default and is
+// reached only when the shell's takes nothing.
+std::atomic<bool> console_event_untaken{false};
+BOOL WINAPI note_untaken_console_event(DWORD) {
+  console_event_untaken = true;
+  return TRUE;
+}
+
+TEST_F(WebShellOnDouble, ACtrlCInTheConsoleClosesTheWindow) {
+  HANDLE input = console_input();
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  CloseHandle(input);
+  ASSERT_TRUE(SetConsoleCtrlHandler(note_untaken_console_event, TRUE));
+  start();
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  EXPECT_TRUE(wait_until([&] { return console_event_untaken || run_->returned(); }));
+  EXPECT_FALSE(console_event_untaken) << "the event went past the shell";
+  ASSERT_TRUE(run_->returned()) << "run() did not return after Ctrl+C";
+  const auto ended = run_->result();
+  run_.reset();
+  EXPECT_TRUE(ended->has_value()) << ended->error();
+  SetConsoleCtrlHandler(note_untaken_console_event, FALSE);
 }
 
 // ---- the watchdog ----------------------------------------------------------------------------
