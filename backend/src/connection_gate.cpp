@@ -74,7 +74,8 @@ void ConnectionGate::enter(int sock, Phase phase) {
 }
 
 milliseconds ConnectionGate::body_lag(int sock, const Slot& slot, Clock::time_point now) {
-  const std::uint64_t taken = received(sock) - std::min(received(sock), slot.bytes_before);
+  const std::uint64_t now_received = received(sock);
+  const std::uint64_t taken = now_received - std::min(now_received, slot.bytes_before);
   return std::chrono::duration_cast<milliseconds>(now - slot.since) -
          milliseconds(taken * 1000 / kLeastBodyBytesPerSecond);
 }
@@ -84,15 +85,13 @@ bool ConnectionGate::make_room(Clock::time_point now) {
   std::size_t chosen_count = 0;
   for (auto& entry : slots_) {
     const Slot& s = entry.second;
-    if (s.gave_way) continue;
-    const bool may_give_way =
-        s.phase == Phase::Waiting || (s.phase == Phase::Body && body_lag(entry.first, s, now) > kBodyLagToGiveWay);
-    if (!may_give_way) continue;
+    if (s.gave_way || (s.phase != Phase::Waiting && s.phase != Phase::Body)) continue;
     const std::size_t count = per_address_.at(s.address);
-    if (!chosen || count > chosen_count || (count == chosen_count && s.since < chosen->second.since)) {
-      chosen = &entry;
-      chosen_count = count;
-    }
+    const bool better = !chosen || count > chosen_count || (count == chosen_count && s.since < chosen->second.since);
+    // The body's pace is asked of the kernel only for a connection that would be chosen.
+    if (!better || (s.phase == Phase::Body && body_lag(entry.first, s, now) <= kBodyLagToGiveWay)) continue;
+    chosen = &entry;
+    chosen_count = count;
   }
   if (!chosen) return false;
   // The server sees the end of the connection at once and closes it; the slot is free now.
