@@ -169,6 +169,7 @@ kiosk::Result<void> ContentService::reset() {
   frozen_seconds_.reset();
   throttle_offset_seconds_ = 0;
   throttle_.clear();
+  upload_allowance_.clear();
   if (!options_.seed.empty())
     if (auto seeded = apply_seed(); !seeded) return seeded;
   std::string now = format_instant(now_millis());

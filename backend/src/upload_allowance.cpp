@@ -27,6 +27,11 @@ std::optional<UploadAllowance::Charge> UploadAllowance::take(std::int64_t user, 
   return Charge(this, user, hour, bytes);
 }
 
+void UploadAllowance::clear() {
+  std::lock_guard lock(mutex_);
+  by_user_hour_.clear();
+}
+
 void UploadAllowance::give_back(std::int64_t user, std::int64_t hour, std::uint64_t bytes) {
   std::lock_guard lock(mutex_);
   auto found = by_user_hour_.find(user);

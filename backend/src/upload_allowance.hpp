@@ -37,7 +37,7 @@ class UploadAllowance {
 
   // Takes bytes for user at now_seconds; nothing when that would pass the day's allowance.
   std::optional<Charge> take(std::int64_t user, std::uint64_t bytes, std::int64_t now_seconds);
-  std::uint64_t bytes_per_day() const { return bytes_per_day_; }
+  void clear();  // the test hooks' reset
 
  private:
   void give_back(std::int64_t user, std::int64_t hour, std::uint64_t bytes);

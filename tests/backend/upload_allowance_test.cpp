@@ -44,7 +44,11 @@ TEST(UploadAllowance, AUserUploadsAtMostTheDaysAllowance) {
   auto cl = service.client();
   auto moved = cl.Post("/__test/clock", R"({"advanceSeconds":86400})", "application/json");
   ASSERT_TRUE(moved && moved->status == 200);
-  EXPECT_EQ(save_photo(service, service.login("estoque", "estoque-senha")).first, 200) << "a day later";
+  const std::string next_day = service.login("estoque", "estoque-senha");
+  EXPECT_EQ(save_photo(service, next_day).first, 200) << "a day later";
+  EXPECT_EQ(save_photo(service, next_day).first, 400) << "the next day's allowance";
+  service.reset();
+  EXPECT_EQ(save_photo(service, service.login("estoque", "estoque-senha")).first, 200) << "after the test hooks' reset";
 }
 
 }  // namespace upload_allowance
