@@ -18,25 +18,44 @@ constexpr std::uint64_t kLeastAnswerBytesPerSecond = std::uint64_t{32} * 1024;
 // A kiosk's request head (well under 2 KiB) comes in one packet; one trickled
 // slower than this holds a slot for nothing.
 constexpr milliseconds kHeadDeadline{10000};
+// A body arrives at least this fast once its grace has passed: a kiosk's photo
+// save comes at LAN speed, while a client that sends a byte now and then to
+// hold a connection falls behind at once.
+constexpr std::uint64_t kLeastBodyBytesPerSecond = 1024;
+constexpr milliseconds kBodyGrace{10000};
+// A body this far behind its least pace already gives way at the cap like a
+// connection that waits; one that keeps the pace never does.
+constexpr milliseconds kBodyLagToGiveWay{1000};
+
+std::optional<tcp_info> info_of(int sock) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (::getsockopt(sock, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return std::nullopt;
+  return info;
+}
 
 // Bytes of everything sent on sock that the client has acknowledged.
 std::uint64_t acked(int sock) {
-  tcp_info info{};
-  socklen_t len = sizeof info;
-  if (::getsockopt(sock, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return 0;
-  return info.tcpi_bytes_acked;
+  const auto info = info_of(sock);
+  return info ? info->tcpi_bytes_acked : 0;
+}
+
+// Bytes the client has sent on sock, read by the server or not yet.
+std::uint64_t received(int sock) {
+  const auto info = info_of(sock);
+  return info ? info->tcpi_bytes_received : 0;
 }
 
 }  // namespace
 
 ConnectionGate::ConnectionGate(const ConnectionLimits& limits, milliseconds idle)
-    : limits_(limits), most_waiting_(idle + std::min(limits.request_deadline, kHeadDeadline)) {}
+    : limits_(limits), idle_(idle), head_deadline_(std::min(limits.request_deadline, kHeadDeadline)) {}
 
 bool ConnectionGate::admit(const std::string& address, int sock) {
   std::lock_guard lock(mutex_);
   auto mine = per_address_.find(address);
   if (mine != per_address_.end() && mine->second >= limits_.most_per_address) return false;
-  if (open_ >= limits_.most_open && !make_room()) return false;
+  if (open_ >= limits_.most_open && !make_room(Clock::now())) return false;
   ++per_address_[address];
   ++open_;
   slots_[sock] = Slot{address};
@@ -47,22 +66,32 @@ void ConnectionGate::enter(int sock, Phase phase) {
   std::lock_guard lock(mutex_);
   auto found = slots_.find(sock);
   if (found == slots_.end()) return;
-  found->second.phase = phase;
-  found->second.since = Clock::now();
-  if (phase == Phase::Answering) found->second.acked_before = acked(sock);
+  Slot& slot = found->second;
+  slot.phase = phase;
+  slot.since = Clock::now();
+  slot.head_since.reset();
+  slot.bytes_before = phase == Phase::Answering ? acked(sock) : received(sock);
 }
 
-bool ConnectionGate::make_room() {
+milliseconds ConnectionGate::body_lag(int sock, const Slot& slot, Clock::time_point now) {
+  const std::uint64_t now_received = received(sock);
+  const std::uint64_t taken = now_received - std::min(now_received, slot.bytes_before);
+  return std::chrono::duration_cast<milliseconds>(now - slot.since) -
+         milliseconds(taken * 1000 / kLeastBodyBytesPerSecond);
+}
+
+bool ConnectionGate::make_room(Clock::time_point now) {
   std::pair<const int, Slot>* chosen = nullptr;
   std::size_t chosen_count = 0;
   for (auto& entry : slots_) {
     const Slot& s = entry.second;
-    if (s.gave_way || s.phase != Phase::Waiting) continue;
+    if (s.gave_way || (s.phase != Phase::Waiting && s.phase != Phase::Body)) continue;
     const std::size_t count = per_address_.at(s.address);
-    if (!chosen || count > chosen_count || (count == chosen_count && s.since < chosen->second.since)) {
-      chosen = &entry;
-      chosen_count = count;
-    }
+    const bool better = !chosen || count > chosen_count || (count == chosen_count && s.since < chosen->second.since);
+    // The body's pace is asked of the kernel only for a connection that would be chosen.
+    if (!better || (s.phase == Phase::Body && body_lag(entry.first, s, now) <= kBodyLagToGiveWay)) continue;
+    chosen = &entry;
+    chosen_count = count;
   }
   if (!chosen) return false;
   // The server sees the end of the connection at once and closes it; the slot is free now.
@@ -72,17 +101,19 @@ bool ConnectionGate::make_room() {
   return true;
 }
 
-bool ConnectionGate::overdue(int sock, const Slot& slot, Clock::time_point now, bool& slow_reader) const {
+bool ConnectionGate::overdue(int sock, Slot& slot, Clock::time_point now, bool& slow_reader) const {
   const auto spent = now - slot.since;
   switch (slot.phase) {
     case Phase::Waiting:
-      return spent > most_waiting_;
+      // Idle until the next head's first byte; from then on the head must be whole within its deadline.
+      if (!slot.head_since && received(sock) > slot.bytes_before) slot.head_since = now;
+      return slot.head_since ? now - *slot.head_since > head_deadline_ : spent > idle_;
     case Phase::Body:
-      return spent > limits_.request_deadline;
+      return spent > limits_.request_deadline || body_lag(sock, slot, now) > kBodyGrace;
     case Phase::Working:
       return false;
     case Phase::Answering: {
-      const std::uint64_t taken = acked(sock) - std::min(acked(sock), slot.acked_before);
+      const std::uint64_t taken = acked(sock) - std::min(acked(sock), slot.bytes_before);
       const auto allowed = limits_.request_deadline + milliseconds(taken * 1000 / kLeastAnswerBytesPerSecond);
       slow_reader = spent > allowed;
       return slow_reader;

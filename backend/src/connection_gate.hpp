@@ -1,22 +1,24 @@
 #pragma once
 // Counts open connections per client address and in all, and knows what each
 // is doing. Past the cap for all, a new client takes the slot of a connection
-// that only waits (idle between requests, or still sending its request head),
-// chosen from the address that holds the most, longest waiting first: clients
-// that hold many slowly cannot keep a client at another address out. Past the
-// cap for its own address, or when every connection is at work, a client is
-// refused.
+// that only waits (idle between requests, still sending its request head, or
+// sending its body behind the least pace), chosen from the address that holds
+// the most, longest waiting first: clients that hold many slowly cannot keep a
+// client at another address out. A body that keeps the pace is never cut to
+// make room. Past the cap for its own address, or when every connection is at
+// work, a client is refused.
 //
 // The HTTP library has caps of its own, but it closes a refused connection
 // without a word and never makes room: the kiosk is told 503 with Retry-After,
 // and a crowd at a few addresses gives way. Its inactivity time-out is reset by
-// every byte, so the deadlines for a whole head, a whole body and an answer's
-// least pace are kept here too (cut_overdue).
+// every byte, so the deadlines for a whole head, a whole body, a body's and an
+// answer's least pace are kept here too (cut_overdue).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace content {
@@ -38,8 +40,7 @@ class ConnectionGate {
     Answering,  // its answer is being sent
   };
 
-  // idle: what a connection may wait between requests before its head (the HTTP
-  // library's own inactivity time-out ends one that sends nothing).
+  // idle: what a connection may wait between requests before the first byte of its next head.
   ConnectionGate(const ConnectionLimits& limits, std::chrono::milliseconds idle);
   ConnectionGate(const ConnectionGate&) = delete;
 
@@ -57,15 +58,20 @@ class ConnectionGate {
     std::string address;
     Phase phase = Phase::Waiting;
     Clock::time_point since = Clock::now();
-    std::uint64_t acked_before = 0;  // bytes the client had acknowledged when its answer began
+    // Bytes the client had acknowledged (Answering) or sent (Waiting, Body) when the phase began.
+    std::uint64_t bytes_before = 0;
+    std::optional<Clock::time_point> head_since;  // Waiting: when the next head's first byte was seen
     bool gave_way = false;
   };
-  bool make_room();  // caller holds the lock
-  bool overdue(int sock, const Slot& slot, Clock::time_point now, bool& slow_reader) const;
+  bool make_room(Clock::time_point now);  // caller holds the lock
+  bool overdue(int sock, Slot& slot, Clock::time_point now, bool& slow_reader) const;
+  // How far a body is behind the least pace: its time so far less what its bytes have bought.
+  static std::chrono::milliseconds body_lag(int sock, const Slot& slot, Clock::time_point now);
   void uncount(const std::string& address);
 
   const ConnectionLimits& limits_;
-  const std::chrono::milliseconds most_waiting_;
+  const std::chrono::milliseconds idle_;
+  const std::chrono::milliseconds head_deadline_;
   mutable std::mutex mutex_;
   std::map<int, Slot> slots_;
   std::map<std::string, std::size_t> per_address_;

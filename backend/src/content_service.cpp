@@ -169,6 +169,7 @@ kiosk::Result<void> ContentService::reset() {
   frozen_seconds_.reset();
   throttle_offset_seconds_ = 0;
   throttle_.clear();
+  upload_allowance_.clear();
   if (!options_.seed.empty())
     if (auto seeded = apply_seed(); !seeded) return seeded;
   std::string now = format_instant(now_millis());
@@ -332,6 +333,13 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
                                       std::to_string(size->height) + " pixels; at most " +
                                       std::to_string(kMaxPicturePixels) + " pixels are taken"});
   }
+  std::uint64_t upload_bytes = 0;
+  for (const auto& f : files) upload_bytes += f.content.size();
+  auto allowance = upload_allowance_.take(user_id, upload_bytes, now_seconds());
+  if (!allowance)
+    return error_reply(ApiError{
+        400, "ValidationError",
+        "This user's uploads in the last 24 hours would pass " + std::to_string(options_.upload_mib_per_day) + " MiB"});
   std::vector<StoredUpload> uploads;
   for (const auto& f : files) {
     auto stored = media_.store(f.filename, f.content, f.content_type);
@@ -354,6 +362,7 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(saved_id.error());
   }
+  allowance->keep();
   return saved(db_, *c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
 }
 

@@ -20,6 +20,7 @@
 #include "record_writer.hpp"
 #include "schema.hpp"
 #include "service_options.hpp"
+#include "upload_allowance.hpp"
 #include "sqlite_db.hpp"
 #include "writer_first_lock.hpp"
 
@@ -125,6 +126,8 @@ class ContentService {
   // removed from it and the media directory by the first write kMediaGraceSeconds later when
   // still unused. Under mutex_.
   static constexpr std::int64_t kMediaGraceSeconds = 600;
+  // What each user's uploads may add to the media folder in a day.
+  UploadAllowance upload_allowance_{static_cast<std::uint64_t>(options_.upload_mib_per_day) << 20};
   void sweep_media();
 };
 

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <linux/tcp.h>  // as connection_gate.cpp: the two cannot meet in one unit with glibc's
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Between requests a connection may stay idle this long (the library's inactivity time-out).
-constexpr unsigned kIdleSeconds = 5;
+// Between requests a connection may stay idle this long (also the library's inactivity time-out),
+// and every kept answer says so: well above the page's 5 s poll, so that a poll never meets a
+// connection the service is closing at that moment.
+constexpr unsigned kIdleSeconds = 15;
 // Handlers at work at once (they block on SQLite, password checks and picture decoding, never
 // on the HTTP thread); more requests wait for a free one, their connections suspended.
 constexpr unsigned kWorkers = 16;
@@ -38,6 +41,10 @@ constexpr std::size_t kConnectionMemory = std::size_t{64} * 1024;
 constexpr int kSendBufferBytes = 256 * 1024;
 // How often deadlines are looked at.
 constexpr milliseconds kSweep{100};
+
+bool closes_connection(const char* value) {
+  return value && ::strcasestr(value, "close") != nullptr;
+}
 
 int socket_of(MHD_Connection* connection) {
   const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -94,7 +101,13 @@ struct EventServer::State {
     }
     if (!answer) return MHD_NO;
     if (!res.content_type.empty()) MHD_add_response_header(answer, "Content-Type", res.content_type.c_str());
-    for (const auto& [name, value] : res.headers) MHD_add_response_header(answer, name.c_str(), value.c_str());
+    bool closes = closes_connection(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Connection"));
+    for (const auto& [name, value] : res.headers) {
+      MHD_add_response_header(answer, name.c_str(), value.c_str());
+      closes = closes || (::strcasecmp(name.c_str(), "Connection") == 0 && closes_connection(value.c_str()));
+    }
+    static const std::string keep_alive = "timeout=" + std::to_string(kIdleSeconds);
+    if (!closes) MHD_add_response_header(answer, "Keep-Alive", keep_alive.c_str());
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(res.status), answer);
     MHD_destroy_response(answer);
     return queued;

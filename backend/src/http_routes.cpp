@@ -228,7 +228,8 @@ HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(ser
     auto path = service.media().resolve(req.matches[1]);
     if (!path) return send_error(res, 400, "Invalid media path");
     // Sent from the open file as the client takes it: a slow reader holds a socket's buffer, never the file.
-    const int file = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file of the folder itself: a link is not followed, and a FIFO is not waited on.
+    const int file = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat info {};
     if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
       if (file >= 0) ::close(file);

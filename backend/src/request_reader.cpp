@@ -2,6 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
 #include "media_store.hpp"
 #include "socket_address.hpp"
 
@@ -33,6 +38,19 @@ std::string decode_path(const std::string& text) {
     }
   }
   return out;
+}
+
+// The body's length is told one way, once: a head that also names other codings, or two lengths,
+// would let the service and a proxy before it disagree on where the next request starts.
+bool framed_once(const HttpRequest& request) {
+  std::vector<std::string_view> lengths, codings;
+  for (const auto& [name, value] : request.headers) {
+    if (::strcasecmp(name.c_str(), "Content-Length") == 0) lengths.emplace_back(value);
+    if (::strcasecmp(name.c_str(), "Transfer-Encoding") == 0) codings.emplace_back(value);
+  }
+  if (!codings.empty())
+    return lengths.empty() && codings.size() == 1 && ::strcasecmp(std::string(codings[0]).c_str(), "chunked") == 0;
+  return std::ranges::all_of(lengths, [&](std::string_view l) { return l == lengths.front(); });
 }
 
 MHD_Result on_header(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -71,6 +89,13 @@ int RequestReader::start(MHD_Connection* connection, const char* method) {
   // A write that tells neither its length nor its chunks is answered 400, as it always was.
   const bool writes = request_.method == "POST" || request_.method == "PUT" || request_.method == "PATCH";
   if (writes && request_.header("Content-Length").empty() && request_.header("Transfer-Encoding").empty()) return 400;
+  if (!framed_once(request_)) return 400;
+  // A client that waits to be told to send its body is told at once that it is too large.
+  const std::string length = request_.header("Content-Length");
+  std::uint64_t declared = 0;
+  const bool told = std::from_chars(length.data(), length.data() + length.size(), declared).ec == std::errc{};
+  if (told && declared > kMostBodyBytes && ::strcasecmp(request_.header("Expect").c_str(), "100-continue") == 0)
+    return 413;
   const std::string type = request_.header("Content-Type");
   if (::strncasecmp(type.c_str(), "multipart/form-data", 19) == 0) {
     request_.multipart = true;

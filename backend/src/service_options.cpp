@@ -72,6 +72,9 @@ kiosk::Result<ServiceOptions> read_service_options(const std::vector<std::string
     } else if (a == "--request-deadline") {
       if (!parse_number(*v, o.request_deadline_seconds) || o.request_deadline_seconds <= 0)
         return kiosk::fail("--request-deadline must be a positive number of seconds");
+    } else if (a == "--upload-mib-per-day") {
+      if (!parse_number(*v, o.upload_mib_per_day) || o.upload_mib_per_day <= 0)
+        return kiosk::fail("--upload-mib-per-day must be a positive number");
     } else {
       return kiosk::fail("unknown option " + a);
     }

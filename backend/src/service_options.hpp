@@ -23,6 +23,8 @@ struct ServiceOptions {
   int max_connections = 512;
   int max_connections_per_address = 384;
   int request_deadline_seconds = 30;
+  // What one user may upload in 24 hours (upload_allowance.hpp).
+  std::int64_t upload_mib_per_day = 2048;
   std::string service_key;  // secrets: from the environment only
   std::string jwt_secret;
 };

@@ -149,6 +149,30 @@ TEST_F(MediaRetention, AFileARecordOrAKitLogEntryStillNamesIsKept) {
   EXPECT_EQ(service->get("/api/kits/1").first, 200);
 }
 
+// The grace is ten minutes to the second: a replaced photo is still served by the last write before
+// it ends, and removed by the first one after.
+TEST_F(MediaRetention, AReplacedPhotoIsKeptForTheWholeGrace) {
+  auto c = service->client();
+  auto clock = [&c](int seconds, bool freeze) {
+    auto res = c.Post("/__test/clock", kiosk::Json{{"advanceSeconds", seconds}, {"freeze", freeze}}.dump(),
+                      "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+  };
+  clock(0, true);
+  const auto replaced = upload("PUT", "/api/kits/2", "{}", estoque)["photo"];
+  upload("PUT", "/api/kits/2", "{}", estoque);
+  const auto write = [this] {
+    EXPECT_EQ(service->send_json("PUT", "/api/kits/1", {{"data", kiosk::Json::object()}}, estoque).first, 200);
+  };
+  clock(599, false);
+  write();
+  expect_kept(*service, replaced, "599 s after it was replaced");
+  EXPECT_TRUE(on_disk(*service, replaced));
+  clock(1, false);
+  write();
+  expect_gone(replaced, "600 s after it was replaced");
+}
+
 // What a service leaves when it stops: photos that nothing uses any more, to be removed once their
 // grace has passed after the next start, and photos that must stay.
 struct LeftBehind {
