@@ -84,7 +84,8 @@ function kitId(kit: SurgeryKit | number | string): string {
 }
 
 // Every kit, page after page (a kit past the first page can be free as well), each with the surgeries of the
-// window that reserve it: only those can keep it from being free there.
+// window that reserve it: only those can keep it from being free there. They are read apart instead of populated
+// on the kits, whose whole reservation history grows with the years past what one answer may carry.
 export async function fetchKitsWithSurgeries(window: Window): Promise<SurgeryKit[]> {
   const [kits, surgeries] = await Promise.all([
     readAllPages<SurgeryKit>('kits', kitsQuery),
