@@ -49,9 +49,11 @@ kiosk::Result<std::vector<std::int64_t>> add_surgery_history(content::Database& 
         !ok)
       return kiosk::fail(ok.error());
     const std::int64_t surgery = db.last_insert_id();
-    std::vector<std::int64_t> chosen = kits;
-    std::shuffle(chosen.begin(), chosen.end(), rng);
-    chosen.resize(std::min<std::size_t>(chosen.size(), 1 + rng() % 5));
+    std::vector<std::int64_t> chosen;
+    const std::size_t wanted = std::min<std::size_t>(kits.size(), 1 + rng() % 5);
+    while (chosen.size() < wanted)
+      if (auto kit = kits[rng() % kits.size()]; std::find(chosen.begin(), chosen.end(), kit) == chosen.end())
+        chosen.push_back(kit);
     for (auto kit : chosen)
       if (auto ok = db.run("INSERT INTO link_surgeries_kits (owner_id, target_id) VALUES (?, ?)", {surgery, kit}); !ok)
         return kiosk::fail(ok.error());
