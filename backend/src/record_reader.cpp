@@ -48,8 +48,12 @@ std::size_t value_bytes(FieldKind kind, const SqlValue& v) {
   if (auto p = std::get_if<std::string>(&v)) return kind == FieldKind::Json ? p->size() : quoted_bytes(*p);
   if (kind == FieldKind::Boolean) return 5;
   char digits[32];
-  if (auto p = std::get_if<std::int64_t>(&v)) return std::to_chars(digits, digits + sizeof digits, *p).ptr - digits;
-  return std::to_chars(digits, digits + sizeof digits, std::get<double>(v)).ptr - digits;
+  const char* end = nullptr;
+  if (auto p = std::get_if<std::int64_t>(&v))
+    end = std::to_chars(digits, digits + sizeof digits, *p).ptr;
+  else
+    end = std::to_chars(digits, digits + sizeof digits, std::get<double>(v)).ptr;
+  return static_cast<std::size_t>(end - digits);
 }
 
 // "name":value, with its comma.
