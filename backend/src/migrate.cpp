@@ -34,6 +34,29 @@ kiosk::Result<std::set<std::string>> existing_columns(Database& db, const std::s
   return out;
 }
 
+std::string unique_link_index(const std::string& link) {
+  return "ux_" + link + "_owner_target";
+}
+
+// A file written before links were unique may hold one link many times over (a write that named a record
+// again and again): each pair keeps its first link, so the related records keep their order.
+kiosk::Result<void> drop_repeated_links(Database& db, const Schema& schema) {
+  for (const auto& c : schema.collections())
+    for (const auto& f : c.fields) {
+      if (f.kind != FieldKind::ToMany) continue;
+      auto link = Schema::link_table(c, f);
+      auto unique =
+          db.query("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {unique_link_index(link)});
+      if (!unique) return kiosk::fail(unique.error());
+      if (!unique->empty()) continue;
+      if (auto ok = db.exec("DELETE FROM " + link + " WHERE pos NOT IN (SELECT min(pos) FROM " + link +
+                            " GROUP BY owner_id, target_id)");
+          !ok)
+        return kiosk::fail(ok.error());
+    }
+  return {};
+}
+
 }  // namespace
 
 kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
@@ -79,9 +102,13 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
                "DROP INDEX IF EXISTS ix_" +
                link +
                "_target;"
-               "CREATE INDEX IF NOT EXISTS ix_" +
-               link + "_owner_target ON " + link +
+               // Unique: a relation holds each record once (an older file is mended first, below).
+               "CREATE UNIQUE INDEX IF NOT EXISTS " +
+               unique_link_index(link) + " ON " + link +
                "(owner_id, target_id);"
+               "DROP INDEX IF EXISTS ix_" +
+               link +
+               "_owner_target;"
                "CREATE INDEX IF NOT EXISTS ix_" +
                link + "_target_owner ON " + link + "(target_id, owner_id);";
       }
@@ -95,7 +122,8 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
     while (start < sql.size()) {
       auto end = sql.find(';', start);
       std::string statement = sql.substr(start, end - start + 1);
-      bool index = statement.rfind("CREATE INDEX", 0) == 0 || statement.rfind("DROP INDEX", 0) == 0;
+      bool index = statement.rfind("CREATE INDEX", 0) == 0 || statement.rfind("CREATE UNIQUE INDEX", 0) == 0 ||
+                   statement.rfind("DROP INDEX", 0) == 0;
       (index ? indexes : tables) += statement;
       start = end + 1;
     }
@@ -112,6 +140,7 @@ kiosk::Result<bool> migrate(Database& db, const Schema& schema) {
         return kiosk::fail(ok.error());
     }
   }
+  if (auto mended = drop_repeated_links(db, schema); !mended) return kiosk::fail(mended.error());
   if (auto ok = db.exec(indexes); !ok) return kiosk::fail(ok.error());
   // Entries written before the names were kept: read once, at the first start that keeps them.
   if (names_kept->empty())

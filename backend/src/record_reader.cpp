@@ -1,5 +1,6 @@
 #include "record_reader.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -35,14 +36,49 @@ std::size_t column_index(const Collection& c, const std::string& name) {
   return index;
 }
 
-// About the bytes a row's values take in an answer: texts by their length, anything else and each key a little.
-std::size_t row_bytes(const SqlRow& row) {
-  std::size_t bytes = 0;
-  for (const auto& v : row) {
-    if (auto p = std::get_if<std::string>(&v))
-      bytes += p->size() + 24;
-    else
-      bytes += 24;
+// A text as the answer writes it: quoted, with its quotes, backslashes and control characters escaped.
+std::size_t quoted_bytes(const std::string& text) {
+  std::size_t bytes = 2;
+  for (unsigned char ch : text) bytes += ch == '"' || ch == '\\' ? 2 : ch < 0x20 ? 6 : 1;
+  return bytes;
+}
+
+std::size_t value_bytes(FieldKind kind, const SqlValue& v) {
+  if (std::holds_alternative<std::nullptr_t>(v)) return 4;
+  if (auto p = std::get_if<std::string>(&v)) return kind == FieldKind::Json ? p->size() : quoted_bytes(*p);
+  if (kind == FieldKind::Boolean) return 5;
+  char digits[32];
+  const char* end = nullptr;
+  if (auto p = std::get_if<std::int64_t>(&v))
+    end = std::to_chars(digits, digits + sizeof digits, *p).ptr;
+  else
+    end = std::to_chars(digits, digits + sizeof digits, std::get<double>(v)).ptr;
+  return static_cast<std::size_t>(end - digits);
+}
+
+// "name":value, with its comma.
+std::size_t member_bytes(const std::string& name, FieldKind kind, const SqlValue& v) {
+  return name.size() + 4 + value_bytes(kind, v);
+}
+
+// The bytes a record's own fields take in the answer's JSON text, as decode answers them. A count is
+// not read yet: a whole number's few digits.
+std::size_t answer_bytes(const Collection& c, const SqlRow& row) {
+  std::size_t bytes = 2 + member_bytes("id", FieldKind::Integer, row[0]);
+  if (c.name != "files")
+    bytes +=
+        member_bytes("createdAt", FieldKind::String, row[1]) + member_bytes("updatedAt", FieldKind::String, row[2]);
+  std::size_t index = 3;
+  for (const auto& f : c.fields) {
+    if (f.kind == FieldKind::Count) {
+      ++index;
+      bytes += f.name.size() + 4 + 20;
+      continue;
+    }
+    if (!Schema::is_stored_scalar(f.kind) && f.kind != FieldKind::ToOne && f.kind != FieldKind::Media) continue;
+    const SqlValue& v = row[index++];
+    if (f.kind == FieldKind::Secret || f.kind == FieldKind::ToOne || f.kind == FieldKind::Media) continue;
+    bytes += member_bytes(f.name, f.kind, v);
   }
   return bytes;
 }
@@ -133,16 +169,37 @@ ApiResult<std::vector<RecordReader::Loaded>> RecordReader::load(const Collection
     if (!more) return std::unexpected(storage_error(more.error()));
     if (!*more) break;
     SqlRow row = stmt->row();
-    const std::size_t bytes = row_bytes(row);
+    SqlRow own(row.begin() + static_cast<long>(leading), row.end());
+    const std::size_t bytes = answer_bytes(c, own);
     // Past either limit the read stops here: what a refused answer costs is bounded by the limit itself.
     if (++rows_read_ > kMaxPopulatedRecords + 100) return too_many_related();
     bytes_read_ += bytes;
     if (bytes_read_ > kMaxAnswerBytes) return too_large();
-    SqlRow own(row.begin() + static_cast<long>(leading), row.end());
     Loaded loaded{decode(c, own), std::move(row), 1, bytes};
     out.push_back(std::move(loaded));
   }
+  if (auto counted = fill_counts(c, out); !counted) return std::unexpected(counted.error());
   return out;
+}
+
+// One count per record and count field, however many rows of the read repeat the record.
+ApiResult<void> RecordReader::fill_counts(const Collection& c, std::vector<Loaded>& records) {
+  if (records.empty()) return {};
+  for (const auto& f : c.fields) {
+    if (f.kind != FieldKind::Count) continue;
+    std::map<std::int64_t, std::int64_t> counts;
+    kiosk::Json ids = kiosk::Json::array();
+    for (const auto& r : records) {
+      const std::int64_t id = r.json["id"].get<std::int64_t>();
+      if (counts.emplace(id, 0).second) ids.push_back(id);
+    }
+    auto rows = db_.query(count_sql(schema_, c, f), {ids.dump()});
+    if (!rows) return std::unexpected(storage_error(rows.error()));
+    for (const auto& row : *rows)
+      if (auto id = as_id(row[0]), n = as_id(row[1]); id && n) counts[*id] = *n;
+    for (auto& r : records) r.json[f.name] = counts[r.json["id"].get<std::int64_t>()];
+  }
+  return {};
 }
 
 ApiResult<ListPage> RecordReader::list(const Collection& c, const ListPlan& plan) {
@@ -276,6 +333,11 @@ ApiResult<RecordReader::PopulatedSize> RecordReader::populate_field(const Collec
   std::vector<std::pair<Loaded*, const Loaded*>> copies;
   std::set<const Loaded*> filled;
   std::size_t weight = 0, bytes = 0;
+  // Each owner's "field":[...] or "field":null around its copies.
+  for (Loaded* owner : records) {
+    owner->bytes += f.name.size() + 8;
+    bytes += f.name.size() + 8;
+  }
   for (std::size_t i = 0; i < related->size(); ++i) {
     for (Loaded* owner : by_key[owners[i]]) {
       if (single && !filled.insert(owner).second) continue;

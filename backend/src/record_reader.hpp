@@ -41,7 +41,7 @@ class RecordReader {
     kiosk::Json json;
     SqlRow row;
     std::size_t weight = 1;  // records in json: itself and every populated copy inside it
-    std::size_t bytes = 0;   // the same in bytes, as the stored values measure them
+    std::size_t bytes = 0;   // the same in bytes of the answer's JSON text
   };
   kiosk::Json decode(const Collection& c, const SqlRow& row) const;
   ApiResult<void> populate(const Collection& c, std::vector<Loaded*>& records, const PopulateTree& tree);
@@ -51,6 +51,7 @@ class RecordReader {
   // The related records copied into `records`, counted with what they carry.
   ApiResult<PopulatedSize> populate_field(const Collection& c, const Field& f, std::vector<Loaded*>& records,
                                           const PopulateTree& sub);
+  ApiResult<void> fill_counts(const Collection& c, std::vector<Loaded>& records);
   ApiResult<std::vector<Loaded>> load(const Collection& c, const std::string& sql, const std::vector<SqlValue>& params,
                                       std::size_t leading_columns);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 #include "datetime.hpp"
 #include "json_input.hpp"
@@ -147,9 +148,12 @@ ApiResult<std::int64_t> RecordWriter::save(const Collection& c, std::optional<st
       LinkWrite write{f, {}};
       if (!value.is_null()) {
         if (!value.is_array()) return wrong_type(f->name, "a list of ids");
+        // A relation holds each record once, at its first place in the list: repeats add no link.
+        std::unordered_set<std::int64_t> named;
         for (const auto& item : value) {
           auto rid = relation_id(item);
           if (!rid) return wrong_type(f->name, "a list of ids");
+          if (!named.insert(*rid).second) continue;
           write.ids.push_back(*rid);
           references.emplace_back(f, *rid);
         }

@@ -60,13 +60,23 @@ std::string select_list(const Schema& schema, const Collection& c, const std::st
   std::string out = alias + ".id, " + alias + ".createdAt, " + alias + ".updatedAt";
   int counter = 0;
   for (const auto& f : c.fields) {
-    if (Schema::is_stored_scalar(f.kind) || f.kind == FieldKind::ToOne || f.kind == FieldKind::Media ||
-        f.kind == FieldKind::Count) {
+    // A count takes its place in the row and is read afterwards, once per record (count_sql): counted
+    // here, it would be counted again for every row that repeats its record.
+    if (f.kind == FieldKind::Count) {
+      out += ", NULL";
+    } else if (Schema::is_stored_scalar(f.kind) || f.kind == FieldKind::ToOne || f.kind == FieldKind::Media) {
       FieldRef ref{&f, f.kind, f.name};
       out += ", " + value_expression(schema, c, ref, alias, counter);
     }
   }
   return out;
+}
+
+std::string count_sql(const Schema& schema, const Collection& c, const Field& count) {
+  FieldRef ref{&count, FieldKind::Count, count.name};
+  int counter = 0;
+  return "SELECT a.id, " + value_expression(schema, c, ref, "a", counter) + " FROM " + c.table +
+         " a WHERE a.id IN (SELECT value FROM json_each(?))";
 }
 
 }  // namespace content

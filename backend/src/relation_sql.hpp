@@ -26,7 +26,10 @@ std::string related_from(const Schema& schema, const Collection& owner, const Fi
 std::string value_expression(const Schema& schema, const Collection& c, const FieldRef& ref, const std::string& alias,
                              int& alias_counter);
 
-// Column list in the order decode_record expects.
+// Column list in the order decode_record expects; counts are left NULL there.
 std::string select_list(const Schema& schema, const Collection& c, const std::string& alias);
+
+// "SELECT id, <count>" of the records of c whose ids the one parameter lists as a JSON array.
+std::string count_sql(const Schema& schema, const Collection& c, const Field& count);
 
 }  // namespace content

@@ -37,10 +37,9 @@ inline constexpr int kMaxPopulateDepth = 6;
 // Related records one answer may carry, counting every copy: a populate path
 // that returns to the records it came from multiplies at each level.
 inline constexpr std::size_t kMaxPopulatedRecords = 100'000;
-// Bytes of one answer, as its records' stored values measure it, counting
-// every copy; checked as rows are read, so a refused read stops early. A page
-// of 100 records at their largest text fields, or the page's widest populate,
-// stays far below it.
+// Bytes of one answer's JSON text, counting every copy; checked as rows are
+// read, so a refused read stops early. A page of 100 records at their largest
+// text fields, or the page's widest populate, stays far below it.
 inline constexpr std::size_t kMaxAnswerBytes = std::size_t{32} * 1024 * 1024;
 // Pixels of an uploaded picture, read from its header before it is decoded.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;

@@ -51,18 +51,51 @@ export function chosenKits(kits: SurgeryKit[], available: SurgeryKit[], chosenId
   return { free, taken };
 }
 
-const KIT_POPULATE = 'photo,kitItems,kitItems.photo,surgeries';
+const KIT_POPULATE = 'photo,kitItems,kitItems.photo';
 
-// Every kit, page after page: a kit past the first page can be free as well.
-export async function fetchKitsWithSurgeries(): Promise<SurgeryKit[]> {
-  const read = (page: number) =>
-    getRecords<SurgeryKit>({
-      entity: 'kits',
-      params: `populate=${KIT_POPULATE}&pagination[pageSize]=100&pagination[page]=${page}`,
-    });
+// Every page of a collection read 100 at a time.
+async function readAllPages<T>(entity: string, query: (page: number) => string): Promise<T[]> {
+  const read = (page: number) => getRecords<T>({ entity, params: query(page) });
   const first = await read(1);
-  const kits = [...(first.data ?? [])];
+  const records = [...(first.data ?? [])];
   const pageCount = first.meta?.pagination?.pageCount ?? 1;
-  for (let page = 2; page <= pageCount; page++) kits.push(...((await read(page)).data ?? []));
-  return kits;
+  for (let page = 2; page <= pageCount; page++) records.push(...((await read(page)).data ?? []));
+  return records;
+}
+
+function kitsQuery(page: number): string {
+  return `populate=${KIT_POPULATE}&pagination[pageSize]=100&pagination[page]=${page}`;
+}
+
+// The surgeries that may hold a kit somewhere in the window, touching ones included (overlaps() decides): a
+// hospital's years of history stay with the service.
+export function windowSurgeriesQuery(window: Window, page: number): string {
+  const params = new URLSearchParams();
+  params.append('populate', 'kits');
+  params.append('filters[startDate][$lte]', window.end.toISOString());
+  params.append('filters[endDate][$gte]', window.start.toISOString());
+  params.append('pagination[pageSize]', '100');
+  params.append('pagination[page]', String(page));
+  return params.toString();
+}
+
+function kitId(kit: SurgeryKit | number | string): string {
+  return String(typeof kit === 'object' ? kit.id : kit);
+}
+
+// Every kit, page after page (a kit past the first page can be free as well), each with the surgeries of the
+// window that reserve it: only those can keep it from being free there. They are read apart instead of populated
+// on the kits, whose whole reservation history grows with the years past what one answer may carry.
+export async function fetchKitsWithSurgeries(window: Window): Promise<SurgeryKit[]> {
+  const [kits, surgeries] = await Promise.all([
+    readAllPages<SurgeryKit>('kits', kitsQuery),
+    readAllPages<SurgeryRecord>('surgeries', (page) => windowSurgeriesQuery(window, page)),
+  ]);
+  const byKit = new Map<string, SurgeryRecord[]>();
+  for (const surgery of surgeries)
+    for (const kit of surgery.kits ?? []) {
+      const id = kitId(kit);
+      byKit.set(id, [...(byKit.get(id) ?? []), surgery]);
+    }
+  return kits.map((kit) => ({ ...kit, surgeries: byKit.get(String(kit.id)) ?? [] }));
 }

@@ -19,12 +19,44 @@ function pagedReplies() {
 beforeEach(() => vi.mocked(invoke).mockReset());
 
 describe('reads past the first page', () => {
-  it('takes every page of kits with their surgeries', async () => {
+  it('takes every page of kits, and of the surgeries of the window only', async () => {
     pagedReplies();
-    expect((await fetchKitsWithSurgeries()).map((kit) => kit.id)).toEqual([1, 2, 3]);
-    const first = vi.mocked(invoke).mock.calls[0][1] as { input: { entity: string; params: string } };
-    expect(first.input.entity).toBe('kits');
-    expect(first.input.params).toBe('populate=photo,kitItems,kitItems.photo,surgeries&pagination[pageSize]=100&pagination[page]=1');
+    const window = { start: new Date('2024-05-10T10:00:00Z'), end: new Date('2024-05-10T14:00:00Z') };
+    expect((await fetchKitsWithSurgeries(window)).map((kit) => kit.id)).toEqual([1, 2, 3]);
+    const reads = vi.mocked(invoke).mock.calls.map((call) => (call[1] as { input: { entity: string; params: string } }).input);
+    const kits = reads.filter((input) => input.entity === 'kits').map((input) => input.params);
+    expect(kits[0]).toBe('populate=photo,kitItems,kitItems.photo&pagination[pageSize]=100&pagination[page]=1');
+    expect(kits).toHaveLength(3);
+    const surgeries = reads.filter((input) => input.entity === 'surgeries').map((input) => new URLSearchParams(input.params));
+    expect(surgeries.map((params) => params.get('pagination[page]'))).toEqual(['1', '2', '3']);
+    expect(Object.fromEntries(surgeries[0])).toEqual({
+      populate: 'kits',
+      'filters[startDate][$lte]': '2024-05-10T14:00:00.000Z',
+      'filters[endDate][$gte]': '2024-05-10T10:00:00.000Z',
+      'pagination[pageSize]': '100',
+      'pagination[page]': '1',
+    });
+  });
+
+  it('gives each kit the surgeries of the window that reserve it', async () => {
+    vi.mocked(invoke).mockImplementation(async (_command, args) => {
+      const entity = (args as { input?: { entity?: string } } | undefined)?.input?.entity;
+      const data =
+        entity === 'kits'
+          ? [{ id: 1 }, { id: 2 }, { id: 3 }]
+          : [
+              { id: 7, startDate: '2024-05-10T11:00:00Z', endDate: '2024-05-10T12:00:00Z', kits: [{ id: 2 }, { id: 3 }] },
+              { id: 8, startDate: '2024-05-10T12:00:00Z', endDate: '2024-05-10T13:00:00Z', kits: [{ id: 3 }] },
+            ];
+      return { data, meta: { pagination: { page: 1, pageSize: 100, pageCount: 1, total: data.length } } };
+    });
+    const window = { start: new Date('2024-05-10T10:00:00Z'), end: new Date('2024-05-10T14:00:00Z') };
+    const kits = await fetchKitsWithSurgeries(window);
+    expect(kits.map((kit) => [kit.id, (kit.surgeries ?? []).map((surgery) => surgery.id)])).toEqual([
+      [1, []],
+      [2, [7]],
+      [3, [7, 8]],
+    ]);
   });
 
   it('takes every page of the agenda range', async () => {

@@ -15,7 +15,7 @@ import { KITS_NOT_STORED, ReservationKitsStep } from './ReservationKitsStep';
 import { ReservationSummaryStep } from './ReservationSummaryStep';
 import { useKitAvailability, type PendingState } from './useReservation';
 import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
-import type { SurgeryKit } from '@/surgeries/types';
+import type { SurgeryKit, SurgeryRecord } from '@/surgeries/types';
 
 vi.mock('@/lib/invoke', () => ({ invoke: vi.fn() }));
 vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
@@ -33,9 +33,11 @@ const laparoscopia: SurgeryKit = { id: 1, name: 'Kit Laparoscopia', surgeries: [
 const monday: PendingReservation = { id: 1, new: 1, name: 'Artroplastia', startDate: at('20T09:00'), endDate: at('20T10:00') };
 const wednesday: PendingReservation = { ...monday, startDate: at('22T10:00'), endDate: at('22T11:00') };
 
-// Kit reads answer in the order they are asked, each when the test lets it.
+// Kit reads answer in the order they are asked, each when the test lets it. The page reads the kits and the
+// surgeries of the window apart; `answer` gives both from kits that carry their surgeries.
 function kitReads() {
-  const pending: Array<(kits: SurgeryKit[]) => void> = [];
+  type Read = { entity: string; resolve: (reply: unknown) => void };
+  const pending: Read[] = [];
   const saves: Array<Record<string, unknown>> = [];
   vi.mocked(invoke).mockImplementation((command, args) => {
     const input = (args as { input: Record<string, unknown> }).input;
@@ -43,15 +45,26 @@ function kitReads() {
       saves.push(input);
       return Promise.resolve({ data: { id: 40 } });
     }
-    return new Promise((resolve) =>
-      pending.push((kits) => resolve({ data: kits, meta: { pagination: { page: 1, pageSize: 100, pageCount: 1, total: kits.length } } })),
-    );
+    return new Promise((resolve) => pending.push({ entity: String(input.entity), resolve }));
   });
+  const page = (data: unknown[]) => ({ data, meta: { pagination: { page: 1, pageSize: 100, pageCount: 1, total: data.length } } });
+  const take = (entity: string) =>
+    pending.splice(
+      pending.findIndex((read) => read.entity === entity),
+      1,
+    )[0];
   const answer = async (kits: SurgeryKit[]) => {
-    await waitFor(() => expect(pending.length).toBeGreaterThan(0));
-    pending.shift()!(kits);
+    await waitFor(() => expect(pending.map((read) => read.entity).sort()).toEqual(['kits', 'surgeries']));
+    const surgeries = new Map<string, SurgeryRecord>();
+    for (const kit of kits)
+      for (const surgery of kit.surgeries ?? []) {
+        const known = surgeries.get(String(surgery.id)) ?? { ...surgery, kits: [] };
+        surgeries.set(String(surgery.id), { ...known, kits: [...(known.kits as SurgeryKit[]), { id: kit.id }] });
+      }
+    take('kits').resolve(page(kits.map(({ surgeries: _, ...kit }) => kit)));
+    take('surgeries').resolve(page([...surgeries.values()]));
   };
-  return { answer, saves, waiting: () => pending.length };
+  return { answer, saves, waiting: () => pending.filter((read) => read.entity === 'kits').length };
 }
 
 // The wizard hands each step the pending reservation as stored; `movePending` stands for a change made in step 1.

@@ -2,7 +2,7 @@ import { invoke } from '@/lib/invoke';
 import { createBody } from '@/lib/recordFlags';
 import { KitLogCode, logKitEvent } from '@/kits';
 import { getToken } from '@/session';
-import { chosenKits, fetchKitsWithSurgeries, kitAvailability } from './availability';
+import { availabilityWindow, chosenKits, fetchKitsWithSurgeries, kitAvailability } from './availability';
 import { dropPending } from './pendingReservations';
 import { reservationBody } from './reservationRecords';
 import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
@@ -17,8 +17,9 @@ export type SaveOutcome = { saved: SurgeryRecord | undefined } | { taken: Surger
 // surgery is saved with every chosen kit or not at all. Then forgets this reservation's local record (and no
 // other) and logs the reservation on each kit without waiting.
 export async function saveReservation(surgeryId: string | undefined, pending: PendingReservation, hours: number): Promise<SaveOutcome> {
-  const kits = await fetchKitsWithSurgeries();
-  const { available } = kitAvailability(kits, { startDate: pending.startDate!, endDate: pending.endDate! }, hours, surgeryId);
+  const dates = { startDate: pending.startDate!, endDate: pending.endDate! };
+  const kits = await fetchKitsWithSurgeries(availabilityWindow(dates.startDate, dates.endDate, hours));
+  const { available } = kitAvailability(kits, dates, hours, surgeryId);
   const { free, taken } = chosenKits(kits, available, pending.kits);
   if (taken.length > 0) return { taken };
 

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useLiveQuery } from 'dexie-react-hooks';
-import { fetchKitsWithSurgeries, kitAvailability } from './availability';
+import { availabilityWindow, fetchKitsWithSurgeries, kitAvailability } from './availability';
 import { readPending } from './pendingReservations';
 import type { PendingReservation } from '@/surgeries/SurgeriesDatabase';
 import type { SurgeryKit } from '@/surgeries/types';
@@ -41,7 +41,7 @@ export function useKitAvailability(pending: PendingState, hours: number, surgery
     if (!dated || !key) return;
     const dates = { startDate: dated.startDate!, endDate: dated.endDate! };
     let live = true;
-    fetchKitsWithSurgeries().then(
+    fetchKitsWithSurgeries(availabilityWindow(dates.startDate, dates.endDate, hours)).then(
       (kits) => {
         if (live) setRead({ key, result: { kits, available: kitAvailability(kits, dates, hours, surgeryId).available } });
       },
