@@ -81,6 +81,8 @@
       first: first ? first.start + first.duration - seen[0].start : undefined,
       firstPassStarted: seen.length ? seen[0].start : undefined,
       later,
+      // Where the first pass's time went, as the page records it: its wait for the backend.
+      firstBackendWait: seen.length ? seen[0].backendWaitMs : undefined,
       passesWithoutFace: seen.filter((pass) => !pass.face).length,
       openings: opened,
       renderer: renderer(),

@@ -41,7 +41,7 @@ start() {
 }
 
 describe() {
-  jq -r '"backend \(.backend), first \(.first | round) ms, later median \(.later | sort | .[(length / 2 | floor)] | round) ms [\(.later | map(round | tostring) | join(" "))]\(if .passesWithoutFace == null then "" else ", passes without a face \(.passesWithoutFace)" end)"' <<<"$1"
+  jq -r '"backend \(.backend), first \(.first | round) ms, later median \(.later | sort | .[(length / 2 | floor)] | round) ms [\(.later | map(round | tostring) | join(" "))]\(if .passesWithoutFace == null then "" else ", passes without a face \(.passesWithoutFace)" end)\(if .firstBackendWait == null then "" else ", the first pass waited \(.firstBackendWait | round) ms for the backend" end)"' <<<"$1"
 }
 
 : >"$work/page" && : >"$work/before" && : >"$work/floor"

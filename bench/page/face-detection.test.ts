@@ -15,7 +15,15 @@ const root = path.resolve(import.meta.dirname, '../..');
 const DRIVER = path.join(root, 'bench/face/face_driver.js');
 const PHOTO = path.join(root, 'backend/seed/demo-faces/estoque.jpg');
 
-type PageResult = { error?: string; backend?: string; first?: number; firstPassStarted?: number; later: number[]; passesWithoutFace: number };
+type PageResult = {
+  error?: string;
+  backend?: string;
+  first?: number;
+  firstPassStarted?: number;
+  later: number[];
+  passesWithoutFace: number;
+  firstBackendWait?: number;
+};
 
 function median(values: number[]) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -52,7 +60,8 @@ async function pageRun(stack: Stack, photo: string, withoutWasm: boolean): Promi
 function describeRun(label: string, result: PageResult) {
   console.log(
     `${label}: backend ${result.backend}, first ${result.first!.toFixed(0)} ms (first pass began ${result.firstPassStarted!.toFixed(0)} ms after navigation), ` +
-      `later median ${median(result.later).toFixed(0)} ms [${result.later.map((value) => value.toFixed(0)).join(' ')}], passes without a face ${result.passesWithoutFace}`,
+      `later median ${median(result.later).toFixed(0)} ms [${result.later.map((value) => value.toFixed(0)).join(' ')}], passes without a face ${result.passesWithoutFace}` +
+      (result.firstBackendWait === undefined ? '' : `, the first pass waited ${result.firstBackendWait.toFixed(0)} ms for the backend`),
   );
 }
 
