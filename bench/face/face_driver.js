@@ -3,7 +3,9 @@
 // login screen shows and again after each hand-over, and every detection pass the page records on
 // its timeline is reported, until PASSES of them have found the face.
 // Set beforehand in window.__faceBench: photo (an address of the photo), withoutWasm (hides
-// WebAssembly from the page, so it runs on the backend it had before), passes, report(result).
+// WebAssembly from the page, so it runs on the backend it had before), settle (each opening's
+// camera shows black for its first 1.5 s, as a real camera starts, so the face is found by a pass
+// after the opening's first), passes, report(result).
 (() => {
   const bench = window.__faceBench;
   if (!bench) return;
@@ -27,16 +29,22 @@
   // The camera: the photo drawn on one canvas, redrawn so its stream keeps delivering frames. Each
   // opening gets a copy of that stream, which the page stops when the dialog closes; the engine then
   // need not set up a capture anew, which the window's engine could not do while the last one closed.
+  const SETTLE_MS = 1500;
+  let blackUntil = 0;
   const photo = new Image();
   photo.src = bench.photo;
   let camera;
   const stillCamera = async () => {
+    if (bench.settle) blackUntil = performance.now() + SETTLE_MS;
     camera ??= photo.decode().then(() => {
       const canvas = document.createElement('canvas');
       canvas.width = photo.naturalWidth;
       canvas.height = photo.naturalHeight;
       const context = canvas.getContext('2d');
-      const draw = () => context.drawImage(photo, 0, 0);
+      const draw = () => {
+        if (performance.now() >= blackUntil) context.drawImage(photo, 0, 0);
+        else context.fillRect(0, 0, canvas.width, canvas.height);
+      };
       draw();
       const stream = canvas.captureStream(15);
       setInterval(draw, 66);
@@ -49,7 +57,7 @@
   const seen = [];
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) {
-      if (entry.name === 'kiosk:face-pass') seen.push({ start: entry.startTime, duration: entry.duration, ...entry.detail });
+      if (entry.name === 'kiosk:face-pass') seen.push({ start: entry.startTime, duration: entry.duration, opening: opened, ...entry.detail });
     }
   }).observe({ type: 'measure', buffered: true });
 
@@ -81,6 +89,10 @@
       first: first ? first.start + first.duration - seen[0].start : undefined,
       firstPassStarted: seen.length ? seen[0].start : undefined,
       later,
+      // Where the first pass's time went, as the page records it: its wait for the backend.
+      firstBackendWait: seen.length ? seen[0].backendWaitMs : undefined,
+      // The first pass of each opening after the first, face or not: what an opening's start adds.
+      openingFirstPasses: seen.filter((pass, index) => pass.opening > 1 && seen[index - 1]?.opening !== pass.opening).map((pass) => pass.duration),
       passesWithoutFace: seen.filter((pass) => !pass.face).length,
       openings: opened,
       renderer: renderer(),

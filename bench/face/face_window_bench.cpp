@@ -3,8 +3,9 @@
 // dialog again after each hand-over and reports the detection passes the page timed; the host
 // prints the report as one line "face-bench {...}", with the tensor runtime's builds the engine
 // asked for, and exits. With "floor", a bare page of the same origin runs the three networks alone
-// on the photo instead (floor_page.js): the floor of the window's engine.
-//   face-window-bench DATA_DIR PHOTO_JPEG [without-wasm | floor]
+// on the photo instead (floor_page.js): the floor of the window's engine. With "settled", each
+// opening's camera starts black, as a real one does, so its face is found after its first pass.
+//   face-window-bench DATA_DIR PHOTO_JPEG [without-wasm | floor | settled]
 // Face logins are refused here (no content service), so each opening of the dialog ends with the
 // hand-over's refusal and the dialog closing, as at a kiosk.
 #include <cstdio>
@@ -60,8 +61,8 @@ CommandBodies stand_in_bodies() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc == 4 ? argv[3] : "";
-  if (argc < 3 || argc > 4 || (argc == 4 && mode != "without-wasm" && mode != "floor")) {
-    std::fprintf(stderr, "usage: face-window-bench DATA_DIR PHOTO_JPEG [without-wasm | floor]\n");
+  if (argc < 3 || argc > 4 || (argc == 4 && mode != "without-wasm" && mode != "floor" && mode != "settled")) {
+    std::fprintf(stderr, "usage: face-window-bench DATA_DIR PHOTO_JPEG [without-wasm | floor | settled]\n");
     return 2;
   }
   const bool floor = mode == "floor";
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
       "passes: 11, report: (result) => window.webkit.messageHandlers.kiosk.postMessage({ id: 1e9, command: 'report', "
       "args: result }) };\n";
   const std::string driver = std::string("window.__faceBench = { photo: '") + std::string(photo_path) +
-                             "', withoutWasm: " + (mode == "without-wasm" ? "true" : "false") + ", " + report +
+                             "', withoutWasm: " + (mode == "without-wasm" ? "true" : "false") +
+                             ", settle: " + (mode == "settled" ? "true" : "false") + ", " + report +
                              read_file(KIOSK_FACE_DRIVER);
   const std::string floor_script = std::string("window.__faceFloor = { photo: '") + std::string(photo_path) +
                                    "', library: '" + std::string(library_path) + "', " + report +

@@ -20,7 +20,6 @@
 #include "devhost_backend.hpp"
 #include "devhost_process.hpp"
 #include "devices/thermometer.hpp"
-#include "gateway/http_client.hpp"
 
 namespace kiosk {
 namespace {
@@ -253,7 +252,9 @@ TEST(DevhostHostileBackend, AReplyLargerThanTheLimitFailsTheCallBeforeItTakesThe
   SentBytes announced, endless;
   // Blanks are valid JSON around the "{}" that would end the reply; each reply stops at
   // twice the limit, so a client without one takes that much and no more.
-  const std::uint64_t stop_at = 2 * std::uint64_t{kMaxReplyBytes};
+  // The limit stands here as a number: 64 MiB, far past any real reply and far below the memory.
+  constexpr std::uint64_t limit = 67'108'864;
+  const std::uint64_t stop_at = 2 * limit;
   const std::string blanks(64 * 1024, ' ');
   FakeBackend backend([&](const httplib::Request& request, httplib::Response& response) {
     if (request.path == "/api/announced") {
@@ -286,15 +287,15 @@ TEST(DevhostHostileBackend, AReplyLargerThanTheLimitFailsTheCallBeforeItTakesThe
     }
   });
   DevhostProcess devhost({"--backend", backend.url()});
-  const std::string too_large = "error reading response body: the reply is larger than the " +
-                                std::to_string(kMaxReplyBytes) + " bytes a content service's reply may have";
+  const std::string too_large =
+      "error reading response body: the reply is larger than the 67108864 bytes a content service's reply may have";
 
   const Json cut_at_headers = call_json(devhost.port(), get_call("announced"));
   EXPECT_EQ(cut_at_headers.value("error", std::string()), too_large) << cut_at_headers.dump();
   const auto [announced_sent, announced_whole] = announced.wait_for_end();
   EXPECT_FALSE(announced_whole);
   // What the sockets' buffers held when the client let go; the limit was never read.
-  EXPECT_LT(announced_sent, kMaxReplyBytes / 4);
+  EXPECT_LT(announced_sent, limit / 4);
   EXPECT_EQ(call(devhost.port(), kOrdinaryCall), kOrdinaryReply);
 
   const Json cut_at_limit = call_json(devhost.port(), get_call("endless"));

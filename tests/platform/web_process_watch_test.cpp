@@ -137,6 +137,20 @@ TEST(WebProcessWatch, ReplacesAPageSilentForTheGraceAndNoOther) {
   }
 }
 
+// What the window runs with: an operator at a frozen screen waits half a minute, not more.
+TEST(WebProcessWatch, WithoutATimingOfItsOwnReplacesAPageSilentFor30Seconds) {
+  WatchClock::time_point now{};
+  WebProcessWatch watch({.clock = [&now] { return now; }});
+  EXPECT_EQ(watch.timing().heartbeat, 5000ms);
+  ASSERT_EQ(watch.tick().step, Step::ask);
+  now += 29999ms;
+  EXPECT_EQ(watch.tick().step, Step::wait);
+  now += 1ms;
+  const auto replaced = watch.tick();
+  EXPECT_EQ(replaced.step, Step::replace);
+  EXPECT_EQ(replaced.silent, 30s);
+}
+
 TEST(WebProcessWatch, HeartbeatsAreNumberedAndAReplacementSaysHowLongThePageWasSilent) {
   WatchClock::time_point now{};
   WebProcessWatch watch({.clock = [&now] { return now; }});

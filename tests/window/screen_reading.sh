@@ -74,9 +74,14 @@ click_word() {
 # so a key typed before the click is handled would go where the focus was. A page drawing two live
 # camera previews on a busy machine has taken more than 10 s to draw the focus.
 click_field() {
-  local at x y area before status
+  local at x y
   at=$(find_word "$@") || return 1
   read -r x y <<<"$at"
+  press_field "$x" "$y"
+}
+# The same for a label already found, drawn at X Y.
+press_field() {
+  local x=$1 y=$2 area before status
   area="440x60+$((x > 250 ? x - 250 : 0))+$((y + 12))"
   before=$(mktemp --suffix=.png)
   area_shot "$before" "$area" || { rm -f "$before"; return 1; }

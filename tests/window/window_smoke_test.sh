@@ -333,13 +333,14 @@ voltar_row() {  # "screen" or "dialog": the height of that "Voltar"
   done
   return 1
 }
-# Clicks a word of the dialog once it is drawn (up to 30 s).
-click_dialog_word() {
+# Clicks a word of the dialog once it is drawn (up to 30 s), with PRESS (press, or press_field
+# for a field's label: the keys typed next wait for its focus).
+click_dialog_word() {  # regex [press]
   local shot=$work/word.png deadline=$((SECONDS + 30)) at
   while ((SECONDS < deadline)); do
     if screen_shot "$shot" && convert "$shot" -crop "$dialog_area" +repage "$shot"; then
       at=$(word_centre "$shot" "$1")
-      [[ -n $at ]] && { press $((${at% *} + 192)) "${at#* }"; return; }
+      [[ -n $at ]] && { "${2:-press}" $((${at% *} + 192)) "${at#* }"; return; }
     fi
     sleep 0.5
   done
@@ -430,7 +431,7 @@ add_item() {  # box or item, name, gross weight, the number of items after it
     within 30 dialog_reads "$screens/register-$kind-scan.png" 'Cole a etiqueta no Item' &&
     click_dialog_word '^Pular$' &&
     within 30 dialog_reads "$screens/register-$kind-form.png" 'Informações do item' &&
-    click_dialog_word '^Nome$' || return 1
+    click_dialog_word '^Nome$' press_field || return 1
   # Name, then past the nickname to the switch ("É uma caixa?"), then the type drop-down. The
   # option waited for is one the box's name does not hold, so it is read only in the open list.
   if [[ $kind == box ]]; then to_type=(Tab Tab space Tab) option=Container; else to_type=(Tab Tab Tab) option=Tesoura; fi

@@ -10,7 +10,8 @@ import { stubResizeObserver } from '@/test/stubResizeObserver';
 import { AuthProvider } from '@/session/AuthProvider';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
-import { storeInspectionKit } from '@/kitInspection/inspectionKit';
+import { PRELOAD_TIMEOUT_MS, preloadRoutes } from '@/test/preloadRoutes';
+import { readInspectionKit, storeInspectionKit } from '@/kitInspection/inspectionKit';
 import { ITEMS_FIRST, SCAN_FIRST, WEIGHING_FIRST } from './inspectionRun';
 import { inspectionRoutes } from './routes';
 import type { InspectedKit } from '@/kitInspection/types';
@@ -37,6 +38,7 @@ beforeAll(() => {
   stubResizeObserver();
   registerWidgetTexts();
 });
+beforeAll(() => preloadRoutes(inspectionRoutes, ['/inspection/step-1', '/inspection-light/step-1']), PRELOAD_TIMEOUT_MS);
 
 beforeEach(() => {
   vi.mocked(invoke).mockReset();
@@ -88,7 +90,24 @@ describe('inspection wizard', () => {
     await waitFor(() => expect(path(router)).toBe('/stock/inspection/step-4'));
     expect(await screen.findByRole('button', { name: 'Imprimir Etiqueta' })).toBeInTheDocument();
     expect(screen.getByTestId('kit-label')).toHaveTextContent('Kit Laparoscopia1 itens');
-  }, 20_000);
+  });
+
+  // The later steps compare with the stored kit: after the arrival at the inspection (place 2,
+  // status 9) it must stand as the arrival left it, and as read when the arrival's save failed.
+  it.each([
+    ['the arrival saved', false, { location: { id: 2 }, status: { id: 9 } }],
+    ['the arrival failed', true, { location: { id: 1 }, status: { id: 8 } }],
+  ])('stores the scanned kit as it stands after its arrival when %s', async (_case, saveFails, standing) => {
+    const answer = vi.mocked(invoke).getMockImplementation()!;
+    vi.mocked(invoke).mockImplementation(async (command, args) => {
+      if (command === 'save' && saveFails) throw 'Failed to save data';
+      return answer(command, args);
+    });
+    const router = open('/inspection/step-1');
+    await scan('76656c6d00000001');
+    await waitFor(() => expect(path(router)).toBe('/inspection/step-2'));
+    expect(readInspectionKit()).toEqual({ ...scanned, ...standing });
+  });
 
   it('says "Kit não encontrado." for an unknown code and stays', async () => {
     const router = open('/inspection/step-1');

@@ -23,7 +23,6 @@ vi.mock('@/lib/faceLibrary', () => ({ warmFaceDetection: () => Promise.resolve()
 
 const { LoginScreen } = await import('./LoginScreen');
 const { AuthProvider } = await import('@/session/AuthProvider');
-const { LOGIN_TIME_LIMIT_MS, SERVER_CHECK_TIME_LIMIT_MS } = await import('./loginRequests');
 
 const location = { id: 7, name: 'Estoque', department: { id: 2, name: 'CME' }, module_role: { always_connected: true } };
 const withFace: AuthOutput = {
@@ -113,21 +112,23 @@ describe('password login', () => {
   });
 });
 
-describe('password login against a service that hangs', () => {
+describe('logins against a service that hangs', () => {
   const hanging = () => new Promise<never>(() => {});
   beforeEach(() => {
     invoke.mockReset();
+    toast.error.mockReset();
   });
   afterEach(() => {
     vi.useRealTimers();
   });
 
+  // The limits are what an operator waits at the kiosk, so they stand here as numbers.
   it.each([
-    ['the login', hanging, LOGIN_TIME_LIMIT_MS],
+    ['the login', hanging, 15_000],
     [
       'the check after a failed login',
       (command: string) => (command === 'authenticate' ? Promise.reject('error sending request') : hanging()),
-      SERVER_CHECK_TIME_LIMIT_MS,
+      5_000,
     ],
   ])('shows at once that it is working and tells the hang when %s does not answer', async (_case, reply, limit) => {
     invoke.mockImplementation(reply);
@@ -141,11 +142,31 @@ describe('password login against a service that hangs', () => {
     expect(login).toBeDisabled();
     expect(login).toHaveAttribute('aria-busy', 'true');
     expect(screen.getByTestId('login-spinner')).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(limit - 1));
     expect(screen.queryByText('Não foi possível conectar ao servidor.')).not.toBeInTheDocument();
-    await act(() => vi.advanceTimersByTimeAsync(limit));
+    expect(login).toHaveAttribute('aria-busy', 'true');
+    await act(() => vi.advanceTimersByTimeAsync(1));
     expect(screen.getByText('Não foi possível conectar ao servidor.')).toBeInTheDocument();
     expect(login).toHaveAttribute('aria-busy', 'false');
     expect(screen.queryByTestId('login-spinner')).not.toBeInTheDocument();
+    expect(stored()).toBeNull();
+  });
+
+  it('tells the hang and closes the face dialog when the face login does not answer in 15 s', async () => {
+    invoke.mockImplementation(hanging);
+    mount();
+    await userEvent.click(screen.getByRole('button', { name: 'Login por Face ID' }));
+    const recognised = await screen.findByRole('button', { name: 'rosto' });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    await act(async () => fireEvent.click(recognised));
+    expect(invoke).toHaveBeenCalledWith('face_authenticate', expect.anything());
+    await act(() => vi.advanceTimersByTimeAsync(14_999));
+    expect(toast.error).not.toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: 'rosto' })).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(toast.error).toHaveBeenCalledWith('Não foi possível conectar ao servidor.');
+    vi.useRealTimers();
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'rosto' })).not.toBeInTheDocument());
     expect(stored()).toBeNull();
   });
 });

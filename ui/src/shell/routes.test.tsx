@@ -1,11 +1,12 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '@/lib/invoke';
 import { AuthProvider } from '@/session/AuthProvider';
 import { saveKioskSettings } from '@/session/kioskSettings';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
+import { PRELOAD_TIMEOUT_MS, preloadRoutes } from '@/test/preloadRoutes';
 import { buildRoutes } from './routes';
 import { stepRoutes } from '@/routing/handles';
 
@@ -16,6 +17,22 @@ vi.mock('@/settings', () => ({
   CreateKioskSettings: () => <p>criar configuração</p>,
   EditKioskSettings: () => <p>editar configuração</p>,
 }));
+
+// Every screen these tests open.
+const opened = [
+  '/',
+  '/stock/kits',
+  '/kit-history/step-1',
+  '/stock/edit/kit/3/step-1/step-1',
+  '/schedule/42',
+  '/schedule/new/step-1',
+  '/schedule/success',
+  '/stock/inspection/step-2',
+  '/inspection',
+  '/register/kit/step-2',
+  '/register-kit/step-2',
+];
+beforeAll(() => preloadRoutes(buildRoutes(), opened), PRELOAD_TIMEOUT_MS);
 
 beforeEach(() => {
   vi.mocked(invoke).mockReset();

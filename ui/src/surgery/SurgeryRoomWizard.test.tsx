@@ -1,11 +1,12 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { toast } from 'sonner';
 import { invoke } from '@/lib/invoke';
 import { storeAuthUser } from '@/session/authStore';
 import { sessionFixture } from '@/test/fixtures';
+import { PRELOAD_TIMEOUT_MS, preloadRoutes } from '@/test/preloadRoutes';
 import { chooseKits, markKitWeighed } from './roomFlow';
 import { surgeryRoutes } from './routes';
 
@@ -14,6 +15,8 @@ vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.f
 
 const kit = { id: 31, name: 'Kit A', location: { id: 7 }, status: { id: 2 } };
 const surgery = { id: 5, startedAt: '2024-03-15T12:00:00.000Z', isChecked: true, kits: [kit], location: { id: 7, name: 'Sala 1' } };
+
+beforeAll(() => preloadRoutes(surgeryRoutes, ['/surgery-room/5/step-4']), PRELOAD_TIMEOUT_MS);
 
 // The content service: up, or stopped, when every call fails.
 let serviceUp = true;
