@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <thread>
 
 #include "datetime.hpp"
 #include "face_match.hpp"
@@ -98,7 +99,7 @@ ContentService::ContentService(ServiceOptions options, Database db)
       signer_(options_.jwt_secret, options_.token_lifetime_seconds),
       // A few: each keeps a page cache of its own, and reads of the page take milliseconds.
       readers_(options_.db_path, 4),
-      throttle_(ThrottlePolicy{.free_failures = 3}, ThrottlePolicy{.free_failures = 20}, [this] {
+      throttle_(SignInPolicy{}, [this] {
         return std::chrono::steady_clock::now() + std::chrono::seconds(throttle_offset_seconds_.load());
       }) {}
 
@@ -432,7 +433,10 @@ Reply ContentService::login(const kiosk::Json& body, const std::string& address)
   }
   // A user's name and e-mail count as one; an unknown name counts for itself.
   const std::string name = user_id ? "user " + std::to_string(user_id) : "name " + fold_case(identifier);
-  if (auto wait = throttle_.admit(name, address); wait.count() > 0) return too_many_tries(wait);
+  if (auto admitted = throttle_.admit(name, address); admitted.refused.count() > 0)
+    return too_many_tries(admitted.refused);
+  else if (admitted.delay.count() > 0)
+    std::this_thread::sleep_for(admitted.delay);  // on a sign-in worker: reads never wait for it
   // Hashing is slow on purpose: done outside the lock, and for an unknown name as for a known one.
   const bool known = user_id != 0 && !hash.empty();
   password_checks_.acquire();
@@ -486,7 +490,10 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   if (!location.is_number_integer())
     return error_reply(ApiError{400, "ValidationError", "location must be a location id"});
   std::int64_t location_id = location.get<std::int64_t>();
-  if (auto wait = throttle_.admit("", address); wait.count() > 0) return too_many_tries(wait);
+  if (auto admitted = throttle_.admit("", address); admitted.refused.count() > 0)
+    return too_many_tries(admitted.refused);
+  else if (admitted.delay.count() > 0)
+    std::this_thread::sleep_for(admitted.delay);  // on a sign-in worker: reads never wait for it
 
   std::lock_guard lock(mutex_);
   auto known = faces();

@@ -28,8 +28,9 @@ constexpr unsigned kIdleSeconds = 5;
 // Handlers at work at once (they block on SQLite, password checks and picture decoding, never
 // on the HTTP thread); more requests wait for a free one, their connections suspended.
 constexpr unsigned kWorkers = 16;
-// Password logins have workers of their own: they wait for one of the service's 4 password
-// checks, and many kiosks signing in at once would otherwise hold every worker the reads need.
+// Sign-ins have workers of their own: they wait for one of the service's 4 password checks or
+// for their address's turn, and many kiosks signing in at once would otherwise hold every worker
+// the reads need.
 constexpr unsigned kLoginWorkers = 8;
 // What one connection may hold for its request head and the library's own bookkeeping.
 constexpr std::size_t kConnectionMemory = std::size_t{64} * 1024;
@@ -131,7 +132,7 @@ struct EventServer::State {
     const int sock = socket_of(connection);
     self.gate.enter(sock, ConnectionGate::Phase::Working);
     MHD_suspend_connection(connection);
-    auto& lane = HttpRoutes::is_password_login(reader.request()) ? self.login_workers : self.workers;
+    auto& lane = HttpRoutes::is_sign_in(reader.request()) ? self.login_workers : self.workers;
     lane.spawn([&self, connection, exchange, sock] {
       exchange->response = self.routes.answer(exchange->reader.request());
       self.gate.enter(sock, ConnectionGate::Phase::Answering);

@@ -166,8 +166,8 @@ HttpResponse HttpRoutes::refuse(int status) {
   return res;
 }
 
-bool HttpRoutes::is_password_login(const HttpRequest& req) {
-  return req.method == "POST" && req.path == "/api/auth/local";
+bool HttpRoutes::is_sign_in(const HttpRequest& req) {
+  return req.method == "POST" && (req.path == "/api/auth/local" || req.path == "/api/face-auth");
 }
 
 HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(service), hooks_(hooks) {
