@@ -170,6 +170,11 @@ bool HttpRoutes::is_sign_in(const HttpRequest& req) {
   return req.method == "POST" && (req.path == "/api/auth/local" || req.path == "/api/face-auth");
 }
 
+bool HttpRoutes::carries_files(const HttpRequest& req) {
+  return req.multipart && std::any_of(req.parts.begin(), req.parts.end(),
+                                      [](const FormPart& part) { return part.name.starts_with("files."); });
+}
+
 HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(service), hooks_(hooks) {
   HttpRouter& router = router_;
   auto caller_of = [&service](HttpRequest& req) { return service.identify(req.header("Authorization")); };

@@ -19,6 +19,8 @@ class HttpRoutes {
   static HttpResponse refuse(int status);
   // A sign-in, which may wait for one of the service's few password checks or for its address's turn.
   static bool is_sign_in(const HttpRequest& req);
+  // A write with files, which may wait for its share of the decode budget.
+  static bool carries_files(const HttpRequest& req);
 
  private:
   ContentService& service_;
