@@ -9,8 +9,8 @@
 //   how many of 30 password and 30 face sign-ins of other users behind that
 //   address pass;
 // - 15 guesses at one user's password in a minute, each from a new address:
-//   how many of the user's 20 sign-ins from their own kiosk pass, and how many
-//   guesses were checked.
+//   how many of the user's 20 sign-ins from their own kiosk pass (between the
+//   guesses, and a second apart after them), and how many guesses were checked.
 // The minute passes on the service's test clock.
 //
 // bench_busy_users [BASELINE_BINARY]: with another build of the service (the
@@ -143,7 +143,7 @@ struct Figures {
   double upload_read_slowest = 0;
   double face_read_p95 = 0, face_read_slowest = 0;
   int shared_passwords = 0, shared_faces = 0;
-  int own_kiosk = 0, guesses_checked = 0;
+  int own_kiosk = 0, guesses_checked = 0, own_kiosk_after = 0;
 };
 
 void uploads(const std::string& binary, Figures& f) {
@@ -243,6 +243,17 @@ void sign_ins(const std::string& binary, Figures& f) {
     f.own_kiosk += password_from(own, port, "sala", "sala-senha").status == 200;
     advance(service, 3);
   }
+  // The same minute of guesses first, then the user's tries a second apart.
+  service.reset();
+  (void)password_from(own, port, "sala", "sala-senha");
+  for (int round = 0; round < 15; ++round) {
+    (void)password_from("127.0.1." + std::to_string(round + 1), port, "sala", "guess");
+    advance(service, 4);
+  }
+  for (int round = 0; round < 20; ++round) {
+    f.own_kiosk_after += password_from(own, port, "sala", "sala-senha").status == 200;
+    advance(service, 1);
+  }
 }
 
 Figures measure(const std::string& binary = CONTENT_SERVICE_BINARY) {
@@ -257,6 +268,7 @@ Figures measure(const std::string& binary = CONTENT_SERVICE_BINARY) {
               f.shared_faces);
   std::printf("own-kiosk sign-ins during guesses from many addresses: %d of 20; guesses checked: %d of 15\n",
               f.own_kiosk, f.guesses_checked);
+  std::printf("own-kiosk sign-ins after a minute of guesses from many addresses: %d of 20\n", f.own_kiosk_after);
   return f;
 }
 
@@ -280,5 +292,6 @@ int main(int argc, char** argv) {
   compare("face sign-ins of 30 behind a guessing address", mine.shared_faces, "", base.shared_faces);
   compare("own-kiosk sign-ins of 20 during guesses", mine.own_kiosk, "", base.own_kiosk);
   compare("guesses of 15 checked", mine.guesses_checked, "", base.guesses_checked);
+  compare("own-kiosk sign-ins of 20 after a minute of guesses", mine.own_kiosk_after, "", base.own_kiosk_after);
   return 0;
 }
