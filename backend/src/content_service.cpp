@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <thread>
 
 #include "datetime.hpp"
 #include "face_match.hpp"
@@ -32,6 +33,22 @@ Reply too_many_tries(std::chrono::milliseconds wait) {
                                      "Too many failed sign-ins: try again in " + std::to_string(seconds) + " s"});
   reply.retry_after_seconds = seconds;
   return reply;
+}
+
+// The page keeps one face per user (a registration only when the user has none); a few more
+// leave room for a registration made again, while the face index stays as small as the staff.
+constexpr std::int64_t kMostFaceRecordsPerUser = 5;
+
+// Whether the user may create one more face record.
+ApiResult<void> face_record_room(Database& db, std::int64_t user_id) {
+  auto rows = db.query("SELECT COUNT(*) FROM user_medias WHERE user_id = ?", {user_id});
+  if (!rows) return std::unexpected(storage_error(rows.error()));
+  const auto* held = rows->empty() ? nullptr : std::get_if<std::int64_t>(&(*rows)[0][0]);
+  if (held && *held >= kMostFaceRecordsPerUser)
+    return std::unexpected(ApiError{400, "ValidationError",
+                                    "A user keeps at most " + std::to_string(kMostFaceRecordsPerUser) +
+                                        " face records: delete one before registering another"});
+  return {};
 }
 
 Reply forbidden() {
@@ -98,7 +115,8 @@ ContentService::ContentService(ServiceOptions options, Database db)
       signer_(options_.jwt_secret, options_.token_lifetime_seconds),
       // A few: each keeps a page cache of its own, and reads of the page take milliseconds.
       readers_(options_.db_path, 4),
-      throttle_(ThrottlePolicy{.free_failures = 3}, ThrottlePolicy{.free_failures = 20}, [this] {
+      decodes_(kMaxDecodeBytes + kDecodeReserveBytes, kMaxDecodeBytes, kMostDecodesPerUser),
+      throttle_(SignInPolicy{}, [this] {
         return std::chrono::steady_clock::now() + std::chrono::seconds(throttle_offset_seconds_.load());
       }) {}
 
@@ -128,6 +146,7 @@ kiosk::Result<std::unique_ptr<ContentService>> ContentService::open(const Servic
       !made)
     return kiosk::fail(made.error());
   if (auto done = setup.commit(); !done) return kiosk::fail(done.error());
+  if (auto faces = service->load_faces(); !faces) return kiosk::fail("cannot read the face records: " + faces.error());
   return service;
 }
 
@@ -154,7 +173,7 @@ kiosk::Result<void> ContentService::apply_seed() {
 
 kiosk::Result<void> ContentService::reset() {
   std::lock_guard lock(mutex_);
-  faces_.reset();
+  faces_.clear();
   auto files = db_.query("SELECT url, formats FROM files");
   if (files)
     for (const auto& row : *files) {
@@ -176,7 +195,8 @@ kiosk::Result<void> ContentService::reset() {
   if (auto made = db_.run("INSERT OR IGNORE INTO config (id, createdAt, updatedAt) VALUES (1, ?, ?)", {now, now});
       !made)
     return made;
-  return batch.commit();
+  if (auto committed = batch.commit(); !committed) return committed;
+  return load_faces();
 }
 
 void ContentService::advance_clock(std::int64_t seconds) {
@@ -333,6 +353,13 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
                                       std::to_string(size->height) + " pixels; at most " +
                                       std::to_string(kMaxPicturePixels) + " pixels are taken"});
   }
+  if (c->owner_reads_only && !id && user_id != 0) {
+    // Refused before its photo is stored and reduced; checked again under the lock below.
+    auto lease = readers_.lease();
+    if (!lease) return error_reply(storage_error(lease.error()));
+    std::shared_lock lock(mutex_);
+    if (auto room = face_record_room(lease->db(), user_id); !room) return error_reply(room.error());
+  }
   std::uint64_t upload_bytes = 0;
   for (const auto& f : files) upload_bytes += f.content.size();
   auto allowance = upload_allowance_.take(user_id, upload_bytes, now_seconds());
@@ -340,6 +367,15 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     return error_reply(ApiError{
         400, "ValidationError",
         "This user's uploads in the last 24 hours would pass " + std::to_string(options_.upload_mib_per_day) + " MiB"});
+  std::size_t decoded = 0;
+  for (const auto& f : files) decoded += decode_charge(f.content);
+  std::optional<DecodeBudget::Share> share = decoded > 0 ? decodes_.take(decoded, user_id) : std::nullopt;
+  if (decoded > 0 && !share) {
+    Reply busy = error_reply(ApiError{503, "ServiceUnavailableError",
+                                      "Too many of this user's pictures are being reduced: try again shortly"});
+    busy.retry_after_seconds = 3;  // about one large picture's reduction
+    return busy;
+  }
   std::vector<StoredUpload> uploads;
   for (const auto& f : files) {
     auto stored = media_.store(f.filename, f.content, f.content_type);
@@ -349,13 +385,18 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     }
     uploads.push_back({f.field, std::move(*stored)});
   }
+  share.reset();
   std::lock_guard lock(mutex_);
   sweep_media();
   if (auto owned = check_owner(db_, *c, id, &data, user_id); !owned) {
     for (const auto& u : uploads) media_.discard(u.file);
     return error_reply(owned.error());
   }
-  if (c->owner_reads_only) faces_.reset();
+  if (c->owner_reads_only && !id)
+    if (auto room = face_record_room(db_, user_id); !room) {
+      for (const auto& u : uploads) media_.discard(u.file);
+      return error_reply(room.error());
+    }
   RecordWriter writer(db_, schema_, now_seconds());
   auto saved_id = writer.save(*c, id, data, uploads);
   if (!saved_id) {
@@ -363,6 +404,8 @@ Reply ContentService::write(const std::string& name, std::optional<std::string> 
     return error_reply(saved_id.error());
   }
   allowance->keep();
+  if (c->owner_reads_only)
+    if (auto mended = refresh_face(*saved_id); !mended) return error_reply(storage_error(mended.error()));
   return saved(db_, *c, *saved_id, query, Viewer{Viewer::Kind::User, user_id});
 }
 
@@ -388,9 +431,9 @@ Reply ContentService::remove(const std::string& name, const std::string& id_text
     return error_reply(owned.error());
   auto record = load(db_, *target, Viewer{Viewer::Kind::User, user_id});
   if (!record) return error_reply(record.error());
-  if (target->collection->owner_reads_only) faces_.reset();
   RecordWriter writer(db_, schema_, now_seconds());
   if (auto removed = writer.remove(*target->collection, target->id); !removed) return error_reply(removed.error());
+  if (target->collection->owner_reads_only) faces_.erase(target->id);
   return ok(std::move(*record));
 }
 
@@ -441,7 +484,10 @@ Reply ContentService::login(const kiosk::Json& body, const std::string& address)
   }
   // A user's name and e-mail count as one; an unknown name counts for itself.
   const std::string name = user_id ? "user " + std::to_string(user_id) : "name " + fold_case(identifier);
-  if (auto wait = throttle_.admit(name, address); wait.count() > 0) return too_many_tries(wait);
+  if (auto admitted = throttle_.admit(name, address); admitted.refused.count() > 0)
+    return too_many_tries(admitted.refused);
+  else if (admitted.delay.count() > 0)
+    std::this_thread::sleep_for(admitted.delay);  // on a sign-in worker: reads never wait for it
   // Hashing is slow on purpose: done outside the lock, and for an unknown name as for a known one.
   const bool known = user_id != 0 && !hash.empty();
   password_checks_.acquire();
@@ -469,22 +515,39 @@ Reply ContentService::me(std::int64_t user_id, const std::string& query) {
   return Reply{200, std::move(*user)};
 }
 
-ApiResult<const std::map<std::int64_t, FaceCandidate>*> ContentService::faces() {
-  if (faces_) return &*faces_;
+namespace {
+
+// A face record's row as a candidate; nothing when it cannot match.
+std::optional<FaceCandidate> face_of(const std::vector<SqlValue>& row) {
+  auto user = std::get_if<std::int64_t>(&row[1]);
+  auto text = std::get_if<std::string>(&row[2]);
+  if (!user || !text) return std::nullopt;
+  // One stored before descriptors were checked on write, and not 128 numbers, never matches.
+  auto descriptor = read_descriptor(parse_json_input(*text).value_or(nullptr));
+  if (!descriptor) return std::nullopt;
+  return FaceCandidate{*user, std::move(*descriptor)};
+}
+
+}  // namespace
+
+kiosk::Result<void> ContentService::load_faces() {
   auto rows = db_.query("SELECT id, user_id, descriptor FROM user_medias WHERE descriptor IS NOT NULL");
-  if (!rows) return std::unexpected(storage_error(rows.error()));
+  if (!rows) return kiosk::fail(rows.error());
   std::map<std::int64_t, FaceCandidate> read;
-  for (const auto& row : *rows) {
-    auto id = std::get_if<std::int64_t>(&row[0]);
-    auto user = std::get_if<std::int64_t>(&row[1]);
-    auto text = std::get_if<std::string>(&row[2]);
-    if (!id || !user || !text) continue;
-    // One stored before descriptors were checked on write, and not 128 numbers, never matches.
-    if (auto descriptor = read_descriptor(parse_json_input(*text).value_or(nullptr)))
-      read.emplace(*id, FaceCandidate{*user, std::move(*descriptor)});
-  }
+  for (const auto& row : *rows)
+    if (auto id = std::get_if<std::int64_t>(&row[0]))
+      if (auto face = face_of(row)) read.emplace(*id, std::move(*face));
   faces_ = std::move(read);
-  return &*faces_;
+  return {};
+}
+
+kiosk::Result<void> ContentService::refresh_face(std::int64_t id) {
+  faces_.erase(id);
+  auto rows = db_.query("SELECT id, user_id, descriptor FROM user_medias WHERE id = ?", {id});
+  if (!rows) return kiosk::fail(rows.error());
+  if (!rows->empty())
+    if (auto face = face_of((*rows)[0])) faces_.emplace(id, std::move(*face));
+  return {};
 }
 
 Reply ContentService::face_login(const kiosk::Json& body, const std::string& address) {
@@ -495,19 +558,24 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   if (!location.is_number_integer())
     return error_reply(ApiError{400, "ValidationError", "location must be a location id"});
   std::int64_t location_id = location.get<std::int64_t>();
-  if (auto wait = throttle_.admit("", address); wait.count() > 0) return too_many_tries(wait);
+  if (auto admitted = throttle_.admit("", address); admitted.refused.count() > 0)
+    return too_many_tries(admitted.refused);
+  else if (admitted.delay.count() > 0)
+    std::this_thread::sleep_for(admitted.delay);  // on a sign-in worker: reads never wait for it
 
-  std::lock_guard lock(mutex_);
-  auto known = faces();
-  if (!known) return error_reply(known.error());
-  auto rows = db_.query(
+  // A read: it waits for no other read, and a write waits only for its compare.
+  auto lease = readers_.lease();
+  if (!lease) return error_reply(storage_error(lease.error()));
+  std::shared_lock lock(mutex_);
+  Database& db = lease->db();
+  auto rows = db.query(
       "SELECT m.id FROM user_medias m JOIN link_users_locations l ON l.owner_id = m.user_id WHERE l.target_id = ?",
       {location_id});
   if (!rows) return error_reply(storage_error(rows.error()));
   std::vector<const FaceCandidate*> candidates;
   for (const auto& row : *rows)
     if (auto id = std::get_if<std::int64_t>(&row[0]))
-      if (auto found = (*known)->find(*id); found != (*known)->end()) candidates.push_back(&found->second);
+      if (auto found = faces_.find(*id); found != faces_.end()) candidates.push_back(&found->second);
   auto match = best_match(*probe, candidates, options_.face_threshold);
   if (!match) {
     throttle_.failed_check("", address);
@@ -516,7 +584,7 @@ Reply ContentService::face_login(const kiosk::Json& body, const std::string& add
   throttle_.succeeded("", address);
 
   auto populate = populate_of("populate=" + kUserPopulate);
-  auto user = user_record(db_, *match, *populate, Viewer{});
+  auto user = user_record(db, *match, *populate, Viewer{});
   if (!user) return error_reply(user.error());
   // Matching is done here: the stored descriptor stays in the service.
   if ((*user)["user_media"].is_object()) (*user)["user_media"].erase("descriptor");

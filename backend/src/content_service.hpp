@@ -12,6 +12,7 @@
 
 #include "api_error.hpp"
 #include "auth_tokens.hpp"
+#include "decode_budget.hpp"
 #include "face_match.hpp"
 #include "login_throttle.hpp"
 #include "media_store.hpp"
@@ -116,12 +117,18 @@ class ContentService {
   std::string stand_in_hash_;
   // Each check takes tens of MiB for a tenth of a second: a burst of logins queues here instead.
   std::counting_semaphore<> password_checks_{4};
+  // Uploads' decoded pixels: a request waits for its share on an upload worker, never on one the
+  // reads need.
+  DecodeBudget decodes_;
   std::atomic<std::int64_t> throttle_offset_seconds_{0};  // the test clock, for the throttle's waits
   LoginThrottle throttle_;
-  // Face records' descriptors by record id, read once: a face sign-in compares, it parses nothing.
-  // Dropped by every write of a face record; under mutex_.
-  std::optional<std::map<std::int64_t, FaceCandidate>> faces_;
-  ApiResult<const std::map<std::int64_t, FaceCandidate>*> faces();
+  // Face records' descriptors by record id, read at start: a face sign-in compares, it parses
+  // nothing. Each write of a face record mends its own entry, so no sign-in reads them all again.
+  // Changed under mutex_ held alone, read under it shared.
+  std::map<std::int64_t, FaceCandidate> faces_;
+  kiosk::Result<void> load_faces();
+  // The caller holds mutex_ alone: the entry of face record `id` as stored now.
+  kiosk::Result<void> refresh_face(std::int64_t id);
   // Uploaded files a write took out of a record (queued in the database with that write) are
   // removed from it and the media directory by the first write kMediaGraceSeconds later when
   // still unused. Under mutex_.

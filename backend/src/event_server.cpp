@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/thread_pool_runtime.hpp"
+#include "on_demand_workers.hpp"
 #include "request_reader.hpp"
 #include "socket_address.hpp"
 
@@ -31,9 +32,14 @@ constexpr unsigned kIdleSeconds = 15;
 // Handlers at work at once (they block on SQLite, password checks and picture decoding, never
 // on the HTTP thread); more requests wait for a free one, their connections suspended.
 constexpr unsigned kWorkers = 16;
-// Password logins have workers of their own: they wait for one of the service's 4 password
-// checks, and many kiosks signing in at once would otherwise hold every worker the reads need.
+// Sign-ins have workers of their own: they wait for one of the service's 4 password checks or
+// for their address's turn, and many kiosks signing in at once would otherwise hold every worker
+// the reads need.
 constexpr unsigned kLoginWorkers = 8;
+// Writes with files have workers of their own too, started as they come: one waits for its share
+// of the decode budget there. Twice what one user may have under way, so that one user's burst
+// leaves room for the others'.
+constexpr unsigned kUploadWorkers = 16;
 // What one connection may hold for its request head and the library's own bookkeeping.
 constexpr std::size_t kConnectionMemory = std::size_t{64} * 1024;
 // Far more than a loopback or LAN link needs in flight to run at full speed; a
@@ -74,6 +80,7 @@ struct EventServer::State {
   ConnectionGate gate;
   kiosk::ThreadPoolRuntime workers{kWorkers};
   kiosk::ThreadPoolRuntime login_workers{kLoginWorkers};
+  OnDemandWorkers upload_workers{kUploadWorkers};
   int listener = -1;
   MHD_Daemon* daemon = nullptr;
   std::vector<RefusedConnection> refused;
@@ -144,12 +151,15 @@ struct EventServer::State {
     const int sock = socket_of(connection);
     self.gate.enter(sock, ConnectionGate::Phase::Working);
     MHD_suspend_connection(connection);
-    auto& lane = HttpRoutes::is_password_login(reader.request()) ? self.login_workers : self.workers;
-    lane.spawn([&self, connection, exchange, sock] {
+    auto job = [&self, connection, exchange, sock] {
       exchange->response = self.routes.answer(exchange->reader.request());
       self.gate.enter(sock, ConnectionGate::Phase::Answering);
       MHD_resume_connection(connection);
-    });
+    };
+    if (HttpRoutes::carries_files(reader.request()))
+      self.upload_workers.spawn(std::move(job));
+    else
+      (HttpRoutes::is_sign_in(reader.request()) ? self.login_workers : self.workers).spawn(std::move(job));
     return MHD_YES;
   }
 

@@ -166,8 +166,13 @@ HttpResponse HttpRoutes::refuse(int status) {
   return res;
 }
 
-bool HttpRoutes::is_password_login(const HttpRequest& req) {
-  return req.method == "POST" && req.path == "/api/auth/local";
+bool HttpRoutes::is_sign_in(const HttpRequest& req) {
+  return req.method == "POST" && (req.path == "/api/auth/local" || req.path == "/api/face-auth");
+}
+
+bool HttpRoutes::carries_files(const HttpRequest& req) {
+  return req.multipart && std::any_of(req.parts.begin(), req.parts.end(),
+                                      [](const FormPart& part) { return part.name.starts_with("files."); });
 }
 
 HttpRoutes::HttpRoutes(ContentService& service, TestHooks* hooks) : service_(service), hooks_(hooks) {

@@ -17,8 +17,10 @@ class HttpRoutes {
   HttpResponse answer(HttpRequest& req) const;
   // The error answer the service gives for a status it decides before routing (400, 413, 414).
   static HttpResponse refuse(int status);
-  // A password login, which waits for one of the service's few password checks.
-  static bool is_password_login(const HttpRequest& req);
+  // A sign-in, which may wait for one of the service's few password checks or for its address's turn.
+  static bool is_sign_in(const HttpRequest& req);
+  // A write with files, which may wait for its share of the decode budget.
+  static bool carries_files(const HttpRequest& req);
 
  private:
   ContentService& service_;

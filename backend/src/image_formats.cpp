@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "decode_budget.hpp"
 #include "media_store.hpp"
 #include "request_limits.hpp"
 
@@ -147,14 +146,16 @@ std::size_t decode_bytes(const Image& header) {
   return 2 * pixels * per_pixel;
 }
 
-// Decodes run at once only as far as their pixels fit: many large pictures
-// uploaded together would otherwise take more memory than the machine has.
-DecodeBudget& decode_budget() {
-  static DecodeBudget budget(kMaxDecodeBytes);
-  return budget;
-}
-
 }  // namespace
+
+std::size_t decode_charge(const std::string& bytes) {
+  auto type = sniff_image_type(bytes);
+  if (!type || *type == "image/gif") return 0;
+  Image header = made(0, vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr));
+  if (!header) return 0;
+  if (kSmall.fits(header.width(), header.height()) && kThumbnail.fits(header.width(), header.height())) return 0;
+  return decode_bytes(header);
+}
 
 std::optional<PictureSize> picture_size(const std::string& bytes) {
   auto type = sniff_image_type(bytes);
@@ -170,7 +171,6 @@ kiosk::Result<std::optional<DecodedPicture>> reduce_picture(const std::string& b
   DecodedPicture picture{original.width(), original.height(), {}};
   if (kSmall.fits(picture.width, picture.height) && kThumbnail.fits(picture.width, picture.height))
     return std::optional(std::move(picture));
-  const auto share = decode_budget().take(decode_bytes(original));
 
   // A PNG cannot be shrunk while it is decoded: it is decoded once here and both
   // copies are made from that. JPEG and WebP are left to the thumbnail

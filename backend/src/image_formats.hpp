@@ -30,8 +30,13 @@ struct PictureSize {
 // A PNG's, JPEG's or WebP's size from its header, without decoding it; nothing for anything else.
 std::optional<PictureSize> picture_size(const std::string& bytes);
 
+// What reducing the picture holds in decoded pixels at its peak, from its header: the pixels and
+// one copy of them; 0 when it needs no reduced copy or is no picture libvips can read.
+std::size_t decode_charge(const std::string& bytes);
+
 // Nothing when the bytes are no picture libvips can read; an error when a copy
-// cannot be encoded. `mime` is the sniffed type (PNG, JPEG or WebP).
+// cannot be encoded. `mime` is the sniffed type (PNG, JPEG or WebP). The caller
+// holds a share of the decode budget of decode_charge's size.
 kiosk::Result<std::optional<DecodedPicture>> reduce_picture(const std::string& bytes, const std::string& mime);
 
 }  // namespace content

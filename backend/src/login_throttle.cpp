@@ -5,10 +5,15 @@
 namespace content {
 
 using std::chrono::milliseconds;
-using TimePoint = std::chrono::steady_clock::time_point;
 
-LoginThrottle::LoginThrottle(ThrottlePolicy per_name, ThrottlePolicy per_address, Clock clock)
-    : names_{per_name, {}}, addresses_{per_address, {}}, name_at_address_{per_name, {}}, clock_(std::move(clock)) {}
+LoginThrottle::LoginThrottle(SignInPolicy policy, Clock clock)
+    : policy_(policy),
+      pairs_{policy.name_at_address, {}},
+      names_{policy.name, {}},
+      addresses_{policy.address, {}},
+      faces_{policy.faces_at_address, {}},
+      known_{ThrottlePolicy{.forget_after = policy.known_for}, {}},
+      clock_(std::move(clock)) {}
 
 namespace {
 
@@ -18,98 +23,150 @@ std::string pair_key(const std::string& name, const std::string& address) {
 
 }  // namespace
 
-milliseconds LoginThrottle::wait_in(Book& book, const std::string& key, TimePoint now) {
+LoginThrottle::Record* LoginThrottle::live(Book& book, const std::string& key, TimePoint now) {
   auto found = book.records.find(key);
-  if (found == book.records.end()) return milliseconds(0);
-  const Record& r = found->second;
-  if (now - r.last >= book.policy.forget_after) {
+  if (found == book.records.end()) return nullptr;
+  if (now - found->second.last >= book.policy.forget_after) {
     book.records.erase(found);
-    return milliseconds(0);
+    return nullptr;
   }
-  const int over = r.failures - book.policy.free_failures;
+  return &found->second;
+}
+
+milliseconds LoginThrottle::wait_in(Book& book, const std::string& key, TimePoint now) {
+  const Record* r = live(book, key, now);
+  if (!r) return milliseconds(0);
+  const int over = r->failures - book.policy.free_failures;
   if (over <= 0) return milliseconds(0);
   milliseconds wait = book.policy.longest_wait;
   if (over <= 30) wait = std::min(wait, book.policy.first_wait * (std::int64_t{1} << (over - 1)));
-  const TimePoint until = r.last + wait;
+  const TimePoint until = r->last + wait;
   if (until <= now) return milliseconds(0);
   // Rounded up: a client that waits exactly this long is let through.
   return std::chrono::ceil<milliseconds>(until - now);
 }
 
-void LoginThrottle::count(Book& book, const std::string& key, TimePoint now) {
-  auto found = book.records.find(key);
-  if (found == book.records.end()) {
+LoginThrottle::Record& LoginThrottle::count(Book& book, const std::string& key, TimePoint now) {
+  Record* r = live(book, key, now);
+  if (!r) {
     if (book.records.size() >= book.policy.most_tracked) {
       auto stalest = std::min_element(book.records.begin(), book.records.end(),
                                       [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
       book.records.erase(stalest);
     }
-    found = book.records.emplace(key, Record{}).first;
-  } else if (now - found->second.last >= book.policy.forget_after) {
-    found->second.failures = 0;
+    r = &book.records.emplace(key, Record{}).first->second;
   }
-  ++found->second.failures;
-  found->second.last = now;
+  ++r->failures;
+  r->last = now;
+  return *r;
 }
 
 void LoginThrottle::touch(Book& book, const std::string& key, TimePoint now) {
   if (auto found = book.records.find(key); found != book.records.end()) found->second.last = now;
 }
 
-milliseconds LoginThrottle::wait_for(const std::string& name, const std::string& address) {
-  std::lock_guard lock(mutex_);
-  const TimePoint now = clock_();
-  milliseconds wait = wait_in(addresses_, address, now);
-  if (!name.empty()) wait = std::max(wait, wait_in(names_, name, now));
-  return wait;
+void LoginThrottle::take_back(Book& book, const std::string& key, int failures) {
+  auto found = book.records.find(key);
+  if (found == book.records.end()) return;
+  found->second.failures -= std::min(failures, found->second.failures);
+  if (found->second.failures == 0) book.records.erase(found);
 }
 
-milliseconds LoginThrottle::admit(const std::string& name, const std::string& address) {
+milliseconds LoginThrottle::refusal(const std::string& name, const std::string& address, TimePoint now, bool& paced) {
+  paced = false;
+  bool failing = false;
+  if (name.empty()) {
+    if (auto wait = wait_in(faces_, address, now); wait.count() > 0) return wait;
+    const Record* faces = live(faces_, address, now);
+    failing = faces && faces->failures > 0;
+  } else {
+    const std::string key = pair_key(name, address);
+    if (auto wait = wait_in(pairs_, key, now); wait.count() > 0) return wait;
+    // Where the name signed in lately, the guesses from elsewhere do not hold it back.
+    if (!live(known_, key, now))
+      if (auto wait = wait_in(names_, name, now); wait.count() > 0) return wait;
+    const Record* pair = live(pairs_, key, now);
+    failing = pair && pair->failures > 0;
+  }
+  const milliseconds address_wait = wait_in(addresses_, address, now);
+  if (address_wait.count() == 0) return milliseconds(0);
+  if (failing) return address_wait;
+  paced = true;
+  return milliseconds(0);
+}
+
+milliseconds LoginThrottle::wait_for(const std::string& name, const std::string& address) {
+  std::lock_guard lock(mutex_);
+  bool paced = false;
+  return refusal(name, address, clock_(), paced);
+}
+
+LoginThrottle::Admission LoginThrottle::admit(const std::string& name, const std::string& address) {
   std::lock_guard lock(mutex_);
   const TimePoint now = clock_();
-  milliseconds wait = wait_in(addresses_, address, now);
-  if (!name.empty()) wait = std::max(wait, wait_in(names_, name, now));
-  if (wait.count() > 0) return wait;
-  // Counted before the check: a try sent beside this one sees it.
-  count(addresses_, address, now);
-  if (!name.empty()) {
-    count(names_, name, now);
-    count(name_at_address_, pair_key(name, address), now);
+  bool paced = false;
+  if (auto refused = refusal(name, address, now, paced); refused.count() > 0) return {refused, milliseconds(0)};
+  milliseconds delay(0);
+  if (paced) {
+    Record* a = live(addresses_, address, now);
+    const TimePoint turn = std::max(now, a->next_turn);
+    delay = std::chrono::ceil<milliseconds>(turn - now);
+    if (delay > policy_.longest_delay)
+      return {std::max(milliseconds(1), delay - policy_.longest_delay), milliseconds(0)};
+    a->next_turn = turn + policy_.pace;
   }
-  return milliseconds(0);
+  // Counted before the check: a try sent beside this one sees it. A paced try leaves the address's
+  // wait where its failures put it, so kiosks that keep signing in do not keep it waiting.
+  if (paced) {
+    Record* a = live(addresses_, address, now);
+    const TimePoint since = a->last;
+    count(addresses_, address, now).last = since;
+  } else {
+    count(addresses_, address, now);
+  }
+  if (name.empty()) {
+    count(faces_, address, now);
+  } else {
+    count(pairs_, pair_key(name, address), now);
+    count(names_, name, now);
+  }
+  return {milliseconds(0), delay};
 }
 
 void LoginThrottle::failed_check(const std::string& name, const std::string& address) {
   std::lock_guard lock(mutex_);
   const TimePoint now = clock_();
   touch(addresses_, address, now);
-  if (!name.empty()) {
+  if (name.empty()) {
+    touch(faces_, address, now);
+  } else {
+    touch(pairs_, pair_key(name, address), now);
     touch(names_, name, now);
-    touch(name_at_address_, pair_key(name, address), now);
   }
 }
 
 void LoginThrottle::succeeded(const std::string& name, const std::string& address) {
   std::lock_guard lock(mutex_);
+  const TimePoint now = clock_();
   // A face has no name: only its own try is taken back.
   int own = 1;
-  if (!name.empty()) {
-    names_.records.erase(name);
-    auto pair = name_at_address_.records.find(pair_key(name, address));
-    own = pair == name_at_address_.records.end() ? 0 : pair->second.failures;
-    if (pair != name_at_address_.records.end()) name_at_address_.records.erase(pair);
+  if (name.empty()) {
+    take_back(faces_, address, own);
+  } else {
+    const std::string key = pair_key(name, address);
+    auto pair = pairs_.records.find(key);
+    own = pair == pairs_.records.end() ? 0 : pair->second.failures;
+    if (pair != pairs_.records.end()) pairs_.records.erase(pair);
+    // The name's failures at other addresses stay: a user who signs in does not clear the guesses.
+    take_back(names_, name, own);
+    count(known_, key, now).failures = 0;
   }
-  if (auto found = addresses_.records.find(address); found != addresses_.records.end()) {
-    found->second.failures -= std::min(own, found->second.failures);
-    if (found->second.failures == 0) addresses_.records.erase(found);
-  }
+  take_back(addresses_, address, own);
 }
 
 void LoginThrottle::clear() {
   std::lock_guard lock(mutex_);
-  names_.records.clear();
-  addresses_.records.clear();
-  name_at_address_.records.clear();
+  for (Book* book : {&pairs_, &names_, &addresses_, &faces_, &known_}) book->records.clear();
 }
 
 }  // namespace content

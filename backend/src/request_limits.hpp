@@ -43,11 +43,17 @@ inline constexpr std::size_t kMaxPopulatedRecords = 100'000;
 inline constexpr std::size_t kMaxAnswerBytes = std::size_t{32} * 1024 * 1024;
 // Pixels of an uploaded picture, read from its header before it is decoded.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
-// Decoded pixels held at once by every upload being reduced together. A
+// Decoded pixels one user's uploads hold at once while they are reduced. A
 // decode is charged twice its pixels' bytes (the picture and a copy made from
 // it): one 16-bit RGBA picture at the pixel limit takes it all, a kiosk photo
 // (1152x648 RGBA) about 6 MiB of it.
 inline constexpr std::size_t kMaxDecodeBytes = std::size_t{256} * 1024 * 1024;
+// Beyond one user's most, for the others' photos: all uploads together hold at
+// most kMaxDecodeBytes and this (ten kiosk photos).
+inline constexpr std::size_t kDecodeReserveBytes = std::size_t{64} * 1024 * 1024;
+// Upload requests of one user waiting for the decode budget or decoding; past
+// them the next is answered 503 at once.
+inline constexpr int kMostDecodesPerUser = 8;
 
 static_assert(kMaxJsonFieldDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);
 static_assert(kMaxLoggedJsonDepth + 3 + 2 * kMaxPopulateDepth <= kMaxJsonDepth);

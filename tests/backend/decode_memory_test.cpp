@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "image_fixtures.hpp"
@@ -69,6 +71,53 @@ TEST(DecodeMemory, LargeDecodesUploadedAtOnceAreAllAnsweredAndTheServiceLives) {
     EXPECT_TRUE(photo["formats"].contains("thumbnail")) << photo.dump();
   }
   EXPECT_EQ(service.get("/api/kits/1").first, 200);
+}
+
+// One user's burst of large decodes waits on upload workers of its own, a few requests at most
+// (the rest are refused at once), and takes turns with the other users: a read or another user's
+// photo does not wait for the burst to end.
+TEST(DecodeMemory, OneUsersBurstOfLargeDecodesHoldsNoReadAndTakesTurnsWithOtherUsers) {
+  ServiceProcess service({"--seed", "test"});
+  ASSERT_TRUE(service.ready()) << service.start().output;
+  const std::string estoque = service.login("estoque", "estoque-senha");
+  const std::string sala = service.login("sala", "sala-senha");
+  ASSERT_FALSE(estoque.empty());
+  ASSERT_FALSE(sala.empty());
+  const std::string deep = deep_png();
+  const std::string photo = content_test::picture(1152, 648, "png");
+  ASSERT_FALSE(deep.empty());
+  const auto upload = [&](const std::string& token, const std::string& png) {
+    auto cl = service.client();
+    cl.set_read_timeout(600);
+    auto res = cl.Post("/api/kits", ServiceProcess::bearer(token),
+                       httplib::MultipartFormDataItems{{"files.photo", png, "funda.png", "image/png"},
+                                                       {"data", R"({"name":"Funda"})", "", ""}});
+    if (!res) return std::pair(0, std::string());
+    return std::pair(res->status, res->get_header_value("Retry-After"));
+  };
+
+  // More than the 16 workers that reads share: each waiting decode would hold one.
+  constexpr int kBurst = 20;
+  std::atomic<int> reduced{0}, refused{0};
+  std::vector<std::jthread> burst;
+  for (int n = 0; n < kBurst; ++n)
+    burst.emplace_back([&] {
+      auto [status, retry_after] = upload(estoque, deep);
+      if (status == 200) ++reduced;
+      if (status == 503 && !retry_after.empty()) ++refused;
+    });
+  // Eight of the user's requests wait or decode; the others are refused at once.
+  while (refused + reduced < kBurst - 8) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(refused, kBurst - 8);
+  EXPECT_EQ(service.get("/api/kits/1").first, 200);
+  EXPECT_LE(reduced, 1) << "the read waited for the decodes";
+  // Another user's kiosk photo fits beside the burst's decode.
+  EXPECT_EQ(upload(sala, photo).first, 200);
+  EXPECT_LE(reduced, 1) << "the photo waited for the decodes";
+  // Another user's large picture goes next, not after the burst.
+  EXPECT_EQ(upload(sala, deep).first, 200);
+  EXPECT_LE(reduced, 3) << "the picture waited behind the burst";
+  service.stop();
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // Retry-After until the wait is over, for a known and an unknown user name
 // alike; a success clears the count. Waits pass through the service's test
 // clock, never through sleeping.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -31,6 +35,40 @@ class LoginSlowdown : public content_test::SharedService {
   }
   Answer password(const std::string& identifier, const std::string& secret) const {
     return post("/api/auth/local", {{"identifier", identifier}, {"password", secret}});
+  }
+  // The same request sent from another loopback address (127.0.0.0/8 all reaches the service).
+  Answer post_from(const std::string& from, const std::string& path, const kiosk::Json& body) const {
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0) return {};
+    sockaddr_in local{}, remote{};
+    local.sin_family = remote.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    remote.sin_port = htons(static_cast<std::uint16_t>(service->port()));
+    std::string answer;
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        ::connect(sock, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
+      const std::string text = body.dump();
+      const std::string request =
+          "POST " + path + " HTTP/1.1\r\nHost: kiosk\r\nAuthorization: " + service->key().begin()->second +
+          "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " + std::to_string(text.size()) +
+          "\r\n\r\n" + text;
+      if (::send(sock, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::recv(sock, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+    ::close(sock);
+    Answer a;
+    if (answer.size() < 12) return a;
+    a.status = std::stoi(answer.substr(9, 3));
+    if (auto at = answer.find("\r\nRetry-After: "); at != std::string::npos)
+      a.retry_after = std::stoi(answer.substr(at + 15));
+    return a;
+  }
+  Answer password_from(const std::string& from, const std::string& identifier, const std::string& secret) const {
+    return post_from(from, "/api/auth/local", {{"identifier", identifier}, {"password", secret}});
   }
   // Failed tries until one is held back; the answer that held it back.
   template <class Try>
@@ -132,10 +170,60 @@ TEST_F(LoginSlowdown, AnOwnSuccessDoesNotClearTheAddressForOtherNames) {
   // The one trying them signs in with an account of their own.
   EXPECT_EQ(password("sala", "sala-senha").status, 200);
   EXPECT_EQ(password("name21", "wrong").status, 400);
-  Answer held = password("name22", "wrong");
+  // A name that failed here waits for the address; one that did not is only paced, and checked.
+  Answer held = password("name1", "wrong");
   EXPECT_EQ(held.status, 429);
   EXPECT_GE(held.retry_after, 1);
+  EXPECT_EQ(password("name22", "wrong").status, 400);
   EXPECT_EQ(service->get("/api/kits/1").first, 200);
+}
+
+// One client behind a shared address (a hospital's NAT) that keeps guessing holds back its own
+// names there, never the other users' sign-ins: they are only paced.
+TEST_F(LoginSlowdown, GuessesFromASharedAddressDoNotLockOutTheOtherKiosksBehindIt) {
+  const std::string nat = "127.0.0.7";
+  // Twenty-one names guessed from the address: past its free failures.
+  for (int n = 1; n <= 21; ++n) EXPECT_EQ(password_from(nat, "intruso" + std::to_string(n), "x").status, 400) << n;
+  const kiosk::Json rosto = {{"descriptor", descriptor(0.1)}, {"location", 3}};
+  int signed_in = 0, faces = 0;
+  for (int round = 0; round < 5; ++round) {
+    // The guesser's names wait for the address; it tries again each time the wait ends.
+    const Answer held = password_from(nat, "intruso1", "x");
+    EXPECT_EQ(held.status, 429) << round;
+    advance(held.retry_after);
+    EXPECT_EQ(password_from(nat, "intruso1", "x").status, 400) << round;
+    // The kiosks behind the address are paced (a second apart at most), never refused.
+    advance(1);
+    signed_in += password_from(nat, "estoque", "estoque-senha").status == 200;
+    advance(1);
+    signed_in += password_from(nat, "sala", "sala-senha").status == 200;
+    advance(1);
+    faces += post_from(nat, "/api/face-auth", rosto).status == 200;
+  }
+  EXPECT_EQ(signed_in, 10);
+  EXPECT_EQ(faces, 5);
+}
+
+// Guesses at one name from ever new addresses hold the name back everywhere it has not signed
+// in, and are checked no more often than from one address; its own kiosk still signs it in.
+TEST_F(LoginSlowdown, GuessesFromManyAddressesDoNotLockAUserOutOfTheirOwnKiosk) {
+  const std::string kiosk = "127.0.0.5";
+  ASSERT_EQ(password_from(kiosk, "sala", "sala-senha").status, 200);
+  int checked = 0, own = 0;
+  for (int n = 0; n < 15; ++n) {
+    // 15 guesses over a minute, each from a new address.
+    const Answer guess = password_from("127.0.1." + std::to_string(n + 1), "sala", "guess");
+    EXPECT_TRUE(guess.status == 400 || guess.status == 429) << guess.status;
+    checked += guess.status == 400;
+    own += password_from(kiosk, "sala", "sala-senha").status == 200;
+    advance(4);
+  }
+  EXPECT_EQ(own, 15);
+  // Four checked at once, then the waits of 1, 2, 4, 8 and 16 s run out within the minute.
+  EXPECT_LE(checked, 9);
+  EXPECT_GE(checked, 4);
+  // A new address still waits for the name.
+  EXPECT_EQ(password_from("127.0.2.1", "sala", "sala-senha").status, 429);
 }
 
 }  // namespace

@@ -273,4 +273,55 @@ TEST_F(SignIn, NewestFaceRegistrationIsUsed) {
   EXPECT_EQ(face["user"]["user_media"]["id"], body["data"]["id"]);
 }
 
+// A user keeps a few face records, and each write of one is seen by the next face sign-in (which
+// answers the user's id).
+TEST_F(SignIn, FaceRecordsPerUserAreBoundedAndEachWriteReachesTheFaceSignIn) {
+  const auto rosto = ServiceProcess::bearer(service->login("rosto", "rosto-senha"));
+  const auto face_sign_in = [&](double value) {
+    auto [status, body] = service->send_json("POST", "/api/face-auth",
+                                             {{"descriptor", descriptor(value)}, {"location", 3}}, service->key());
+    return status == 200 ? body["user"]["id"].get<std::int64_t>() : -status;
+  };
+  const auto create = [&](double value) {
+    return service->send_json("POST", "/api/user-medias", {{"data", {{"user", 3}, {"descriptor", descriptor(value)}}}},
+                              rosto);
+  };
+  // Record 1 is seeded; four more fit.
+  std::vector<std::int64_t> ids{1};
+  for (double value : {-0.2, -0.4, -0.6, -0.8}) {
+    auto [status, body] = create(value);
+    ASSERT_EQ(status, 200) << body.dump();
+    ids.push_back(body["data"]["id"].get<std::int64_t>());
+  }
+  auto [refused, why] = create(0.7);
+  EXPECT_EQ(refused, 400);
+  EXPECT_EQ(why["error"]["message"], "A user keeps at most 5 face records: delete one before registering another");
+  EXPECT_EQ(service->send_json("GET", "/api/user-medias", nullptr, rosto).second["meta"]["pagination"]["total"], 5);
+  EXPECT_EQ(face_sign_in(0.7), -401);
+  // Another user is not bounded by rosto's records.
+  const auto estoque = ServiceProcess::bearer(service->login("estoque", "estoque-senha"));
+  EXPECT_EQ(
+      service
+          ->send_json("POST", "/api/user-medias", {{"data", {{"user", 1}, {"descriptor", descriptor(0.5)}}}}, estoque)
+          .first,
+      200);
+
+  EXPECT_EQ(face_sign_in(-0.4), 3);
+  // Changed: the new descriptor signs in, the old one no longer.
+  const std::string changed = "/api/user-medias/" + std::to_string(ids[2]);
+  ASSERT_EQ(service->send_json("PUT", changed, {{"data", {{"descriptor", descriptor(0.9)}}}}, rosto).first, 200);
+  EXPECT_EQ(face_sign_in(0.9), 3);
+  EXPECT_EQ(face_sign_in(-0.4), -401);
+  // Deleted: it no longer signs in, and it leaves room for one more.
+  ASSERT_EQ(service->send_json("DELETE", changed, nullptr, rosto).first, 200);
+  EXPECT_EQ(face_sign_in(0.9), -401);
+  auto [made, record] = create(0.7);
+  ASSERT_EQ(made, 200) << record.dump();
+  EXPECT_EQ(face_sign_in(0.7), 3);
+  // A reset starts again from the seed's faces.
+  service->reset();
+  EXPECT_EQ(face_sign_in(0.1), 3);
+  EXPECT_EQ(face_sign_in(0.7), -401);
+}
+
 }  // namespace
