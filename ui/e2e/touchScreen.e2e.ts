@@ -313,7 +313,7 @@ async function expectEnabled(button: Locator, what: string) {
   await expect.poll(() => button.isEnabled(), { message: `${what} is enabled`, timeout: 20_000 }).toBe(true);
 }
 
-// The stock account has eight modules, two rows of menu over the main area; the others one row.
+// The stock account has eight modules, the longest row of menu over the main area; the others fewer.
 const INSPECTIONS = [
   { wizard: 'full inspection', account: 'estoque', path: '/stock/inspection', kit: KIT.laparoscopia, light: false },
   { wizard: 'full inspection', account: 'inspecao', path: '/inspection', kit: KIT.urologia, light: false },
@@ -384,7 +384,7 @@ describe('the wizards at the touch screen', () => {
   );
 
   it(
-    'stock exit: the scan and the summary open at their top with their action tappable, under two rows of menu',
+    'stock exit: the scan and the summary open at their top with their action tappable, under the longest module menu',
     { timeout: 180_000 },
     async () => {
       const page = await openSignedIn(stack, DEMO.estoque, '/output/4');
@@ -516,7 +516,7 @@ describe('the wizards at the touch screen', () => {
   );
 
   it(
-    'kit editing: data, photo, items and weighing open at their top with their action tappable, under two rows of menu',
+    'kit editing: data, photo, items and weighing open at their top with their action tappable, under the longest module menu',
     { timeout: 240_000 },
     async () => {
       const page = await openSignedIn(stack, DEMO.estoque, '/stock/edit/kit/1/step-1');

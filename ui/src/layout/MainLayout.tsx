@@ -14,8 +14,8 @@ export function MainLayout() {
     if (main.current) main.current.scrollTop = 0;
   }, [pathname]);
   return (
-    // The window's height and no more: with a second row of modules the main area gets what is
-    // left, and scrolls by itself, rather than the whole page.
+    // The window's height and no more: the main area gets what the header and the module menu
+    // leave, and scrolls by itself, rather than the whole page.
     <div className="flex h-screen flex-col">
       <NotificationPoller />
       <UserHeader />
