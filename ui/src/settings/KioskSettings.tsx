@@ -107,7 +107,6 @@ export function KioskSettings({ values, edit = false }: Props) {
               fieldName="inactivity_minutes"
               fieldLabel="Inatividade em minutos para logout"
               placeholder="Informe a inatividade em minutos para logout"
-              type="number"
               inputMode="numeric"
             />
             <TextField
@@ -115,7 +114,6 @@ export function KioskSettings({ values, edit = false }: Props) {
               fieldName="notification_seconds"
               fieldLabel="Intervalo de notificação em segundos"
               placeholder="Informe o intervalo de notificação em segundos"
-              type="number"
               inputMode="numeric"
             />
           </div>
