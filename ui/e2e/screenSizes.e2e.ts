@@ -2,6 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { settingsFor, startStack, type Stack } from './harness';
 import { seedKitsDatabase } from './fixtures/registration/kitsDatabase';
+import { scanCode as scan } from './fixtures/codeReader';
 import { outOfView } from './fixtures/inView';
 
 // Every form that shows field messages, at the kiosk's screen sizes: each field is in view above
@@ -10,7 +11,7 @@ import { outOfView } from './fixtures/inView';
 let stack: Stack;
 
 beforeAll(async () => {
-  stack = await startStack({ seed: 'demo' });
+  stack = await startStack({ seed: 'demo', scale: { weight: 0 } });
 });
 afterAll(async () => {
   await stack?.stop();
@@ -18,6 +19,7 @@ afterAll(async () => {
 
 const DEMO = {
   estoque: { identifier: 'estoque', password: 'demo-estoque', location: 3 },
+  inspecao: { identifier: 'inspecao', password: 'demo-inspecao', location: 2 },
   agenda: { identifier: 'agenda', password: 'demo-agenda', location: 9 },
 };
 
@@ -286,5 +288,105 @@ describe('forms at the kiosk screen sizes', () => {
       await close();
     }
     expect(misses, form.form).toEqual([]);
+  });
+});
+
+// The header's greeting and every control of the frame and of the screen, where a toast would
+// hide it: '' when no shown toast lies over one, else what is covered (or that no toast is shown).
+async function coveredByToasts(page: Page): Promise<string> {
+  return page.evaluate(() => {
+    // Toasts that have come to rest: one sliding in does not yet lie where it will stay.
+    const toasts = [...document.querySelectorAll<HTMLElement>('[data-sonner-toast][data-visible="true"][data-mounted="true"]')].filter(
+      (toast) => toast.dataset.removed !== 'true' && toast.getBoundingClientRect().height > 0 && toast.getAnimations().length === 0,
+    );
+    if (toasts.length < 2) return `${toasts.length} toasts shown`;
+    const header = document.querySelector('header')!;
+    const greeting = [...header.querySelectorAll('span')].filter((line) => /^(Olá,|Você está em)/.test(line.textContent ?? ''));
+    const controls = [
+      ...header.querySelectorAll('button, a'),
+      ...document.querySelectorAll('nav button, main button, main input, main textarea, main [role="combobox"], main .p-chips'),
+    ];
+    const overlaps = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const covered: string[] = [];
+    for (const element of [...greeting, ...controls]) {
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0 || box.top >= innerHeight) continue;
+      if (toasts.some((toast) => overlaps(toast.getBoundingClientRect(), box))) {
+        const name = element.getAttribute('aria-label') ?? element.getAttribute('placeholder') ?? element.textContent?.trim().slice(0, 40);
+        covered.push(`<${element.tagName.toLowerCase()}> ${name}`);
+      }
+    }
+    return covered.join('; ');
+  });
+}
+
+describe('toasts at the kiosk screen sizes', () => {
+  it.each([
+    { width: 1920, height: 1080 },
+    { width: 1024, height: 768 },
+  ])('the sign-in notifications cover neither the greeting nor a control at $width x $height', { timeout: 120_000 }, async (size) => {
+    const { page, close } = await openAt(
+      FORMS.find((form) => form.form === 'reservation')!,
+      size,
+    );
+    await page.getByRole('button', { name: 'Continuar' }).waitFor();
+    // Polled until the burst has come to rest; what was covered meanwhile is kept for the report.
+    let problem = '';
+    let covered = '';
+    await expect
+      .poll(
+        async () => {
+          problem = await coveredByToasts(page);
+          if (problem && !problem.endsWith('toasts shown')) covered = problem;
+          return problem;
+        },
+        { timeout: 30_000 },
+      )
+      .toBe('')
+      .catch(() => undefined);
+    await stack.screenshot(page, `toasts-${size.width}x${size.height}`);
+    await close();
+    expect(problem === '' ? '' : covered || problem).toBe('');
+  });
+});
+
+// How far the gauge's centre lies from the middle of the screen's content, in pixels.
+async function gaugeOffCentre(page: Page): Promise<number> {
+  return page.getByTestId('inspection-gauge').evaluate((gauge) => {
+    const box = gauge.getBoundingClientRect();
+    const area = gauge.closest('main')!;
+    const style = getComputedStyle(area);
+    const inner = area.getBoundingClientRect();
+    const middle = (inner.left + parseFloat(style.paddingLeft) + inner.right - parseFloat(style.paddingRight)) / 2;
+    return Math.round(Math.abs(box.left + box.width / 2 - middle));
+  });
+}
+
+describe('inspection gauge at the kiosk screen sizes', () => {
+  it.each([
+    { width: 1920, height: 1080 },
+    { width: 1024, height: 768 },
+  ])('stands centred before and after a passing weighing at $width x $height', { timeout: 120_000 }, async (size) => {
+    await stack.reset();
+    stack.setScaleWeight(0);
+    const context = await stack.browser.newContext({ viewport: size });
+    await stack.prepareContext(context);
+    const page = await context.newPage();
+    await stack.seedStorage(page, { config: settingsFor(DEMO.inspecao.location), authUser: await stack.login(DEMO.inspecao) });
+    await page.goto(stack.pageUrl + '/inspection-light');
+    await page.waitForURL(/\/step-1$/);
+    await page.getByText('Caso o kit já esteja no sensor, por favor retire-o.').waitFor();
+    await scan(page, '76656c6d00000006');
+    await page.waitForURL(/\/step-2$/, { timeout: 30_000 });
+    await page.getByRole('button', { name: 'Avançar' }).waitFor();
+    const atStart = await gaugeOffCentre(page);
+    stack.setScaleWeight(2.37);
+    await page.getByRole('button', { name: 'Avançar' }).click();
+    await page.getByText('Kit validado com sucesso, pode continuar com o procedimento.').waitFor({ timeout: 30_000 });
+    stack.setScaleWeight(0);
+    await stack.screenshot(page, `gauge-passed-${size.width}x${size.height}`);
+    const afterPass = await gaugeOffCentre(page);
+    await context.close();
+    expect({ atStart, afterPass }).toEqual({ atStart: 0, afterPass: 0 });
   });
 });

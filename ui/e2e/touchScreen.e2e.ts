@@ -280,12 +280,19 @@ describe('the demo accounts at the touch screen', () => {
       if (!(await tappable(button))) covered.push((await button.getAttribute('aria-label')) ?? (await button.innerText()));
     }
     expect(covered).toEqual([]);
-    // Many toasts fold into a short stack: only a few are drawn, all in the top fifth of the screen.
+    // Many toasts fold into a short stack: only a few are drawn, below the module menu (not over
+    // the header's greeting) and all in the top third of the screen.
+    const menuBottom = (await page.getByRole('navigation', { name: 'Módulos' }).boundingBox())!;
     const drawn = await page
       .locator('[data-sonner-toast][data-visible="true"]')
-      .evaluateAll((toasts) => toasts.map((toast) => toast.getBoundingClientRect().bottom));
+      .evaluateAll((toasts) =>
+        toasts.map((toast) => ({ top: toast.getBoundingClientRect().top, bottom: toast.getBoundingClientRect().bottom })),
+      );
     expect(drawn.length).toBeLessThanOrEqual(3);
-    for (const bottom of drawn) expect(bottom).toBeLessThan(VIEWPORT.height / 5);
+    for (const { top, bottom } of drawn) {
+      expect(top).toBeGreaterThanOrEqual(menuBottom.y + menuBottom.height);
+      expect(bottom).toBeLessThan(VIEWPORT.height / 3);
+    }
     await page.getByRole('button', { name: 'Confirmar Entrada' }).click();
     await page.waitForURL(/\/stock\/kits$/);
     await page.close();

@@ -15,12 +15,13 @@ export function ToastArea() {
   // After the toaster has subscribed, so the toast is not missed.
   useEffect(showToastAfterReload, []);
   return (
-    // Over the header's middle column (the user's name), where no button lies: a bottom corner
-    // holds the screens' action buttons and the top right the header's. A burst (ten kit changes
-    // at a login) folds into a short stack there.
+    // At the right end of the page heading, under the header and the module menu (the main
+    // layout gives the height as --toast-top): over the header a toast hid the greeting, and a
+    // bottom corner holds the screens' action buttons. A burst (ten kit changes at a login) folds
+    // into a short stack there. Without the main layout (login, settings) the top right is free.
     <Toaster
-      position="top-center"
-      offset={8}
+      position="top-right"
+      offset={{ top: 'var(--toast-top, 8px)', right: 24 }}
       theme="light"
       richColors
       visibleToasts={3}
