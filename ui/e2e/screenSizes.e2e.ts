@@ -2,6 +2,8 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { settingsFor, startStack, type Stack } from './harness';
 import { seedKitsDatabase } from './fixtures/registration/kitsDatabase';
+import { makeKitVideo } from './fixtures/registration/kitCamera';
+import { waitForCameraPicture } from './fixtures/cameraFrame';
 import { scanCode as scan } from './fixtures/codeReader';
 import { outOfView } from './fixtures/inView';
 
@@ -11,7 +13,7 @@ import { outOfView } from './fixtures/inView';
 let stack: Stack;
 
 beforeAll(async () => {
-  stack = await startStack({ seed: 'demo', scale: { weight: 0 } });
+  stack = await startStack({ seed: 'demo', fakeCamera: makeKitVideo(), scale: { weight: 0 } });
 });
 afterAll(async () => {
   await stack?.stop();
@@ -389,4 +391,53 @@ describe('inspection gauge at the kiosk screen sizes', () => {
     await context.close();
     expect({ atStart, afterPass }).toEqual({ atStart: 0, afterPass: 0 });
   });
+});
+
+describe('photo step at the kiosk screen sizes', () => {
+  it.each([
+    { width: 1920, height: 1080 },
+    { width: 1024, height: 768 },
+  ])(
+    'says that the taken picture is being prepared until the cropper shows it, at $width x $height',
+    { timeout: 120_000 },
+    async (size) => {
+      await stack.reset();
+      const context = await stack.browser.newContext({ viewport: size });
+      await stack.prepareContext(context);
+      const page = await context.newPage();
+      await stack.seedStorage(page, { config: settingsFor(DEMO.estoque.location), authUser: await stack.login(DEMO.estoque) });
+      await seedKitsDatabase(
+        page,
+        {
+          name: 'Kit Vascular',
+          description: 'Instrumental vascular',
+          supplierDescription: 'VASC-1',
+          doctor: 'Dra. Marta Reis',
+          medicalSpecialty: '1',
+          sterilizationType: '1',
+          barcode: '76656c6d-2801',
+        },
+        [],
+      );
+      await page.goto(stack.pageUrl + '/register/kit/step-3');
+      await waitForCameraPicture(page);
+      // What the picture area said between the shutter and the cropper, however short that was.
+      await page.evaluate(() => {
+        const seen: string[] = [];
+        (window as unknown as { preparingSeen: string[] }).preparingSeen = seen;
+        new MutationObserver(() => {
+          const status = document.querySelector('[data-testid="photo-capture"] [role="status"]');
+          const cropper = document.querySelector('[data-testid="photo-capture"] .cropper-container');
+          if (status && !cropper) seen.push(status.textContent ?? '');
+        }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
+      await page.getByRole('button', { name: 'Fotografar' }).click();
+      await page.locator('.cropper-container').waitFor({ timeout: 30_000 });
+      await page.getByTestId('photo-capture').getByRole('status').waitFor({ state: 'detached', timeout: 30_000 });
+      await expect.poll(() => page.getByRole('button', { name: 'Continuar' }).isEnabled()).toBe(true);
+      const seen = await page.evaluate(() => (window as unknown as { preparingSeen: string[] }).preparingSeen);
+      await context.close();
+      expect(seen).toContain('Preparando a foto…');
+    },
+  );
 });
