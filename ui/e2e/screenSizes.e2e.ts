@@ -293,8 +293,9 @@ describe('forms at the kiosk screen sizes', () => {
   });
 });
 
-// The header's greeting and every control of the frame and of the screen, where a toast would
-// hide it: '' when no shown toast lies over one, else what is covered (or that no toast is shown).
+// The header's greeting and every control of the frame, of the screen and of an open dialog, where
+// a toast would hide it: '' when no shown toast lies over one, else what is covered (or that no
+// toast is shown).
 async function coveredByToasts(page: Page): Promise<string> {
   return page.evaluate(() => {
     // Toasts that have come to rest: one sliding in does not yet lie where it will stay.
@@ -307,6 +308,7 @@ async function coveredByToasts(page: Page): Promise<string> {
     const controls = [
       ...header.querySelectorAll('button, a'),
       ...document.querySelectorAll('nav button, main button, main input, main textarea, main [role="combobox"], main .p-chips'),
+      ...document.querySelectorAll('[role="dialog"] :is(button, input, textarea, [role="combobox"], [role="switch"])'),
     ];
     const overlaps = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     const covered: string[] = [];
@@ -322,34 +324,51 @@ async function coveredByToasts(page: Page): Promise<string> {
   });
 }
 
+const TOAST_SCREENS = [
+  { screen: 'the reservation form', form: 'reservation', ready: (page: Page) => page.getByRole('button', { name: 'Continuar' }) },
+  // A tall dialog: on a narrow screen the toasts' usual column lies over its close button.
+  {
+    screen: "the kit registration's item data dialog",
+    form: "kit registration's item data dialog",
+    ready: (page: Page) => itemDialog(page).getByText('Informações do item'),
+  },
+];
+
 describe('toasts at the kiosk screen sizes', () => {
-  it.each([
-    { width: 1920, height: 1080 },
-    { width: 1024, height: 768 },
-  ])('the sign-in notifications cover neither the greeting nor a control at $width x $height', { timeout: 120_000 }, async (size) => {
-    const { page, close } = await openAt(
-      FORMS.find((form) => form.form === 'reservation')!,
-      size,
-    );
-    await page.getByRole('button', { name: 'Continuar' }).waitFor();
-    // Polled until the burst has come to rest; what was covered meanwhile is kept for the report.
-    let problem = '';
-    let covered = '';
-    await expect
-      .poll(
-        async () => {
-          problem = await coveredByToasts(page);
-          if (problem && !problem.endsWith('toasts shown')) covered = problem;
-          return problem;
-        },
-        { timeout: 30_000 },
-      )
-      .toBe('')
-      .catch(() => undefined);
-    await stack.screenshot(page, `toasts-${size.width}x${size.height}`);
-    await close();
-    expect(problem === '' ? '' : covered || problem).toBe('');
-  });
+  it.each(
+    TOAST_SCREENS.flatMap((screen) =>
+      [
+        { width: 1920, height: 1080 },
+        { width: 1024, height: 768 },
+      ].map((size) => ({ ...screen, size })),
+    ),
+  )(
+    'the sign-in notifications cover neither the greeting nor a control of $screen at $size.width x $size.height',
+    { timeout: 120_000 },
+    async ({ form: name, ready, size }) => {
+      const form = FORMS.find((form) => form.form === name)!;
+      const { page, close } = await openAt(form, size);
+      await form.reach?.(page);
+      await ready(page).waitFor();
+      // Polled until the burst has come to rest; what was covered meanwhile is kept for the report.
+      let problem = '';
+      let covered = '';
+      await expect
+        .poll(
+          async () => {
+            problem = await coveredByToasts(page);
+            if (problem && !problem.endsWith('toasts shown')) covered = problem;
+            return problem;
+          },
+          { timeout: 30_000 },
+        )
+        .toBe('')
+        .catch(() => undefined);
+      await stack.screenshot(page, `toasts-${name.replace(/\W+/g, '-')}-${size.width}x${size.height}`);
+      await close();
+      expect(problem === '' ? '' : covered || problem).toBe('');
+    },
+  );
 });
 
 // How far the gauge's centre lies from the middle of the screen's content, in pixels.
