@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
 import { toastRoom, type ToastRoom } from './toastRoom';
 
-// Open modal dialogs: the widgets' own (which mark their state) and the list library's.
+// Open dialogs and popovers: Radix's (which mark their state) and PrimeReact's dialogs. A popover
+// over the toasts' column moves them as a dialog does.
 const OPEN_DIALOG = '[role="dialog"][data-state="open"], [role="alertdialog"][data-state="open"], .p-dialog[role="dialog"]';
 
 function openDialog(): HTMLElement | null {
