@@ -4,6 +4,7 @@ import { SCREENSHOTS_ON, settingsFor, startStack, type Stack } from './harness';
 import { makeKitVideo } from './fixtures/registration/kitCamera';
 import { waitForCameraPicture } from './fixtures/cameraFrame';
 import { scanCode as scan } from './fixtures/codeReader';
+import { outOfView } from './fixtures/inView';
 
 // A common kiosk touch screen is 1280x800: under the header and the module menu, each step's
 // main content and its buttons must be on the screen as it opens, with nothing scrolled. The
@@ -30,42 +31,6 @@ const SIZES = [
   { name: '1280x800', width: 1280, height: 800 },
   { name: '1920x1080', width: 1920, height: 1080 },
 ].filter((size) => size.height === 800 || SCREENSHOTS_ON);
-
-// Where the element lies with the main area at its top: wholly inside the window, and each of its
-// corners and its centre shows the element itself, not a sticky button row or a panel over it
-// (a passing toast does not count). '' when it is in view, else what is wrong.
-async function outOfView(page: Page, target: Locator): Promise<string> {
-  await page.evaluate(() => {
-    const main = document.querySelector('main');
-    if (main) main.scrollTop = 0;
-  });
-  return target.evaluate((element) => {
-    const box = element.getBoundingClientRect();
-    const where = `${Math.round(box.left)},${Math.round(box.top)} ${Math.round(box.width)}x${Math.round(box.height)}`;
-    if (box.width === 0 || box.height === 0) return `not drawn (${where})`;
-    if (box.top < -1 || box.left < -1 || box.bottom > innerHeight + 1 || box.right > innerWidth + 1) return `outside the window (${where})`;
-    // A round button is probed inside its circle, anything else just inside its corners.
-    const round = parseFloat(getComputedStyle(element).borderTopLeftRadius) >= Math.min(box.width, box.height) / 2;
-    const inset = round ? Math.min(box.width, box.height) * 0.2 : Math.min(3, box.width / 2, box.height / 2);
-    const points = [
-      [box.left + box.width / 2, box.top + box.height / 2],
-      [box.left + inset, box.top + inset],
-      [box.right - inset, box.top + inset],
-      [box.left + inset, box.bottom - inset],
-      [box.right - inset, box.bottom - inset],
-    ];
-    for (const [x, y] of points) {
-      const hit = document.elementFromPoint(x, y);
-      if (hit === null) return `nothing drawn at ${Math.round(x)},${Math.round(y)}`;
-      if (hit === element || element.contains(hit) || hit.closest('[data-sonner-toaster]')) continue;
-      // A disabled or read-only control lets the pointer through to what holds it.
-      const through = (element as HTMLButtonElement).disabled || getComputedStyle(element).pointerEvents === 'none';
-      if (through && hit.contains(element)) continue;
-      return `covered at ${Math.round(x)},${Math.round(y)} by <${hit.tagName.toLowerCase()} class="${hit.getAttribute('class') ?? ''}"> (${where})`;
-    }
-    return '';
-  });
-}
 
 type Part = [what: string, target: (page: Page) => Locator];
 // `check`: a further look at the step; '' when it is right, else what is wrong.
@@ -373,9 +338,15 @@ const WALKS: Walk[] = [
         ready: (page) => page.getByRole('button', { name: 'Continuar' }),
         parts: [
           ['Início da Cirurgia', (page) => page.getByPlaceholder('Informe o Início da Cirurgia')],
+          ['Fim da Cirurgia', (page) => page.getByPlaceholder('Informe o Fim da Cirurgia')],
           labelled('Nome da Cirurgia'),
+          ['Tipo de Cirurgia', (page) => page.getByRole('combobox', { name: 'Escolha um Tipo de Cirurgia' })],
+          labelled('Médico Principal'),
+          ['Especialidade Médica', (page) => page.getByRole('combobox', { name: 'Especialidade Médica' })],
           ['Equipe Médica', (page) => page.locator('.p-chips')],
           labelled('Descrição da Cirurgia'),
+          ['Centro Cirúrgico', (page) => page.getByRole('combobox', { name: 'Centro Cirúrgico' })],
+          ['Sala', (page) => page.getByRole('combobox', { name: 'Sala' })],
           ['Notificar', (page) => page.getByPlaceholder('Informe o tempo para notificação')],
           button('Continuar'),
         ],

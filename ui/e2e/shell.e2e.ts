@@ -34,7 +34,7 @@ describe('route guard', () => {
 });
 
 describe('signed-in shell', () => {
-  it('keeps the bottom of a long screen reachable below a menu of two rows', async () => {
+  it('keeps the bottom of a long screen reachable below the header and the module menu', async () => {
     const page = await openSignedIn(stack, TEST_USERS.estoque, '/stock/kits');
     await page.getByRole('article').first().waitFor();
     const rows = await page.evaluate(() => {

@@ -280,12 +280,19 @@ describe('the demo accounts at the touch screen', () => {
       if (!(await tappable(button))) covered.push((await button.getAttribute('aria-label')) ?? (await button.innerText()));
     }
     expect(covered).toEqual([]);
-    // Many toasts fold into a short stack: only a few are drawn, all in the top fifth of the screen.
+    // Many toasts fold into a short stack: only a few are drawn, below the module menu (not over
+    // the header's greeting) and all in the top third of the screen.
+    const menuBottom = (await page.getByRole('navigation', { name: 'Módulos' }).boundingBox())!;
     const drawn = await page
       .locator('[data-sonner-toast][data-visible="true"]')
-      .evaluateAll((toasts) => toasts.map((toast) => toast.getBoundingClientRect().bottom));
+      .evaluateAll((toasts) =>
+        toasts.map((toast) => ({ top: toast.getBoundingClientRect().top, bottom: toast.getBoundingClientRect().bottom })),
+      );
     expect(drawn.length).toBeLessThanOrEqual(3);
-    for (const bottom of drawn) expect(bottom).toBeLessThan(VIEWPORT.height / 5);
+    for (const { top, bottom } of drawn) {
+      expect(top).toBeGreaterThanOrEqual(menuBottom.y + menuBottom.height);
+      expect(bottom).toBeLessThan(VIEWPORT.height / 3);
+    }
     await page.getByRole('button', { name: 'Confirmar Entrada' }).click();
     await page.waitForURL(/\/stock\/kits$/);
     await page.close();
@@ -313,7 +320,7 @@ async function expectEnabled(button: Locator, what: string) {
   await expect.poll(() => button.isEnabled(), { message: `${what} is enabled`, timeout: 20_000 }).toBe(true);
 }
 
-// The stock account has eight modules, two rows of menu over the main area; the others one row.
+// The stock account has eight modules, the longest row of menu over the main area; the others fewer.
 const INSPECTIONS = [
   { wizard: 'full inspection', account: 'estoque', path: '/stock/inspection', kit: KIT.laparoscopia, light: false },
   { wizard: 'full inspection', account: 'inspecao', path: '/inspection', kit: KIT.urologia, light: false },
@@ -384,7 +391,7 @@ describe('the wizards at the touch screen', () => {
   );
 
   it(
-    'stock exit: the scan and the summary open at their top with their action tappable, under two rows of menu',
+    'stock exit: the scan and the summary open at their top with their action tappable, under the longest module menu',
     { timeout: 180_000 },
     async () => {
       const page = await openSignedIn(stack, DEMO.estoque, '/output/4');
@@ -516,7 +523,7 @@ describe('the wizards at the touch screen', () => {
   );
 
   it(
-    'kit editing: data, photo, items and weighing open at their top with their action tappable, under two rows of menu',
+    'kit editing: data, photo, items and weighing open at their top with their action tappable, under the longest module menu',
     { timeout: 240_000 },
     async () => {
       const page = await openSignedIn(stack, DEMO.estoque, '/stock/edit/kit/1/step-1');

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type Webcam from 'react-webcam';
 import { Cropper, type ReactCropperElement } from 'react-cropper';
 import 'cropperjs/dist/cropper.css';
-import { Camera, CameraOff, X } from 'lucide-react';
+import { Camera, CameraOff, ImageOff, LoaderCircle, X } from 'lucide-react';
 import { LiveCamera } from '@/components/LiveCamera';
 import { getKioskSettings } from '@/session/kioskSettings';
 import { CAMERA_UNAVAILABLE, cameraErrorReason } from './cameraError';
@@ -12,6 +12,18 @@ export const COUNTDOWN_START = 3;
 export const STILL_DELAY_MS = 1500;
 // Zooming raises no crop end; the framing is encoded once the zoom has settled.
 const ZOOM_SETTLE_MS = 250;
+
+export const PREPARING_PHOTO = 'Preparando a foto…';
+export const PHOTO_NOT_PREPARED = 'Não foi possível preparar a foto.';
+export const PHOTO_RETRY = 'Descarte a foto e fotografe novamente.';
+
+// After the browser has drawn what was just set: the still's encoding holds the page for a while,
+// and the loader must be on screen before it starts.
+function afterPaint(work: () => void): ReturnType<typeof setTimeout> | undefined {
+  if (typeof requestAnimationFrame !== 'function') return setTimeout(work, 0);
+  requestAnimationFrame(() => setTimeout(work, 0));
+  return undefined;
+}
 
 export type PhotoCaptureProps = {
   onCrop: (dataUrl: string) => void;
@@ -34,6 +46,10 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
   const [count, setCount] = useState(COUNTDOWN_START);
   const [counting, setCounting] = useState(false);
   const [cameraError, setCameraError] = useState<string>();
+  // From the shutter until the cropper has given its first crop, the taken picture is being
+  // prepared (a full-size still is encoded, decoded and cropped: seconds on a kiosk's processor).
+  const [preparing, setPreparing] = useState(false);
+  const [notPrepared, setNotPrepared] = useState(false);
   const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
   const zoomTimer = useRef<ReturnType<typeof setTimeout>>();
   const handlers = useRef({ onCrop, setOpen, onClose });
@@ -56,8 +72,13 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
       clearInterval(tick);
       setCounting(false);
       setCount(COUNTDOWN_START);
-      const picture = webcam.current?.getScreenshot();
-      if (picture) setStill(picture);
+      setPreparing(true);
+      const grab = afterPaint(() => {
+        const picture = webcam.current?.getScreenshot();
+        if (picture) setStill(picture);
+        else setPreparing(false);
+      });
+      if (grab) timers.current.push(grab);
     }, STILL_DELAY_MS);
     timers.current.push(tick, shot);
   }, [counting]);
@@ -66,15 +87,29 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
     handlers.current.setOpen?.(true);
     handlers.current.onClose?.();
     setStill(undefined);
+    setPreparing(false);
+    setNotPrepared(false);
   }, []);
 
   const encode = useCallback(() => {
     const instance = cropper.current?.cropper;
-    if (!instance) return;
+    if (!instance) return undefined;
     const dataUrl = encodeCrop(instance);
-    if (!dataUrl) return;
+    if (!dataUrl) return undefined;
     handlers.current.onCrop(dataUrl);
     handlers.current.setOpen?.(false);
+    return dataUrl;
+  }, []);
+
+  const firstCrop = useCallback(() => {
+    const done = encode() !== undefined;
+    setPreparing(false);
+    setNotPrepared(!done);
+  }, [encode]);
+
+  const stillFailed = useCallback(() => {
+    setPreparing(false);
+    setNotPrepared(true);
   }, []);
 
   const encodeAfterZoom = useCallback(() => {
@@ -130,10 +165,30 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
             checkOrientation={false}
             minCropBoxWidth={250}
             minCropBoxHeight={250}
-            ready={encode}
+            ready={firstCrop}
             cropend={encode}
             zoom={encodeAfterZoom}
+            onError={stillFailed}
           />
+        ) : null}
+        {preparing ? (
+          <div
+            role="status"
+            className="absolute inset-0 z-10 flex flex-col items-center justify-center gap-3 bg-slate-900/80 text-center text-white"
+          >
+            <LoaderCircle size={48} className="animate-spin" aria-hidden />
+            <p className="text-lg font-semibold">{PREPARING_PHOTO}</p>
+          </div>
+        ) : null}
+        {notPrepared ? (
+          <div
+            role="alert"
+            className="absolute inset-0 z-10 flex flex-col items-center justify-center gap-2 bg-slate-900/80 text-center text-white"
+          >
+            <ImageOff size={48} aria-hidden />
+            <p className="text-lg font-semibold">{PHOTO_NOT_PREPARED}</p>
+            <p className="text-sm text-slate-300">{PHOTO_RETRY}</p>
+          </div>
         ) : null}
       </div>
       {/* Below a tall live view the shutter stays in sight, floating over it above the step's buttons. */}
@@ -152,7 +207,7 @@ export function PhotoCapture({ onCrop, setOpen, onClose }: PhotoCaptureProps) {
             type="button"
             aria-label="Fotografar"
             onClick={takeStill}
-            disabled={!!cameraError}
+            disabled={!!cameraError || preparing}
             className="flex h-16 w-16 items-center justify-center rounded-full bg-teal-500 text-2xl font-bold text-white disabled:opacity-50"
           >
             {counting ? count : <Camera size={32} />}

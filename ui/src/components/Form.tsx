@@ -46,20 +46,23 @@ export function useFormField() {
   };
 }
 
-const MessageRoomContext = createContext(false);
+// Where a field's message lies inside a MessageRoom: `below` in the gap under the field (forms
+// whose gaps hold a line), `kept` in a line the field always keeps (a dialog, where a taller form
+// would grow and re-centre the whole dialog).
+type MessageRoomKind = 'below' | 'kept';
+const MessageRoomContext = createContext<MessageRoomKind | undefined>(undefined);
 
-// Inside, a field's message lies in the space under the field instead of pushing the fields below
-// down: a message that comes or goes moves no field, and a touch aimed at the next field finds it.
-export function MessageRoom({ children }: { children: ReactNode }) {
-  return <MessageRoomContext.Provider value={true}>{children}</MessageRoomContext.Provider>;
+// Inside, a message that comes or goes moves no field, and a touch aimed at the next field finds it.
+export function MessageRoom({ kind = 'below', children }: { kind?: MessageRoomKind; children: ReactNode }) {
+  return <MessageRoomContext.Provider value={kind}>{children}</MessageRoomContext.Provider>;
 }
 
 export const FormItem = forwardRef<HTMLDivElement, HTMLAttributes<HTMLDivElement>>(({ className, ...props }, ref) => {
   const id = useId();
-  const roomBelow = useContext(MessageRoomContext);
+  const room = useContext(MessageRoomContext);
   return (
     <FormItemContext.Provider value={{ id }}>
-      <div ref={ref} className={cn('space-y-2', roomBelow && 'relative', className)} {...props} />
+      <div ref={ref} className={cn('space-y-2', room && 'relative', room === 'kept' && 'pb-[1.125rem]', className)} {...props} />
     </FormItemContext.Provider>
   );
 });
@@ -96,14 +99,20 @@ FormDescription.displayName = 'FormDescription';
 export const FormMessage = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLParagraphElement>>(
   ({ className, children, ...props }, ref) => {
     const { error, formMessageId } = useFormField();
-    const roomBelow = useContext(MessageRoomContext);
+    const room = useContext(MessageRoomContext);
     const body = error ? String(error.message ?? '') : children;
     if (!body) return null;
     return (
       <p
         ref={ref}
         id={formMessageId}
-        className={cn('text-xs font-medium text-red-500', roomBelow && 'absolute left-0 top-full !mt-0 pt-0.5', className)}
+        className={cn(
+          'text-xs font-medium text-red-500',
+          room && 'absolute left-0 !mt-0 pt-0.5',
+          room === 'below' && 'top-full',
+          room === 'kept' && 'bottom-0',
+          className,
+        )}
         {...props}
       >
         {body}

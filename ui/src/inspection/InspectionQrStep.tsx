@@ -68,8 +68,8 @@ export function InspectionQrStep() {
   }, [code]);
 
   return (
-    // Under two rows of modules little height is left: the icon goes beside the heading and the
-    // scan instruction comes first, so both lines stay in view.
+    // Under the header and the module menu little height is left: the icon goes beside the heading
+    // and the scan instruction comes first, so both lines stay in view.
     <div className="relative flex flex-col items-center gap-3 py-4 text-center">
       {reading ? <LoadingOverlay /> : null}
       <div className="flex items-center gap-4">

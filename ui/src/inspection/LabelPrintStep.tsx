@@ -46,8 +46,8 @@ export function LabelPrintStep() {
   };
 
   return (
-    // Wide enough for the sentence on one line: under two rows of modules the print button then
-    // stays above the screen's bottom edge.
+    // Wide enough for the sentence on one line: under the header and the module menu the print
+    // button then stays above the screen's bottom edge.
     <div className="mx-auto flex w-2/3 flex-col items-center gap-4 rounded-md border p-6 text-center">
       <h2 className="text-xl font-semibold">Imprima a etiqueta e cole no kit após estar devidamente embalado.</h2>
       <KitLabel

@@ -4,7 +4,7 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { ItemInfoFields } from './ItemInfoFields';
 import { ITEM_INFO_FIELDS, itemInfoSchema, pickItemInfo, type ItemInfo } from './itemInfoSchema';
 import { ITEM_EDIT_FAILED, ITEM_EDITED, saveItemEdit } from './saveItemEdit';
@@ -41,8 +41,15 @@ export function ItemEditInfoForm({ id, item }: { id: string; item: ItemRecord })
 
   return (
     <Form {...form}>
-      <form onSubmit={form.handleSubmit(submit)} noValidate className="flex flex-col gap-6 rounded-lg bg-white p-6 shadow-sm">
-        <ItemInfoFields form={form} suggestNames={false} />
+      {/* On a short screen the card's top padding would push the last row under the button row. */}
+      <form
+        onSubmit={form.handleSubmit(submit)}
+        noValidate
+        className="flex flex-col gap-6 rounded-lg bg-white p-6 shadow-sm short:px-4 short:pt-0"
+      >
+        <MessageRoom>
+          <ItemInfoFields form={form} suggestNames={false} />
+        </MessageRoom>
         <div className="screen-actions flex justify-between">
           <Button type="button" variant="outline" size="lg" onClick={() => navigate('/stock/items')}>
             Voltar

@@ -4,7 +4,7 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { useLiveQuery } from 'dexie-react-hooks';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { isOwnCode } from '@/lib/ownCode';
 import { itemsDatabase, PENDING_ITEM_KEY, writePendingItem } from './ItemsDatabase';
 import { ItemInfoFields } from './ItemInfoFields';
@@ -41,8 +41,16 @@ export function ItemInfoForm() {
 
   return (
     <Form {...form}>
-      <form onSubmit={form.handleSubmit(submit)} noValidate className="flex flex-col gap-6 rounded-lg bg-white p-6 shadow-sm">
-        <ItemInfoFields form={form} suggestNames />
+      {/* On a short screen the card's top padding would push the last row under the button row. */}
+      <form
+        onSubmit={form.handleSubmit(submit)}
+        noValidate
+        className="flex flex-col gap-6 rounded-lg bg-white p-6 shadow-sm short:px-4 short:pt-0"
+      >
+        {/* A message that comes or goes moves no field under the operator's finger. */}
+        <MessageRoom>
+          <ItemInfoFields form={form} suggestNames />
+        </MessageRoom>
         <div className="screen-actions flex justify-end">
           <Button type="submit" size="lg" disabled={form.formState.isSubmitting}>
             Continuar

@@ -5,7 +5,7 @@ import { z } from 'zod';
 import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '@/components/Dialog';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { TextAreaField } from '@/components/fields';
 import { logChecking } from './logChecking';
 import { saveKit } from './saveKit';
@@ -57,12 +57,16 @@ export function DivergenceConfirmDialog({ kit, handleFinish, open = false, onOpe
             <DialogDescription className="text-base text-slate-700">
               Você tem certeza que deseja prosseguir mesmo havendo divergência?
             </DialogDescription>
-            <TextAreaField
-              form={form}
-              fieldName="weightDivergenceReason"
-              rows={3}
-              placeholder="Informe o motivo de prosseguir com a divergência"
-            />
+            {/* The message comes and goes while the reason is typed: its line is kept, so the hint and the
+                buttons below stay where the finger expects them. */}
+            <MessageRoom kind="kept">
+              <TextAreaField
+                form={form}
+                fieldName="weightDivergenceReason"
+                rows={3}
+                placeholder="Informe o motivo de prosseguir com a divergência"
+              />
+            </MessageRoom>
             <p className="text-sm text-slate-500">Use no mínimo 10 caracteres</p>
             <div className="flex justify-end gap-2">
               <Button type="button" variant="ghost" className="text-blue-600" onClick={() => onOpenChange?.(false)} disabled={saving}>

@@ -1,11 +1,12 @@
 import GaugeComponent from 'react-gauge-component';
+import { cn } from '@/lib/cn';
 
 export const GaugeValue = { Start: 0, Divergent: 250, Passed: 750 } as const;
 
 // Red half for a divergence, green half for a pass; the needle shows where the last weighing fell.
-export function InspectionGauge({ value }: { value: number }) {
+export function InspectionGauge({ value, className }: { value: number; className?: string }) {
   return (
-    <div data-testid="inspection-gauge" data-value={value} className="mx-auto w-[500px] shrink-0 short:mx-0 short:w-[360px]">
+    <div data-testid="inspection-gauge" data-value={value} className={cn('mx-auto w-[500px] shrink-0 short:w-[360px]', className)}>
       <GaugeComponent
         type="semicircle"
         minValue={0}

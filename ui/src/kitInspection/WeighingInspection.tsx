@@ -3,6 +3,7 @@ import { toast } from 'sonner';
 import { Button } from '@/components/Button';
 import { logChecking } from './logChecking';
 import { DivergenceConfirmDialog } from './DivergenceConfirmDialog';
+import { cn } from '@/lib/cn';
 import { GaugeValue, InspectionGauge } from './InspectionGauge';
 import { ItemCards } from './ItemCards';
 import { readInspectionKit } from './inspectionKit';
@@ -185,12 +186,15 @@ export function WeighingInspection({ weightVariation, carouselItems = 3, isLight
           {isLight ? 'Kit validado com sucesso, pode continuar com o procedimento.' : 'Pode continuar para a impressão da etiqueta.'}
         </div>
       ) : null}
-      {/* Side by side on a short screen, so the suspects stay in view beside the gauge. */}
-      <div className="flex flex-col gap-6 short:flex-row short:items-start">
-        <InspectionGauge value={GAUGE[outcome]} />
-        <div className="min-w-0 flex-1">
-          <ItemCards items={cards} visible={carouselItems} />
-        </div>
+      {/* Side by side on a short screen, so the suspects stay in view beside the gauge; without
+          suspects the gauge stands alone, centred as on a tall screen. */}
+      <div className={cn('flex flex-col gap-6', cards.length > 0 && 'short:flex-row short:items-start')}>
+        <InspectionGauge value={GAUGE[outcome]} className={cn(cards.length > 0 && 'short:mx-0')} />
+        {cards.length > 0 ? (
+          <div className="min-w-0 flex-1">
+            <ItemCards items={cards} visible={carouselItems} />
+          </div>
+        ) : null}
       </div>
       <div className="screen-actions flex justify-end gap-2">
         {passed ? (

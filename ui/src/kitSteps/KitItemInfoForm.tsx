@@ -1,7 +1,7 @@
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { SwitchField, TextField } from '@/components/fields';
 import { AutocompleteField, EntitySelect } from '@/lists';
 import { withOneTypeField, type KitItemInfo, type KitItemValues } from './kitItemValues';
@@ -46,14 +46,17 @@ export function KitItemInfoForm({ values, isFinishStep = false, handleValues, on
     <Form {...form}>
       <form onSubmit={submit} className="flex flex-col gap-4">
         <h2 className="text-xl font-semibold">Informações do item</h2>
-        <AutocompleteField form={form} fieldName="name" fieldLabel="Nome" entity="item-names" placeholder="Escreva um nome para o item" />
-        <TextField form={form} fieldName="shortName" fieldLabel="Apelido" placeholder="Escreva um apelido para o item" />
-        <SwitchField form={form} fieldName="isPackage" fieldLabel="É uma caixa?" />
-        {isPackage ? (
-          <EntitySelect key="packageType" form={form} fieldName="packageType" fieldLabel="Tipo de embalagem" entity="package-types" />
-        ) : (
-          <EntitySelect key="itemType" form={form} fieldName="itemType" fieldLabel="Tipo do item" entity="item-types" />
-        )}
+        {/* The dialog keeps its height while messages come and go: it does not re-centre under the finger. */}
+        <MessageRoom>
+          <AutocompleteField form={form} fieldName="name" fieldLabel="Nome" entity="item-names" placeholder="Escreva um nome para o item" />
+          <TextField form={form} fieldName="shortName" fieldLabel="Apelido" placeholder="Escreva um apelido para o item" />
+          <SwitchField form={form} fieldName="isPackage" fieldLabel="É uma caixa?" />
+          {isPackage ? (
+            <EntitySelect key="packageType" form={form} fieldName="packageType" fieldLabel="Tipo de embalagem" entity="package-types" />
+          ) : (
+            <EntitySelect key="itemType" form={form} fieldName="itemType" fieldLabel="Tipo do item" entity="item-types" />
+          )}
+        </MessageRoom>
         <div className="screen-actions flex justify-between">
           {onBack ? (
             <Button type="button" variant="outline" onClick={onBack}>

@@ -5,7 +5,7 @@ import { Dialog } from 'primereact/dialog';
 import { toast } from 'sonner';
 import { z } from 'zod';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { TextAreaField } from '@/components/fields';
 import { reloadWithToast } from '@/lib/toastAfterReload';
 import { cancelSurgery, MIN_REASON_LENGTH, REASON_MESSAGE } from './cancelSurgery';
@@ -47,7 +47,10 @@ export function SurgeryCancelDialog({ surgeryId, open = false }: SurgeryCancelDi
       <Form {...form}>
         <form onSubmit={form.handleSubmit(submit)} className="flex flex-col gap-2">
           <p>Você tem certeza que deseja cancelar essa cirurgia?</p>
-          <TextAreaField form={form} fieldName="cancellationReason" rows={3} placeholder="Informe o motivo do cancelamento" />
+          {/* The message's line is kept: the hint and the buttons stay put while it comes and goes. */}
+          <MessageRoom kind="kept">
+            <TextAreaField form={form} fieldName="cancellationReason" rows={3} placeholder="Informe o motivo do cancelamento" />
+          </MessageRoom>
           <small className="text-slate-500">Use no mínimo 10 caracteres</small>
           <div className="mt-4 flex justify-end gap-2">
             <Button type="button" variant="ghost" className="text-blue-600" onClick={() => setVisible(false)} disabled={saving}>

@@ -13,9 +13,23 @@ export function MainLayout() {
   useLayoutEffect(() => {
     if (main.current) main.current.scrollTop = 0;
   }, [pathname]);
+  // Toasts open just below the header and the module menu, whose height follows the window.
+  useLayoutEffect(() => {
+    const area = main.current;
+    if (!area || typeof ResizeObserver !== 'function') return;
+    const root = document.documentElement;
+    const place = () => root.style.setProperty('--toast-top', `${Math.round(area.getBoundingClientRect().top) + 8}px`);
+    place();
+    const watch = new ResizeObserver(place);
+    watch.observe(area);
+    return () => {
+      watch.disconnect();
+      root.style.removeProperty('--toast-top');
+    };
+  }, []);
   return (
-    // The window's height and no more: with a second row of modules the main area gets what is
-    // left, and scrolls by itself, rather than the whole page.
+    // The window's height and no more: the main area gets what the header and the module menu
+    // leave, and scrolls by itself, rather than the whole page.
     <div className="flex h-screen flex-col">
       <NotificationPoller />
       <UserHeader />

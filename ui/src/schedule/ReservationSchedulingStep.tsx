@@ -5,7 +5,7 @@ import { useLocation, useNavigate, useSearchParams } from 'react-router';
 import { addMinutes, startOfToday } from 'date-fns';
 import { Bell } from 'lucide-react';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { ChipsField, DateTimeField, TextAreaField, TextField } from '@/components/fields';
 import { ContinueOrNewDialog } from '@/components/ContinueOrNewDialog';
 import { EntitySelect } from '@/lists';
@@ -146,95 +146,101 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
         }}
       />
       <Form {...form}>
-        <form onSubmit={form.handleSubmit(submit)} className="grid grid-cols-2 gap-x-6 gap-y-4 short:grid-cols-3 short:gap-y-2">
-          <DateTimeField
-            form={form}
-            fieldName="startDate"
-            fieldLabel="Início da Cirurgia"
-            placeholder="Informe o Início da Cirurgia"
-            showTime
-            hourFormat="24"
-            showIcon
-            onHide={startPickerClosed}
-          />
-          <DateTimeField
-            form={form}
-            fieldName="endDate"
-            fieldLabel="Fim da Cirurgia"
-            placeholder="Informe o Fim da Cirurgia"
-            showTime
-            hourFormat="24"
-            showIcon
-            minDate={endMinimum}
-          />
-          <TextField form={form} fieldName="name" fieldLabel="Nome da Cirurgia" placeholder="Escreva um nome para a cirurgia" />
-          <EntitySelect
-            form={form}
-            fieldName="surgeryType"
-            fieldLabel="Escolha um Tipo de Cirurgia"
-            entity="surgery-types"
-            entityField="name"
-            prefix={OptionColor}
-            keepStorage
-          />
-          <TextField form={form} fieldName="mainDoctor" fieldLabel="Médico Principal" placeholder="Escreva o nome do médico" />
-          <EntitySelect
-            form={form}
-            fieldName="medicalSpecialty"
-            fieldLabel="Especialidade Médica"
-            entity="medical-specialties"
-            entityField="label"
-            keepStorage
-          />
-          <ChipsField form={form} fieldName="medicalTeam" fieldLabel="Equipe Médica" placeholder="Informe a equipe médica" />
-          <TextAreaField
-            form={form}
-            fieldName="description"
-            fieldLabel="Descrição da Cirurgia"
-            placeholder="Escreva uma descrição para a cirurgia"
-            rows={3}
-          />
-          <EntitySelect
-            form={form}
-            fieldName="department"
-            fieldLabel="Centro Cirúrgico"
-            entity="departments"
-            entityField="name"
-            params={SURGERY_ROOM_DEPARTMENTS}
-            prefix={OptionColor}
-            keepStorage
-            onValueChange={() => form.setValue('location', '')}
-          />
-          {/* A new department reads its own rooms; the room of the one before is cleared with it. */}
-          <EntitySelect
-            key={department || 'none'}
-            form={form}
-            fieldName="location"
-            fieldLabel="Sala"
-            entity="locations"
-            entityField="name"
-            params={{ 'filters[module_role][is_surgery_room][$eq]': 'true', 'filters[department][$eq]': department ?? '' }}
-            disabled={!department}
-            keepStorage
-            onOptions={(options) => {
-              rooms.current = { department: department ?? '', ids: options.map((option) => String(option.id)) };
-              setRoomsReadFor(department ?? '');
-            }}
-          />
-          <DateTimeField
-            form={form}
-            fieldName="timeToNotify"
-            fieldLabel="Notificar quantas horas antes da cirurgia?"
-            placeholder="Informe o tempo para notificação"
-            timeOnly
-            hourFormat="24"
-            stepMinute={15}
-            todayButtonClassName="hidden"
-            showIcon
-            icon={<Bell size={16} />}
-            required
-          />
-          <div className="screen-actions col-span-2 flex justify-end short:col-span-3">
+        {/* Three columns at every size, not two: in two the last row ran under the button row even at
+            1920x1080. The description spans two rows, so every row is one field high and the form
+            ends above the buttons at 1024x768 too; a message lies in the gap under its field. */}
+        <form onSubmit={form.handleSubmit(submit)} className="grid grid-cols-3 gap-x-6 gap-y-4">
+          <MessageRoom>
+            <DateTimeField
+              form={form}
+              fieldName="startDate"
+              fieldLabel="Início da Cirurgia"
+              placeholder="Informe o Início da Cirurgia"
+              showTime
+              hourFormat="24"
+              showIcon
+              onHide={startPickerClosed}
+            />
+            <DateTimeField
+              form={form}
+              fieldName="endDate"
+              fieldLabel="Fim da Cirurgia"
+              placeholder="Informe o Fim da Cirurgia"
+              showTime
+              hourFormat="24"
+              showIcon
+              minDate={endMinimum}
+            />
+            <TextField form={form} fieldName="name" fieldLabel="Nome da Cirurgia" placeholder="Escreva um nome para a cirurgia" />
+            <EntitySelect
+              form={form}
+              fieldName="surgeryType"
+              fieldLabel="Escolha um Tipo de Cirurgia"
+              entity="surgery-types"
+              entityField="name"
+              prefix={OptionColor}
+              keepStorage
+            />
+            <TextField form={form} fieldName="mainDoctor" fieldLabel="Médico Principal" placeholder="Escreva o nome do médico" />
+            <EntitySelect
+              form={form}
+              fieldName="medicalSpecialty"
+              fieldLabel="Especialidade Médica"
+              entity="medical-specialties"
+              entityField="label"
+              keepStorage
+            />
+            <ChipsField form={form} fieldName="medicalTeam" fieldLabel="Equipe Médica" placeholder="Informe a equipe médica" />
+            <TextAreaField
+              form={form}
+              fieldName="description"
+              fieldLabel="Descrição da Cirurgia"
+              placeholder="Escreva uma descrição para a cirurgia"
+              rows={3}
+              className="row-span-2 [&>textarea]:flex-1 [&>textarea]:resize-none"
+            />
+            <EntitySelect
+              form={form}
+              fieldName="department"
+              fieldLabel="Centro Cirúrgico"
+              entity="departments"
+              entityField="name"
+              params={SURGERY_ROOM_DEPARTMENTS}
+              prefix={OptionColor}
+              keepStorage
+              onValueChange={() => form.setValue('location', '')}
+            />
+            {/* A new department reads its own rooms; the room of the one before is cleared with it. */}
+            <EntitySelect
+              key={department || 'none'}
+              form={form}
+              fieldName="location"
+              fieldLabel="Sala"
+              entity="locations"
+              entityField="name"
+              params={{ 'filters[module_role][is_surgery_room][$eq]': 'true', 'filters[department][$eq]': department ?? '' }}
+              disabled={!department}
+              keepStorage
+              onOptions={(options) => {
+                rooms.current = { department: department ?? '', ids: options.map((option) => String(option.id)) };
+                setRoomsReadFor(department ?? '');
+              }}
+            />
+            <DateTimeField
+              form={form}
+              fieldName="timeToNotify"
+              fieldLabel="Notificar quantas horas antes da cirurgia?"
+              placeholder="Informe o tempo para notificação"
+              timeOnly
+              hourFormat="24"
+              stepMinute={15}
+              todayButtonClassName="hidden"
+              showIcon
+              icon={<Bell size={16} />}
+              required
+            />
+          </MessageRoom>
+          <div className="screen-actions col-span-3 flex justify-end">
             <Button type="submit" disabled={submitting || roomsPending}>
               Continuar
             </Button>

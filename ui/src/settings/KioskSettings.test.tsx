@@ -120,6 +120,16 @@ describe('kiosk settings screen', () => {
     expect(logout).not.toHaveBeenCalled();
   });
 
+  it('answers a value that is not a whole number with that, not with the minimum', async () => {
+    mount({ values: { ...savedLite }, edit: true });
+    await userEvent.clear(field('Informe o intervalo de notificação em segundos'));
+    await userEvent.type(field('Informe o intervalo de notificação em segundos'), '5/');
+    await userEvent.click(save());
+    expect(await screen.findByText('Informe um número inteiro')).toBeInTheDocument();
+    expect(screen.queryByText('O valor mínimo é 2 segundos')).not.toBeInTheDocument();
+    expect(logout).not.toHaveBeenCalled();
+  });
+
   it('goes back without saving when nothing changed', async () => {
     localStorage.setItem('config', JSON.stringify(savedLite));
     mount({ values: { ...savedLite }, edit: true });

@@ -4,7 +4,7 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { useNavigate } from 'react-router';
 import { ArrowLeftRight } from 'lucide-react';
 import { Button } from '@/components/Button';
-import { Form } from '@/components/Form';
+import { Form, MessageRoom } from '@/components/Form';
 import { OptionButtonsField, TextField } from '@/components/fields';
 import { Logo } from '@/layout/Logo';
 import { cn } from '@/lib/cn';
@@ -83,69 +83,70 @@ export function KioskSettings({ values, edit = false }: Props) {
       <Form {...form}>
         <form onSubmit={form.handleSubmit(submit)} noValidate className="mx-auto flex max-w-4xl flex-col gap-6 p-8">
           <Logo className="mx-auto h-32" />
-          <OptionButtonsField
-            form={form}
-            fieldName="kelto_type"
-            defaultValue={DEFAULT_KIOSK_TYPE}
-            options={[...KIOSK_TYPES]}
-            optionLabel="label"
-            optionValue="value"
-          />
-          <div className="grid grid-cols-2 gap-6">
-            <KioskProfileSelect key={hasBalance ? 'with-scale' : 'without-scale'} form={form} hasBalance={hasBalance} />
+          {/* A message that comes or goes moves no field: the next tap lands where it was aimed. */}
+          <MessageRoom>
+            <OptionButtonsField
+              form={form}
+              fieldName="kelto_type"
+              defaultValue={DEFAULT_KIOSK_TYPE}
+              options={[...KIOSK_TYPES]}
+              optionLabel="label"
+              optionValue="value"
+            />
+            <div className="grid grid-cols-2 gap-6">
+              <KioskProfileSelect key={hasBalance ? 'with-scale' : 'without-scale'} form={form} hasBalance={hasBalance} />
+              <TextField
+                form={form}
+                fieldName="server_address"
+                fieldLabel="Endereço do servidor"
+                placeholder="Informe o endereço do servidor"
+                readOnly
+              />
+            </div>
+            <div className="grid grid-cols-2 gap-6">
+              <TextField
+                form={form}
+                fieldName="inactivity_minutes"
+                fieldLabel="Inatividade em minutos para logout"
+                placeholder="Informe a inatividade em minutos para logout"
+                inputMode="numeric"
+              />
+              <TextField
+                form={form}
+                fieldName="notification_seconds"
+                fieldLabel="Intervalo de notificação em segundos"
+                placeholder="Informe o intervalo de notificação em segundos"
+                inputMode="numeric"
+              />
+            </div>
             <TextField
               form={form}
-              fieldName="server_address"
-              fieldLabel="Endereço do servidor"
-              placeholder="Informe o endereço do servidor"
-              readOnly
+              fieldName="thermometer_dir_path"
+              fieldLabel="Diretório de arquivos do termômetro"
+              placeholder="Informe o diretório de arquivos do termômetro"
             />
-          </div>
-          <div className="grid grid-cols-2 gap-6">
-            <TextField
-              form={form}
-              fieldName="inactivity_minutes"
-              fieldLabel="Inatividade em minutos para logout"
-              placeholder="Informe a inatividade em minutos para logout"
-              type="number"
-              inputMode="numeric"
-            />
-            <TextField
-              form={form}
-              fieldName="notification_seconds"
-              fieldLabel="Intervalo de notificação em segundos"
-              placeholder="Informe o intervalo de notificação em segundos"
-              type="number"
-              inputMode="numeric"
-            />
-          </div>
-          <TextField
-            form={form}
-            fieldName="thermometer_dir_path"
-            fieldLabel="Diretório de arquivos do termômetro"
-            placeholder="Informe o diretório de arquivos do termômetro"
-          />
-          <div className={cn('flex items-center gap-4', twoCameras ? 'flex-row' : 'flex-col')}>
-            <CameraPreview form={form} fieldName="login_camera" fieldLabel="Câmera login" deviceId={loginCamera} />
-            <Button type="button" variant="soft" onClick={invertDevices} className="shrink-0 gap-2" aria-label="Trocar Câmera">
-              <ArrowLeftRight className="h-5 w-5" />
-              {!twoCameras && <span>Trocar Câmera</span>}
-            </Button>
-            {twoCameras && <CameraPreview form={form} fieldName="balance_camera" fieldLabel="Câmera sensor" deviceId={sensorCamera} />}
-          </div>
-          {keltoType === 'FULL' && (
-            <TextField form={form} fieldName="balance_check" fieldLabel="Checagem do sensor" placeholder="Checagem do sensor" disabled />
-          )}
-          <TextField form={form} fieldName="qrcode_check" fieldLabel="Checagem do QRcode" placeholder="Checagem do QRcode" disabled />
-          {edit && (
-            <TextField
-              form={form}
-              fieldName="touchscreen"
-              fieldLabel="Calibração do touchscreen"
-              placeholder="Calibração do touchscreen"
-              disabled
-            />
-          )}
+            <div className={cn('flex items-center gap-4', twoCameras ? 'flex-row' : 'flex-col')}>
+              <CameraPreview form={form} fieldName="login_camera" fieldLabel="Câmera login" deviceId={loginCamera} />
+              <Button type="button" variant="soft" onClick={invertDevices} className="shrink-0 gap-2" aria-label="Trocar Câmera">
+                <ArrowLeftRight className="h-5 w-5" />
+                {!twoCameras && <span>Trocar Câmera</span>}
+              </Button>
+              {twoCameras && <CameraPreview form={form} fieldName="balance_camera" fieldLabel="Câmera sensor" deviceId={sensorCamera} />}
+            </div>
+            {keltoType === 'FULL' && (
+              <TextField form={form} fieldName="balance_check" fieldLabel="Checagem do sensor" placeholder="Checagem do sensor" disabled />
+            )}
+            <TextField form={form} fieldName="qrcode_check" fieldLabel="Checagem do QRcode" placeholder="Checagem do QRcode" disabled />
+            {edit && (
+              <TextField
+                form={form}
+                fieldName="touchscreen"
+                fieldLabel="Calibração do touchscreen"
+                placeholder="Calibração do touchscreen"
+                disabled
+              />
+            )}
+          </MessageRoom>
           <div className="flex justify-end gap-4">
             {edit && (
               <Button type="button" variant="soft" size="lg" className="uppercase" onClick={() => navigate(-1)}>

@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, type CSSProperties } from 'react';
 import { createRoot } from 'react-dom/client';
 import { createBrowserRouter, RouterProvider, type DataRouter } from 'react-router';
 import { PrimeReactProvider } from 'primereact/api';
@@ -9,18 +9,23 @@ import { loadFaceModels } from '@/lib/faceModels';
 import { showToastAfterReload } from '@/lib/toastAfterReload';
 import { AuthProvider, startConfigRead } from '@/session';
 import { buildRoutes } from './routes';
+import { useToastRoom } from './useToastRoom';
 import { markFirstScreen, MODELS_MARK, START_MARK } from '@/lib/startupMarks';
 
 export function ToastArea() {
   // After the toaster has subscribed, so the toast is not missed.
   useEffect(showToastAfterReload, []);
+  const room = useToastRoom();
   return (
-    // Over the header's middle column (the user's name), where no button lies: a bottom corner
-    // holds the screens' action buttons and the top right the header's. A burst (ten kit changes
-    // at a login) folds into a short stack there.
+    // At the right end of the page heading, under the header and the module menu (the main
+    // layout gives the height as --toast-top): over the header a toast hid the greeting, and a
+    // bottom corner holds the screens' action buttons. A burst (ten kit changes at a login) folds
+    // into a short stack there. Without the main layout (login, settings) the top right is free.
+    // An open dialog moves them out of its way.
     <Toaster
-      position="top-center"
-      offset={8}
+      position="top-right"
+      offset={{ top: room ? `${room.top}px` : 'var(--toast-top, 8px)', right: 24 }}
+      style={room ? ({ '--width': `${room.width}px` } as CSSProperties) : undefined}
       theme="light"
       richColors
       visibleToasts={3}
