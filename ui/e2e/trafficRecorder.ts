@@ -235,7 +235,11 @@ export function startRecorder(options: {
       };
       const upstream = http.request({ host: '127.0.0.1', port: servicePort, method, path: target, headers, agent }, (answer) => {
         // Sent at once: a client whose reused connection closes before any answer byte sends the request again.
-        reply.writeHead(answer.statusCode ?? 502, answer.headers);
+        // Connection headers are this hop's own: the recorder keeps its connections as the service does.
+        const passed = { ...answer.headers };
+        delete passed.connection;
+        delete passed['keep-alive'];
+        reply.writeHead(answer.statusCode ?? 502, passed);
         reply.flushHeaders();
         // A JSON answer is kept to read its error and media; a file is only passed on.
         const json = (answer.headers['content-type'] ?? '').startsWith('application/json');
@@ -269,6 +273,8 @@ export function startRecorder(options: {
       upstream.end(body);
     });
   });
+  // As long as the service keeps an idle connection, so a client told that figure meets no close.
+  server.keepAliveTimeout = 15_000;
   server.on('connection', (socket) => {
     sockets.add(socket);
     socket.once('close', () => sockets.delete(socket));
