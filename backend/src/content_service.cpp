@@ -97,8 +97,9 @@ ContentService::ContentService(ServiceOptions options, Database db)
       media_(options_.media_dir),
       signer_(options_.jwt_secret, options_.token_lifetime_seconds),
       // A few: each keeps a page cache of its own, and reads of the page take milliseconds. One
-      // address holds at most 4 (as many as all had before), so another always finds one.
-      readers_(options_.db_path, 5, 4),
+      // address holds at most 3, so others always find one, and one address's heavy reads (each
+      // holds several times its answer while it is made) stay few at a time.
+      readers_(options_.db_path, 5, 3),
       throttle_(ThrottlePolicy{.free_failures = 3}, ThrottlePolicy{.free_failures = 20}, [this] {
         return std::chrono::steady_clock::now() + std::chrono::seconds(throttle_offset_seconds_.load());
       }) {}

@@ -5,8 +5,8 @@ namespace {
 
 thread_local std::string client_address;
 
-// Idle connections that keep their page cache: a kiosk's reads seldom overlap more.
-constexpr std::size_t kCachedWhenIdle = 2;
+// Idle connections that keep their page cache: the rest read their pages again from the file.
+constexpr std::size_t kCachedWhenIdle = 1;
 
 }  // namespace
 

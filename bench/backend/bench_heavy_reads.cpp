@@ -239,12 +239,14 @@ Figures measure(const std::string& binary = CONTENT_SERVICE_BINARY) {
   std::printf("heavy reads not answered 200: %d of 60\n", figures.heavy_not_ok);
   slow_readers(service, figures);
   std::printf("120 slow readers: %d answered 200, %d refused 503\n", figures.slow_answered, figures.slow_refused);
-  std::printf("sheet|backend: plain read p95 from another address during 40 history pages of 26 MB|%.1f|ms|"
-              "plain read p50 alone|%.1f\n",
-              figures.history_p95, figures.calm_p50);
-  std::printf("sheet|backend: plain read p95 from another address during 20 case-blind reads|%.1f|ms|"
-              "plain read p50 alone|%.1f\n",
-              figures.containsi_p95, figures.calm_p50);
+  std::printf(
+      "sheet|backend: plain read p95 from another address during 40 history pages of 26 MB|%.1f|ms|"
+      "plain read p50 alone|%.1f\n",
+      figures.history_p95, figures.calm_p50);
+  std::printf(
+      "sheet|backend: plain read p95 from another address during 20 case-blind reads|%.1f|ms|"
+      "plain read p50 alone|%.1f\n",
+      figures.containsi_p95, figures.calm_p50);
   std::printf("sheet|backend: most memory during 40 history pages of 26 MB at once|%.1f|MiB|before|%.1f\n",
               figures.history_peak, figures.idle);
   std::printf("sheet|backend: most memory while 120 clients read a 26 MB page at 30 KB/s|%.1f|MiB|before|%.1f\n",
