@@ -34,7 +34,8 @@ void AnswerBudget::release(const std::string& address, std::size_t bytes) {
   if (given > limits_.always_taken) last_large_ = Clock::now();
   held_ -= given;
   let_go_ += given;
-  if ((mine->second -= given) == 0) per_address_.erase(mine);
+  mine->second -= given;
+  if (mine->second == 0) per_address_.erase(mine);
 }
 
 std::size_t AnswerBudget::held() const {

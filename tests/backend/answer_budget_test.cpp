@@ -15,7 +15,7 @@ constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 struct BudgetStep {
   enum { Take, Release } what;
   const char* address;
-  std::size_t mib;    // 0 below: a small answer of 100 KiB
+  std::size_t mib;    // 0 below: a small answer, a tenth of a MiB
   bool taken = true;  // for Take
 };
 
@@ -26,7 +26,7 @@ struct BudgetCase {
 
 TEST(AnswerBudget, SharesOfTheAnswerMemory) {
   // The service's figures: 192 MiB in all, 64 MiB per address, 256 KiB always taken.
-  const content::AnswerLimits limits{192 * kMiB, 64 * kMiB, 256 * 1024};
+  const content::AnswerLimits limits{192 * kMiB, 64 * kMiB, kMiB / 4};
   const std::vector<BudgetCase> cases = {
       {"an address past its part is refused, another is not",
        {{BudgetStep::Take, "a", 26},
@@ -55,7 +55,7 @@ TEST(AnswerBudget, SharesOfTheAnswerMemory) {
     content::AnswerBudget budget(limits);
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       const BudgetStep& s = c.steps[i];
-      const std::size_t bytes = s.mib == 0 ? 100 * 1024 : s.mib * kMiB;
+      const std::size_t bytes = s.mib == 0 ? kMiB / 10 : s.mib * kMiB;
       if (s.what == BudgetStep::Release)
         budget.release(s.address, bytes);
       else
@@ -65,7 +65,7 @@ TEST(AnswerBudget, SharesOfTheAnswerMemory) {
 }
 
 TEST(AnswerBudget, FreePagesGoBackOnceLargeAnswersStop) {
-  content::AnswerBudget budget({192 * kMiB, 64 * kMiB, 256 * 1024});
+  content::AnswerBudget budget({192 * kMiB, 64 * kMiB, kMiB / 4});
   const auto later = [] { return content::AnswerBudget::Clock::now() + std::chrono::seconds(2); };
   ASSERT_TRUE(budget.take("a", 5 * kMiB));
   budget.release("a", 5 * kMiB);
