@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -126,17 +127,23 @@ TEST(HeavyReads, SlowReadersOfLargeAnswersShareTheAnswerMemory) {
   ASSERT_TRUE(service.ready()) << service.start().output;
   fill_large_history(service);
   const int port = service.port();
-  // Two slow readers hold their answers (about 50 MB); a third answer that large is refused.
+  // Three slow readers at once: two hold their answers (about 50 MB), the third answer that large
+  // is refused. Sent together, their answers are made together, well within the time a stalled
+  // reader keeps its connection.
   std::vector<std::unique_ptr<LoopbackReader>> slow;
-  for (int n = 0; n < 2; ++n) {
+  for (int n = 0; n < 3; ++n) {
     slow.push_back(std::make_unique<LoopbackReader>("127.0.0.5", port, 4096));
     ASSERT_TRUE(slow.back()->get(kLargeHistoryPage));
-    EXPECT_EQ(LoopbackReader::status_of(slow.back()->head()), 200) << n;
   }
-  LoopbackReader third("127.0.0.5", port, 4096);
-  ASSERT_TRUE(third.get(kLargeHistoryPage));
-  const std::string refused = third.head();
-  EXPECT_EQ(LoopbackReader::status_of(refused), 503) << refused;
+  std::vector<int> statuses;
+  std::string refused;
+  for (auto& reader : slow) {
+    const std::string head = reader->head();
+    statuses.push_back(LoopbackReader::status_of(head));
+    if (statuses.back() == 503) refused = head;
+  }
+  std::ranges::sort(statuses);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 503}));
   EXPECT_NE(refused.find("Retry-After: 5"), std::string::npos) << refused;
   // The same address's small answers, and another address's large one, are still answered.
   LoopbackReader small("127.0.0.5", port);
