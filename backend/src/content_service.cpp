@@ -113,8 +113,10 @@ ContentService::ContentService(ServiceOptions options, Database db)
       schema_(Schema::instance()),
       media_(options_.media_dir),
       signer_(options_.jwt_secret, options_.token_lifetime_seconds),
-      // A few: each keeps a page cache of its own, and reads of the page take milliseconds.
-      readers_(options_.db_path, 4),
+      // A few: each keeps a page cache of its own, and reads of the page take milliseconds. One
+      // address holds at most 3, so others always find one, and one address's heavy reads (each
+      // holds several times its answer while it is made) stay few at a time.
+      readers_(options_.db_path, 5, 3),
       decodes_(kMaxDecodeBytes + kDecodeReserveBytes, kMaxDecodeBytes, kMostDecodesPerUser),
       throttle_(SignInPolicy{}, [this] {
         return std::chrono::steady_clock::now() + std::chrono::seconds(throttle_offset_seconds_.load());

@@ -1,5 +1,6 @@
 #include "event_server.hpp"
 
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <vector>
 
+#include "answer_budget.hpp"
 #include "app/thread_pool_runtime.hpp"
 #include "on_demand_workers.hpp"
+#include "fair_workers.hpp"
 #include "request_reader.hpp"
 #include "socket_address.hpp"
 
@@ -32,6 +35,9 @@ constexpr unsigned kIdleSeconds = 15;
 // Handlers at work at once (they block on SQLite, password checks and picture decoding, never
 // on the HTTP thread); more requests wait for a free one, their connections suspended.
 constexpr unsigned kWorkers = 16;
+// Of them, what one client address may hold: many heavy requests from one address leave the rest
+// to the others, and a hospital behind one address keeps most of them.
+constexpr unsigned kWorkersPerAddress = 12;
 // Sign-ins have workers of their own: they wait for one of the service's 4 password checks or
 // for their address's turn, and many kiosks signing in at once would otherwise hold every worker
 // the reads need.
@@ -45,6 +51,11 @@ constexpr std::size_t kConnectionMemory = std::size_t{64} * 1024;
 // Far more than a loopback or LAN link needs in flight to run at full speed; a
 // fixed size keeps the kernel from growing it to megabytes for a reader that takes nothing.
 constexpr int kSendBufferBytes = 256 * 1024;
+// Answers made whole wait in memory for their clients: a 26 MB page read at 30 KB/s stays for
+// minutes. The page's own answers are far below the size that is always taken.
+constexpr AnswerLimits kAnswerLimits{.total = std::size_t{192} * 1024 * 1024,
+                                     .per_address = std::size_t{64} * 1024 * 1024,
+                                     .always_taken = std::size_t{256} * 1024};
 // How often deadlines are looked at.
 constexpr milliseconds kSweep{100};
 
@@ -57,6 +68,13 @@ int socket_of(MHD_Connection* connection) {
   return info ? info->connect_fd : -1;
 }
 
+// Whether the client has closed (or reset) its connection; bytes of a next request do not count.
+bool client_gone(int sock) {
+  char next = 0;
+  const ssize_t got = ::recv(sock, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 }  // namespace
 
 // One request on its way through the server: what has arrived of it and, once made, its answer.
@@ -65,6 +83,7 @@ struct ServerExchange {
   RequestReader reader;
   HttpResponse response;
   bool dispatched = false;
+  std::size_t held = 0;  // of the answer budget, for the client's address
 };
 
 // A connection refused at the door: its 503 is sent, and what it sends is read a
@@ -78,12 +97,13 @@ struct EventServer::State {
   ConnectionLimits limits;
   const HttpRoutes& routes;
   ConnectionGate gate;
-  kiosk::ThreadPoolRuntime workers{kWorkers};
+  FairWorkers workers{kWorkers, kWorkersPerAddress};
   kiosk::ThreadPoolRuntime login_workers{kLoginWorkers};
   OnDemandWorkers upload_workers{kUploadWorkers};
   int listener = -1;
   MHD_Daemon* daemon = nullptr;
   std::vector<RefusedConnection> refused;
+  AnswerBudget answers{kAnswerLimits};
 
   State(ConnectionLimits l, const HttpRoutes& r)
       : limits(l), routes(r), gate(limits, std::chrono::seconds(kIdleSeconds)) {}
@@ -151,22 +171,43 @@ struct EventServer::State {
     const int sock = socket_of(connection);
     self.gate.enter(sock, ConnectionGate::Phase::Working);
     MHD_suspend_connection(connection);
-    auto job = [&self, connection, exchange, sock] {
-      exchange->response = self.routes.answer(exchange->reader.request());
+    auto work = [&self, connection, exchange, sock] {
+      // A request that waited for its turn may have been given up (the library closes such a
+      // connection once resumed): making a large answer for no one would only take memory.
+      if (client_gone(sock))
+        exchange->response = HttpRoutes::refuse(400);
+      else
+        exchange->response = self.routes.answer(exchange->reader.request());
+      self.hold(*exchange);
       self.gate.enter(sock, ConnectionGate::Phase::Answering);
       MHD_resume_connection(connection);
     };
     if (HttpRoutes::carries_files(reader.request()))
-      self.upload_workers.spawn(std::move(job));
+      self.upload_workers.spawn(std::move(work));
+    else if (HttpRoutes::is_sign_in(reader.request()))
+      self.login_workers.spawn(std::move(work));
     else
-      (HttpRoutes::is_sign_in(reader.request()) ? self.login_workers : self.workers).spawn(std::move(job));
+      self.workers.spawn(reader.request().remote_addr, std::move(work));
     return MHD_YES;
   }
 
+  // Charges an answer held in memory to its client's part of the budget, or refuses it.
+  void hold(ServerExchange& exchange) {
+    HttpResponse& res = exchange.response;
+    if (res.file >= 0 || res.drop) return;  // a file is sent from disk
+    if (answers.take(exchange.reader.request().remote_addr, res.body.size()))
+      exchange.held = res.body.size();
+    else
+      res = answers_busy();
+  }
+
   static void on_completed(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
-    delete static_cast<ServerExchange*>(*context);  // NOLINT(cppcoreguidelines-owning-memory): made in on_uri
+    auto& self = *static_cast<State*>(cls);
+    auto* exchange = static_cast<ServerExchange*>(*context);
+    if (exchange && exchange->held > 0) self.answers.release(exchange->reader.request().remote_addr, exchange->held);
+    delete exchange;  // NOLINT(cppcoreguidelines-owning-memory): made in on_uri
     *context = nullptr;
-    static_cast<State*>(cls)->gate.enter(socket_of(connection), ConnectionGate::Phase::Waiting);
+    self.gate.enter(socket_of(connection), ConnectionGate::Phase::Waiting);
   }
 
   static void on_connection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
@@ -282,6 +323,10 @@ bool EventServer::run() {
     const auto now = Clock::now();
     s.drain_refused(now);
     s.gate.cut_overdue(now);
+    // The allocator keeps what large answers and their making let go; its free pages go back to
+    // the system from a worker once large answers have stopped coming and going (a trim holds up
+    // every allocation while it walks the heap).
+    if (s.answers.trim_due(now)) s.workers.spawn({}, [] { malloc_trim(0); });
   }
 }
 

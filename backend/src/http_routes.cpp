@@ -145,6 +145,8 @@ bool known_method(const std::string& method) {
 
 HttpResponse HttpRoutes::answer(HttpRequest& req) const {
   HttpResponse res;
+  // Its reads count against this client's share of the read connections.
+  const ReadConnections::ForClient reads_for(req.remote_addr);
   try {
     if (!known_method(req.method)) {
       res.status = 400;

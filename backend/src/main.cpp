@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
   // glibc gives each thread that allocates an arena of its own: two serve the
   // service's few workers as fast and hold less.
   mallopt(M_ARENA_MAX, 2);  // NOLINT(concurrency-mt-unsafe): before any thread starts
+  // A block of 128 KiB or more (an answer, a long text of a record being read, a picture) gets
+  // pages of its own, handed back as soon as it is freed; glibc would otherwise raise this bound
+  // to the largest block freed and keep such blocks in its heap, where they stay after a burst.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // NOLINT(concurrency-mt-unsafe)
   std::vector<std::string> args(argv + 1, argv + argc);
   if (sodium_init() < 0) {
     std::cerr << "cannot initialise libsodium\n";

@@ -149,4 +149,8 @@ kiosk::Result<void> Transaction::commit() {
   return db_.exec("RELEASE write_step");
 }
 
+void Database::release_memory() {
+  sqlite3_db_release_memory(db_);
+}
+
 }  // namespace content

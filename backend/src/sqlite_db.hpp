@@ -47,6 +47,8 @@ class Database {
   std::int64_t last_insert_id() const;
   int changes() const;
   std::string last_error() const;
+  // Frees what the connection's page cache holds (it reads the pages again from the file when needed).
+  void release_memory();
 
  private:
   explicit Database(sqlite3* db) : db_(db) {}
