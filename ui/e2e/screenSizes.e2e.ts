@@ -235,6 +235,25 @@ async function places(page: Page, fields: Field[]): Promise<Record<string, strin
   return found;
 }
 
+// The shown messages whose text runs under the screen's button row, which is drawn over them, with
+// the main area scrolled to its end: where the row sticks over a tall form on a short screen, the
+// last row's messages are reached by scrolling, as its fields are.
+async function messagesUnderActions(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const actions = document.querySelector('main .screen-actions');
+    const main = document.querySelector('main');
+    if (!actions || !main) return [];
+    const scrolled = main.scrollTop;
+    main.scrollTop = main.scrollHeight;
+    const top = actions.getBoundingClientRect().top;
+    const under = [...document.querySelectorAll('main [id$="-form-item-message"]')]
+      .filter((message) => message.getBoundingClientRect().bottom > top)
+      .map((message) => message.textContent ?? '');
+    main.scrollTop = scrolled;
+    return under;
+  });
+}
+
 async function settled(page: Page) {
   await page.evaluate(() =>
     document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))),
@@ -279,6 +298,7 @@ describe('forms at the kiosk screen sizes', () => {
       await settled(page);
       await stack.screenshot(page, `form-${form.form.replace(/\W+/g, '-')}-messages-${at}`);
       const during = await places(page, form.fields);
+      for (const message of await messagesUnderActions(page)) misses.push(`${at}: "${message}" runs under the button row`);
       await form.clear(page);
       await page.getByText(form.cleared, { exact: true }).waitFor({ state: 'detached' });
       await settled(page);

@@ -108,9 +108,10 @@ export const FormMessage = forwardRef<HTMLParagraphElement, HTMLAttributes<HTMLP
         id={formMessageId}
         className={cn(
           'text-xs font-medium text-red-500',
-          room && 'absolute left-0 !mt-0 pt-0.5',
+          room && 'absolute left-0 !mt-0',
+          // A line of text-xs fills a gap of 1rem: any more ran under the next row.
           room === 'below' && 'top-full',
-          room === 'kept' && 'bottom-0',
+          room === 'kept' && 'bottom-0 pt-0.5',
           className,
         )}
         {...props}

@@ -240,7 +240,7 @@ export function ReservationSchedulingStep({ id, pending }: ReservationStepProps)
               required
             />
           </MessageRoom>
-          <div className="screen-actions col-span-3 flex justify-end">
+          <div className="screen-actions col-span-3 mt-1 flex justify-end">
             <Button type="submit" disabled={submitting || roomsPending}>
               Continuar
             </Button>
