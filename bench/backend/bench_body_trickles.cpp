@@ -20,8 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_connect.hpp"
 #include "service_process.hpp"
 
+using content_test::connect_from;
 using content_test::ServiceProcess;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -30,23 +32,6 @@ namespace {
 
 constexpr auto kTricklePause = std::chrono::seconds(3);
 constexpr auto kAnswerWithin = std::chrono::seconds(5);
-
-int connect_from(const std::string& from, int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Trickling connections, each connecting again a second after the service ends it.
 class Crowd {

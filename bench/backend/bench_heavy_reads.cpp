@@ -22,10 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_connect.hpp"
 #include "process_status.hpp"
 #include "service_process.hpp"
 
 using content_bench::status_figure;
+using content_test::connect_from;
 using content_test::ServiceProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -45,25 +47,6 @@ double percentile(std::vector<double> ms, double q) {
 
 double resident_mib(pid_t pid) {
   return static_cast<double>(status_figure(pid, "VmRSS")) / 1024.0;
-}
-
-// A connection from a chosen loopback address; window > 0 sets a small receive buffer.
-int connect_from(const std::string& from, int port, int window = 0) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  if (window > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-      ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0)
-    return fd;
-  ::close(fd);
-  return -1;
 }
 
 std::string request(const std::string& target) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_connect.hpp"
 #include "service_process.hpp"
 
 using content_test::ServiceProcess;
@@ -25,20 +26,11 @@ namespace {
 // A connection from a chosen loopback address; a small receive window makes it a slow reader.
 class LoopbackReader {
  public:
-  LoopbackReader(const std::string& from, int port, int window = 0) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (window > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                 ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+  LoopbackReader(const std::string& from, int port, int window = 0)
+      : fd_(content_test::connect_from(from, port, window)), connected_(fd_ >= 0) {}
+  ~LoopbackReader() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ~LoopbackReader() { ::close(fd_); }
   LoopbackReader(const LoopbackReader&) = delete;
 
   bool get(const std::string& target) {

@@ -13,24 +13,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "loopback_connect.hpp"
+
 namespace content_test {
 
 class RawClient {
  public:
   // window: the receive buffer's size when set (a reader that takes little holds the service to its pace).
-  RawClient(const std::string& from, int port, int window = 0) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (window > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                 ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
-  }
+  RawClient(const std::string& from, int port, int window = 0)
+      : fd_(connect_from(from, port, window)), connected_(fd_ >= 0) {}
   ~RawClient() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_connect.hpp"
 #include "service_process.hpp"
 
 using content_test::ServiceProcess;
@@ -25,18 +26,7 @@ namespace {
 // One raw connection from a chosen loopback address.
 class RawClient {
  public:
-  RawClient(const std::string& from, int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                 ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
-  }
+  RawClient(const std::string& from, int port) : fd_(content_test::connect_from(from, port)), connected_(fd_ >= 0) {}
   ~RawClient() { close(); }
   RawClient(const RawClient&) = delete;
   void close() {
