@@ -34,6 +34,10 @@ async function entries(kitId: number): Promise<Entry[]> {
   return (answer.value as { data: Entry[] }).data;
 }
 
+async function modifiedEntries(kitId: number): Promise<Entry[]> {
+  return (await entries(kitId)).filter((entry) => entry.kitLogType.code === 'modified');
+}
+
 function open(path: string) {
   return openWithToasts(stack, TEST_USERS.estoque, settingsFor(TEST_USERS.estoque.location), path);
 }
@@ -106,7 +110,8 @@ describe('kit editing', () => {
     expect(await shownToasts(page)).toContain('Editado com sucesso.');
 
     expect((await readKit(1)).kitItems.map((item) => item.name).sort()).toEqual(['Caixa metálica', 'Tesoura Mayo']);
-    expect((await entries(1)).filter((entry) => entry.kitLogType.code === 'modified')).toHaveLength(1);
+    // The page writes the items' entry without waiting for it: it may land after the screen moved on.
+    await expect.poll(async () => (await modifiedEntries(1)).length).toBe(1);
     const itemCalls = (await stack.backendRequests()).filter((request) => request.path === '/api/kit-items/1');
     expect(itemCalls.map((request) => request.method)).toEqual(['DELETE']);
     expect(
@@ -193,8 +198,7 @@ describe('kit editing', () => {
     expect(kit.kitItems.map((item) => item.name).sort()).toEqual(['Caixa metálica', 'Tesoura nova']);
     expect(kit.kitItems.find((item) => item.name === 'Tesoura nova')?.photo?.url).toBeTruthy();
     expect(kit).toMatchObject({ initialWeight: 4.6, finalWeight: 4.6 });
-    const modified = (await entries(1)).filter((entry) => entry.kitLogType.code === 'modified');
-    expect(JSON.stringify(modified.at(-1)?.newData)).toContain('Tesoura nova');
+    await expect.poll(async () => JSON.stringify((await modifiedEntries(1)).at(-1)?.newData ?? null)).toContain('Tesoura nova');
     expect(
       await page.evaluate(() => [localStorage.getItem('edit-deleted-items'), localStorage.getItem('edit-kit-final-weighting')]),
     ).toEqual([null, null]);
