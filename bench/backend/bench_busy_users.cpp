@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "image_fixtures.hpp"
 #include "service_process.hpp"
 
 using content_test::ServiceProcess;
@@ -96,22 +97,6 @@ void advance(const ServiceProcess& service, int seconds) {
   (void)c.Post("/__test/clock", kiosk::Json{{"advanceSeconds", seconds}}.dump(), "application/json");
 }
 
-std::string deep_png() {
-  VipsImage* black = nullptr;
-  VipsImage* deep = nullptr;
-  void* buffer = nullptr;
-  size_t length = 0;
-  if (vips_black(&black, 4096, 4096, "bands", 4, nullptr) != 0) return {};
-  const bool made = vips_cast(black, &deep, VIPS_FORMAT_USHORT, nullptr) == 0 &&
-                    vips_pngsave_buffer(deep, &buffer, &length, "bitdepth", 16, "compression", 1, nullptr) == 0;
-  if (deep) g_object_unref(deep);
-  g_object_unref(black);
-  if (!made) return {};
-  std::string out(static_cast<const char*>(buffer), length);
-  g_free(buffer);
-  return out;
-}
-
 // Plain reads from another address, one after another, until told to stop.
 class Reader {
  public:
@@ -150,7 +135,7 @@ void uploads(const std::string& binary, Figures& f) {
   ServiceProcess service({"--seed", "test"}, {}, {}, binary);
   if (!service.ready()) return;
   const std::string token = service.login("estoque", "estoque-senha");
-  const std::string png = deep_png();
+  const std::string png = content_test::deep_png();
   std::vector<std::thread> burst;
   for (int n = 0; n < 40; ++n)
     burst.emplace_back([&] {

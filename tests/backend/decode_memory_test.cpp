@@ -17,24 +17,6 @@ using content_test::ServiceProcess;
 
 namespace {
 
-// 4096x4096 16-bit RGBA, one colour: about 130 KiB as a PNG, 128 MiB once decoded.
-std::string deep_png() {
-  (void)content_test::picture(1, 1, "png");  // starts libvips
-  VipsImage* black = nullptr;
-  VipsImage* deep = nullptr;
-  void* buffer = nullptr;
-  size_t length = 0;
-  if (vips_black(&black, 4096, 4096, "bands", 4, nullptr) != 0) return {};
-  const bool made = vips_cast(black, &deep, VIPS_FORMAT_USHORT, nullptr) == 0 &&
-                    vips_pngsave_buffer(deep, &buffer, &length, "bitdepth", 16, "compression", 1, nullptr) == 0;
-  if (deep) g_object_unref(deep);
-  g_object_unref(black);
-  if (!made) return {};
-  std::string out(static_cast<const char*>(buffer), length);
-  g_free(buffer);
-  return out;
-}
-
 // The service runs where memory is short: past this resident size every allocation fails, as on a loaded machine.
 std::map<std::string, std::string> short_of_memory() {
   const char* own = std::getenv("ASAN_OPTIONS");  // NOLINT(concurrency-mt-unsafe): no thread sets it
@@ -48,7 +30,7 @@ TEST(DecodeMemory, LargeDecodesUploadedAtOnceAreAllAnsweredAndTheServiceLives) {
   ASSERT_TRUE(service.ready()) << service.start().output;
   const std::string token = service.login("estoque", "estoque-senha");
   ASSERT_FALSE(token.empty());
-  const std::string png = deep_png();
+  const std::string png = content_test::deep_png();
   ASSERT_FALSE(png.empty());
   ASSERT_LT(png.size(), std::size_t{1024} * 1024);
 
@@ -83,7 +65,7 @@ TEST(DecodeMemory, OneUsersBurstOfLargeDecodesHoldsNoReadAndTakesTurnsWithOtherU
   const std::string sala = service.login("sala", "sala-senha");
   ASSERT_FALSE(estoque.empty());
   ASSERT_FALSE(sala.empty());
-  const std::string deep = deep_png();
+  const std::string deep = content_test::deep_png();
   const std::string photo = content_test::picture(1152, 648, "png");
   ASSERT_FALSE(deep.empty());
   const auto upload = [&](const std::string& token, const std::string& png) {

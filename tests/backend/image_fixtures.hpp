@@ -42,4 +42,22 @@ inline std::string picture_with_alpha(int width, int height, int alpha) {
   return out;
 }
 
+// 4096x4096 16-bit RGBA, one colour: about 130 KiB as a PNG, 128 MiB once decoded.
+inline std::string deep_png() {
+  (void)picture(1, 1, "png");  // starts libvips
+  VipsImage* black = nullptr;
+  VipsImage* deep = nullptr;
+  void* buffer = nullptr;
+  size_t length = 0;
+  if (vips_black(&black, 4096, 4096, "bands", 4, nullptr) != 0) return {};
+  const bool made = vips_cast(black, &deep, VIPS_FORMAT_USHORT, nullptr) == 0 &&
+                    vips_pngsave_buffer(deep, &buffer, &length, "bitdepth", 16, "compression", 1, nullptr) == 0;
+  if (deep) g_object_unref(deep);
+  g_object_unref(black);
+  if (!made) return {};
+  std::string out(static_cast<const char*>(buffer), length);
+  g_free(buffer);
+  return out;
+}
+
 }  // namespace content_test
